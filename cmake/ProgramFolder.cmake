@@ -1,0 +1,19 @@
+# Lays out the program folder beside the executable: the working folders the program
+# expects and a private Firebird root that runs the embedded engine as SuperClassic,
+# so that the program and the report interpreter it starts can share one database file.
+foreach(dir Templates INSTALL PHP Help Dictionary)
+  file(MAKE_DIRECTORY ${KELPO_PROGRAM_DIR}/${dir})
+endforeach()
+
+set(KELPO_FIREBIRD_HOME /usr/lib/x86_64-linux-gnu/firebird/3.0 CACHE PATH "Installed Firebird 3 engine")
+set(KELPO_FIREBIRD_ROOT ${KELPO_PROGRAM_DIR}/firebird)
+file(MAKE_DIRECTORY ${KELPO_FIREBIRD_ROOT})
+file(WRITE ${KELPO_FIREBIRD_ROOT}/firebird.conf
+  "# Written by the build. SuperClassic lets several processes open one database file.\n"
+  "ServerMode = SuperClassic\n")
+foreach(item plugins intl firebird.msg plugins.conf)
+  if(NOT EXISTS ${KELPO_FIREBIRD_HOME}/${item})
+    message(FATAL_ERROR "Firebird engine file ${KELPO_FIREBIRD_HOME}/${item} is missing: run scripts/install-deps")
+  endif()
+  file(CREATE_LINK ${KELPO_FIREBIRD_HOME}/${item} ${KELPO_FIREBIRD_ROOT}/${item} SYMBOLIC)
+endforeach()

@@ -1,0 +1,117 @@
+#include "platform/ui/dialogservice.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <map>
+
+namespace kelpo {
+namespace {
+
+QMessageBox::StandardButton toStandard(int flag) {
+  switch (flag) {
+    case mbOK: return QMessageBox::Ok;
+    case mbCancel: return QMessageBox::Cancel;
+    case mbYes: return QMessageBox::Yes;
+    case mbNo: return QMessageBox::No;
+    case mbAbort: return QMessageBox::Abort;
+    case mbRetry: return QMessageBox::Retry;
+    case mbIgnore: return QMessageBox::Ignore;
+    default: return QMessageBox::NoButton;
+  }
+}
+
+int escapeAnswer(int buttons) {
+  if (buttons & mbCancel) return mbCancel;
+  if (buttons & mbNo) return mbNo;
+  return mbOK;
+}
+
+class MessageBoxService final : public DialogService {
+ public:
+  int show(const QString& text, MsgType type, int buttons, const QString& title) override {
+    QMessageBox box(QApplication::activeWindow());
+    switch (type) {
+      case MsgType::Error: box.setIcon(QMessageBox::Critical); break;
+      case MsgType::Warning: box.setIcon(QMessageBox::Warning); break;
+      case MsgType::Information: box.setIcon(QMessageBox::Information); break;
+      case MsgType::Confirmation: box.setIcon(QMessageBox::Question); break;
+    }
+    box.setWindowTitle(title.isEmpty() ? defaultTitle(type) : title);
+    box.setText(text);
+    std::map<QAbstractButton*, int> flags;
+    for (int flag = mbOK; flag <= mbIgnore; flag <<= 1) {
+      if (buttons & flag) flags[box.addButton(toStandard(flag))] = flag;
+    }
+    if (flags.empty()) flags[box.addButton(QMessageBox::Ok)] = mbOK;
+    box.exec();
+    auto it = flags.find(box.clickedButton());
+    return it == flags.end() ? escapeAnswer(buttons) : it->second;
+  }
+
+ private:
+  static QString defaultTitle(MsgType type) {
+    switch (type) {
+      case MsgType::Error: return QStringLiteral("Ошибка");
+      case MsgType::Warning: return QStringLiteral("Предупреждение");
+      case MsgType::Information: return QStringLiteral("Информация");
+      case MsgType::Confirmation: return QStringLiteral("Подтверждение");
+    }
+    return {};
+  }
+};
+
+MessageBoxService& defaultService() {
+  static MessageBoxService service;
+  return service;
+}
+
+DialogService* g_service = nullptr;
+std::map<int, ModalListener> g_listeners;
+int g_nextListenerId = 1;
+
+}  // namespace
+
+void SetDialogService(DialogService* service) { g_service = service; }
+
+DialogService& Dialogs() { return g_service ? *g_service : defaultService(); }
+
+int AddModalListener(ModalListener listener) {
+  int id = g_nextListenerId++;
+  g_listeners.emplace(id, std::move(listener));
+  return id;
+}
+
+void RemoveModalListener(int id) { g_listeners.erase(id); }
+
+QString DialogText(const QString& text) {
+  QString result = text;
+  result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return result;
+}
+
+int MessageDlg(const QString& text, MsgType type, int buttons, const QString& title) {
+  // Copy: a listener may remove itself while the box is up.
+  auto listeners = g_listeners;
+  for (auto& [id, l] : listeners)
+    if (l.opening) l.opening();
+  int answer = mbOK;
+  try {
+    answer = Dialogs().show(DialogText(text), type, buttons, title);
+  } catch (...) {
+    for (auto& [id, l] : listeners)
+      if (l.closed) l.closed();
+    throw;
+  }
+  for (auto& [id, l] : listeners)
+    if (l.closed) l.closed();
+  return answer;
+}
+
+void ShowError(const QString& text) { MessageDlg(text, MsgType::Error, mbOK); }
+void ShowWarning(const QString& text) { MessageDlg(text, MsgType::Warning, mbOK); }
+void ShowInformation(const QString& text) { MessageDlg(text, MsgType::Information, mbOK); }
+bool AskYesNo(const QString& text) { return MessageDlg(text, MsgType::Confirmation, mbYes | mbNo) == mbYes; }
+
+}  // namespace kelpo

@@ -1,0 +1,57 @@
+#pragma once
+// Message dialogs of the program. Every box the program shows goes through MessageDlg, so
+// that tests can answer questions and record every text, and so that the wait window can
+// step aside while a box is up. Texts may hold "\r" for a line break.
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace kelpo {
+
+enum class MsgType { Error, Warning, Information, Confirmation };
+
+// Buttons as flags; MessageDlg returns the one that was pressed.
+enum MsgButton : int {
+  mbNone = 0,
+  mbOK = 0x01,
+  mbCancel = 0x02,
+  mbYes = 0x04,
+  mbNo = 0x08,
+  mbAbort = 0x10,
+  mbRetry = 0x20,
+  mbIgnore = 0x40,
+};
+
+class DialogService {
+ public:
+  virtual ~DialogService() = default;
+  // Shows a modal box and returns the pressed button (one flag of buttons).
+  // Closing the box without a button gives mbCancel when offered, else mbNo, else mbOK.
+  virtual int show(const QString& text, MsgType type, int buttons, const QString& title) = 0;
+};
+
+// The service in use. Not owned; nullptr restores the QMessageBox one.
+void SetDialogService(DialogService* service);
+DialogService& Dialogs();
+
+// Called around every box (on the user-interface thread): the wait window hides itself
+// while a box is up. Returns an id for RemoveModalListener.
+struct ModalListener {
+  std::function<void()> opening;
+  std::function<void()> closed;
+};
+int AddModalListener(ModalListener listener);
+void RemoveModalListener(int id);
+
+// "\r" (and "\r\n") as the line break the boxes show.
+QString DialogText(const QString& text);
+
+int MessageDlg(const QString& text, MsgType type, int buttons, const QString& title = QString());
+void ShowError(const QString& text);
+void ShowWarning(const QString& text);
+void ShowInformation(const QString& text);
+// Confirmation with Yes and No; true on Yes.
+bool AskYesNo(const QString& text);
+
+}  // namespace kelpo

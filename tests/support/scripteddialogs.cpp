@@ -1,0 +1,37 @@
+#include "support/scripteddialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace kelpo::test {
+
+int ScriptedDialogs::show(const QString& text, MsgType type, int buttons, const QString&) {
+  shown.push_back({text, type, buttons});
+  if (!answers_.empty()) {
+    int a = answers_.front();
+    answers_.pop_front();
+    return a;
+  }
+  if (failOnUnscripted) ADD_FAILURE() << "unscripted dialog: " << text.toStdString();
+  for (int b : {mbOK, mbYes, mbCancel, mbNo})
+    if (buttons & b) return b;
+  return mbOK;
+}
+
+QStringList ScriptedDialogs::texts() const {
+  QStringList list;
+  for (const auto& d : shown) list << d.text;
+  return list;
+}
+
+bool ScriptedDialogs::anyContains(const QString& part) const {
+  for (const auto& d : shown)
+    if (d.text.contains(part)) return true;
+  return false;
+}
+
+ScriptedDialogs& TestDialogs() {
+  static ScriptedDialogs dialogs;
+  return dialogs;
+}
+
+}  // namespace kelpo::test

@@ -1,0 +1,25 @@
+// main() of every test executable: offscreen platform, Russian default locale, the
+// program's application object and the scripted dialog service.
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include "platform/ui/kelpoapplication.h"
+#include "support/scripteddialogs.h"
+
+namespace {
+class ClearDialogs : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { kelpo::test::TestDialogs().clear(); }
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!qEnvironmentVariableIsSet("FIREBIRD")) qputenv("FIREBIRD", KELPO_PROGRAM_DIR "/firebird");
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  kelpo::KelpoApplication app(argc, argv);
+  kelpo::SetDialogService(&kelpo::test::TestDialogs());
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new ClearDialogs);
+  return RUN_ALL_TESTS();
+}
