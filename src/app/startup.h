@@ -1,6 +1,16 @@
 #pragma once
+#include <QString>
 
 namespace kelpo {
+
+// The name of the logged-on user (the login name of the process's user), "Unknown" when it
+// cannot be read.
+QString GetWindowsUserName();
+
+// The steps of start-up before any window: working folders, user name, settings file,
+// settings, the user's database folder in terminal mode. False when start-up must end (the
+// user has seen the message).
+bool PrepareSession();
 
 // The program's main routine: start-up, message loop, end. Returns the exit code.
 int RunKelpo(int argc, char** argv);

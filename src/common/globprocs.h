@@ -1,0 +1,32 @@
+#pragma once
+// Access to the per-user settings file beside the executable (WinUserName + ".ini") and the
+// procedures around it. Every call opens and releases the file by itself; nothing is cached.
+#include <QByteArray>
+#include <QString>
+
+namespace kelpo {
+
+// ProgramFolder() + WinUserName + ".ini".
+QString UserIniPath();
+
+// The value when it is not empty, else Default (also for a missing file, section or key).
+QString ReadIniString(const QString& section, const QString& key, const QString& defaultValue);
+// Creates the file and the section when missing; false when the value cannot be stored
+// as it is (a line break, blanks at either end) or the file cannot be written.
+bool WriteIniString(const QString& section, const QString& key, const QString& value);
+// Byte-level access for values that are not UTF-8 text (the scrambled password).
+QByteArray ReadIniBytes(const QString& section, const QString& key);
+bool WriteIniBytes(const QString& section, const QString& key, const QByteArray& value);
+
+QString BoolToYN(bool flag);
+
+// Scrambles (decode false) or restores (decode true) single-byte text; keeps the length.
+// Stored files rely on this exact algorithm.
+QByteArray ScramblePassword(const QByteArray& text, bool decode);
+
+// Makes sure the settings file exists: keeps it, or renames connect.ini, or copies the first
+// *.ini found (resetting the saved-login keys of section Common), or creates it empty. On
+// failure shows "Ошибка создания файла <user>.ini!" and returns false.
+bool PrepareUserIni();
+
+}  // namespace kelpo

@@ -1,0 +1,68 @@
+// The program's private Firebird root runs the embedded engine as SuperClassic, so that a
+// second process (the report interpreter) can read a database file the program holds open.
+#include <gtest/gtest.h>
+#include <firebird/Interface.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "platform/db/fbenvironment.h"
+#include "support/testpaths.h"
+
+using namespace Firebird;
+
+TEST(FirebirdRoot, ProgramSetsItsOwnRootUnlessOneIsSet) {
+  const QByteArray saved = qgetenv("FIREBIRD");
+  qunsetenv("FIREBIRD");
+  kelpo::db::PrepareFirebirdEnvironment("/opt/kelpo/");
+  EXPECT_EQ(qgetenv("FIREBIRD"), "/opt/kelpo/firebird");
+  kelpo::db::PrepareFirebirdEnvironment("/elsewhere/");
+  EXPECT_EQ(qgetenv("FIREBIRD"), "/opt/kelpo/firebird");
+  qputenv("FIREBIRD", saved);
+}
+
+TEST(FirebirdRoot, SecondProcessReadsTheFileThisProcessHoldsOpen) {
+  // With Debian's own root (Super) the second process cannot open the file.
+  qputenv("FIREBIRD", (kelpo::test::BuiltProgramFolder() + "firebird").toLocal8Bit());
+  QTemporaryDir dir;
+  const QByteArray path = (dir.path() + "/shared.fdb").toLocal8Bit();
+
+  IMaster* master = fb_get_master_interface();
+  IStatus* status = master->getStatus();
+  ThrowStatusWrapper st(status);
+  IProvider* provider = master->getDispatcher();
+  IXpbBuilder* dpb = master->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+  dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
+  dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
+  IAttachment* att = nullptr;
+  try {
+    att = provider->createDatabase(&st, path.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+    ITransaction* tra = att->startTransaction(&st, 0, nullptr);
+    att->execute(&st, tra, 0, "create table T (X integer)", 3, nullptr, nullptr, nullptr, nullptr);
+    tra->commitRetaining(&st);
+    att->execute(&st, tra, 0, "insert into T values (42)", 3, nullptr, nullptr, nullptr, nullptr);
+    tra->commit(&st);
+  } catch (const FbException& e) {
+    char text[512];
+    master->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
+    FAIL() << text;
+  }
+
+  // The attachment stays open while isql-fb, with the same environment, reads the file.
+  QProcess isql;
+  isql.start("isql-fb", {"-q", "-user", "SYSDBA", QString::fromLocal8Bit(path)});
+  ASSERT_TRUE(isql.waitForStarted());
+  isql.write("set list on; select X from T;\n");
+  isql.closeWriteChannel();
+  ASSERT_TRUE(isql.waitForFinished(30000));
+  const QString out = QString::fromLocal8Bit(isql.readAllStandardOutput() + isql.readAllStandardError());
+  EXPECT_TRUE(out.contains(QRegularExpression("X\\s+42"))) << out.toStdString();
+
+  CheckStatusWrapper chk(status);
+  att->dropDatabase(&chk);
+  if (chk.getState() & IStatus::STATE_ERRORS) att->release();
+  dpb->dispose();
+  provider->release();
+  status->dispose();
+}

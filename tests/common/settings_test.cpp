@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "common/globprocs.h"
+#include "common/inifile.h"
+#include "common/kelpovars.h"
+#include "common/vars.h"
+#include "support/scripteddialogs.h"
+#include "support/tempprogramfolder.h"
+
+using namespace kelpo;
+using kelpo::test::TempProgramFolder;
+
+TEST(IniFile, WritingOneKeyKeepsEveryOtherLineByteForByte) {
+  TempProgramFolder folder;
+  // Windows line ends, a comment, an unknown section, odd spacing, no final newline.
+  const QByteArray original =
+      "; settings\r\n[Unknown]\r\nA = 1\r\n\r\n[LocalConnection]\r\nUser=SYSDBA\r\nPort = 3050\r\n[Kelpo]\r\nPath1=/x";
+  folder.write("f.ini", original);
+  ASSERT_TRUE(IniFile::Write(folder.path("f.ini"), "localconnection", "PORT", "3051"));
+  EXPECT_EQ(folder.read("f.ini"),
+            "; settings\r\n[Unknown]\r\nA = 1\r\n\r\n[LocalConnection]\r\nUser=SYSDBA\r\nPORT=3051\r\n[Kelpo]\r\nPath1=/x");
+  ASSERT_TRUE(IniFile::Write(folder.path("f.ini"), "Kelpo", "Path2", "/y"));
+  ASSERT_TRUE(IniFile::Write(folder.path("f.ini"), "New", "K", ""));
+  EXPECT_EQ(folder.read("f.ini"),
+            "; settings\r\n[Unknown]\r\nA = 1\r\n\r\n[LocalConnection]\r\nUser=SYSDBA\r\nPORT=3051\r\n[Kelpo]\r\nPath1=/x\r\n"
+            "Path2=/y\r\n[New]\r\nK=\r\n");
+  EXPECT_EQ(IniFile::Read(folder.path("f.ini"), "unknown", "a"), QByteArray("1"));
+  EXPECT_EQ(IniFile::Read(folder.path("f.ini"), "New", "K"), QByteArray(""));
+  EXPECT_EQ(IniFile::Read(folder.path("f.ini"), "New", "Missing"), std::nullopt);
+  EXPECT_EQ(IniFile::Read(folder.path("missing.ini"), "New", "K"), std::nullopt);
+}
+
+TEST(IniFile, ValuesReadBackExactlyOrAreRefused) {
+  TempProgramFolder folder;
+  QByteArray allHighBytes;
+  for (int b = 0x80; b <= 0xFF; ++b) allHighBytes += char(b);
+  const QByteArray values[] = {allHighBytes, "a=b;c\"d\"[e]", "путь/с пробелами", "x\\n"};
+  for (const QByteArray& v : values) {
+    ASSERT_TRUE(IniFile::Write(folder.path("f.ini"), "S", "K", v));
+    EXPECT_EQ(IniFile::Read(folder.path("f.ini"), "S", "K"), v);
+  }
+  const QByteArray before = folder.read("f.ini");
+  for (const QByteArray& bad : {QByteArray("a\nInjected=1"), QByteArray(" lead"), QByteArray("a\0b", 3)})
+    EXPECT_FALSE(IniFile::Write(folder.path("f.ini"), "S", "K", bad));
+  EXPECT_EQ(folder.read("f.ini"), before);
+}
+
+TEST(Settings, LoadTableOfValues) {
+  struct Case {
+    QByteArray ini;
+    int port;
+    bool spell;
+    bool terminal;
+  } cases[] = {
+      {"", 3050, true, false},
+      {"[LocalConnection]\nPort=30 50\n", 3050, true, false},
+      {"[LocalConnection]\nPort=abc\n", 3050, true, false},
+      {"[LocalConnection]\nPort=0\n", 3050, true, false},
+      {"[LocalConnection]\nPort=99999999999\n", 3050, true, false},
+      {"[LocalConnection]\nPort=3051\n[Kelpo]\nKelpoSpellCheck=y\n[Common]\nTerminal=Y\n", 3051, false, true},
+      {"[Kelpo]\nKelpoSpellCheck=N\n[Common]\nTerminal=y\n", 3050, false, false},
+      {"\xff\xfe garbage\n[Kelpo\nKelpoSpellCheck=Y\n", 3050, true, false},
+  };
+  for (const Case& c : cases) {
+    TempProgramFolder folder;
+    folder.write("tester.ini", c.ini);
+    LoadSettings();
+    SCOPED_TRACE(c.ini.toStdString());
+    EXPECT_EQ(Connections[0].Port, c.port);
+    EXPECT_EQ(SpellAsYouType, c.spell);
+    EXPECT_EQ(TerminalMode, c.terminal);
+    EXPECT_EQ(Connections[0].User, "SYSDBA");
+    EXPECT_EQ(Connections[0].Password, "masterkey");
+    EXPECT_EQ(CurrentCon.Port, c.port);
+    EXPECT_EQ(folder.read("tester.ini"), c.ini);  // reading never writes
+  }
+}
+
+TEST(Settings, ScramblingKeepsTheStoredAlgorithm) {
+  EXPECT_EQ(ScramblePassword("abc", false), "jmr");
+  EXPECT_EQ(ScramblePassword("jmr", true), "abc");
+  EXPECT_EQ(ScramblePassword("a b", false).at(1), ' ');  // bytes <= 32 pass unchanged
+}
+
+TEST(Settings, PasswordsSurviveSaveAndLoad) {
+  const QString passwords[] = {"masterkey", "a b c", "пароль", "14 bytes long!", "~~~~~~~~~~~~~~", ""};
+  for (const QString& p : passwords) {
+    TempProgramFolder folder;
+    Connections[0].User = "ARCHIVIST";
+    Connections[0].Password = p;
+    Connections[0].Port = 3055;
+    SpellAsYouType = false;
+    ASSERT_TRUE(SaveSettings()) << p.toStdString();
+    ResetGlobalState();
+    WinUserName = "tester";
+    LoadSettings();
+    EXPECT_EQ(Connections[0].Password, p.isEmpty() ? QString("masterkey") : p);
+    EXPECT_EQ(Connections[0].User, "ARCHIVIST");
+    EXPECT_EQ(Connections[0].Port, 3055);
+    EXPECT_FALSE(SpellAsYouType);
+  }
+}
+
+TEST(Settings, PasswordThatCannotBeStoredIsRefusedAndNothingWritten) {
+  // Long passwords can scramble to bytes that do not restore (or to NUL).
+  QString bad;
+  for (int len = 15; len < 40 && bad.isEmpty(); ++len) {
+    for (char c = '!'; c <= '~' && bad.isEmpty(); ++c) {
+      QString p(len, QChar(c));
+      if (!PasswordStorageProblem(p).isEmpty()) bad = p;
+    }
+  }
+  ASSERT_FALSE(bad.isEmpty());
+  TempProgramFolder folder;
+  folder.write("tester.ini", "[LocalConnection]\nUser=SYSDBA\n");
+  Connections[0].User = "OTHER";
+  Connections[0].Password = bad;
+  QString error;
+  EXPECT_FALSE(SaveSettings(&error));
+  EXPECT_TRUE(error.contains("пароль"));
+  EXPECT_EQ(folder.read("tester.ini"), "[LocalConnection]\nUser=SYSDBA\n");
+  EXPECT_FALSE(PasswordStorageProblem("ключ\u20AC\u4E2D").isEmpty());  // no single-byte form
+}
+
+TEST(Settings, PrepareUserIniBranches) {
+  {  // 1: the user's file exists and is kept
+    TempProgramFolder folder;
+    folder.write("tester.ini", "[Kelpo]\nPath1=/a\n");
+    EXPECT_TRUE(PrepareUserIni());
+    EXPECT_EQ(folder.read("tester.ini"), "[Kelpo]\nPath1=/a\n");
+  }
+  {  // 2: connect.ini is moved
+    TempProgramFolder folder;
+    folder.write("connect.ini", "[LocalConnection]\nPort=3051\n");
+    folder.write("other.ini", "x");
+    EXPECT_TRUE(PrepareUserIni());
+    EXPECT_FALSE(QFile::exists(folder.path("connect.ini")));
+    EXPECT_EQ(folder.read("tester.ini"), "[LocalConnection]\nPort=3051\n");
+  }
+  {  // 3: another user's file is copied, its saved login reset, the rest kept
+    TempProgramFolder folder;
+    folder.write("anna.ini", "[Common]\nSavePassword=Y\nPrevUser=anna\nOBD=Y\n[Kelpo]\nPath1=/a.fdb\n");
+    EXPECT_TRUE(PrepareUserIni());
+    LoadSettings();
+    EXPECT_EQ(ReadIniString("Common", "SavePassword", "?"), "N");
+    EXPECT_EQ(ReadIniString("Common", "OBD", "?"), "N");
+    EXPECT_EQ(ReadIniString("Common", "PrevUser", "?"), "?");
+    EXPECT_EQ(ReadIniString("Common", "PrevIDA", "?"), "?");
+    EXPECT_EQ(ReadRecentPath(1), "/a.fdb");
+    EXPECT_TRUE(QFile::exists(folder.path("anna.ini")));
+  }
+  {  // 4: created empty
+    TempProgramFolder folder;
+    EXPECT_TRUE(PrepareUserIni());
+    EXPECT_TRUE(QFile::exists(folder.path("tester.ini")));
+    EXPECT_EQ(folder.read("tester.ini"), "");
+  }
+  {  // failure: the folder cannot hold files
+    TempProgramFolder folder;
+    folder.write("plain-file", "");
+    SetProgramFolder(folder.path("plain-file/sub"));
+    EXPECT_FALSE(PrepareUserIni());
+    ASSERT_EQ(test::TestDialogs().shown.size(), 1u);
+    EXPECT_EQ(test::TestDialogs().shown[0].text, "Ошибка создания файла tester.ini!");
+    EXPECT_EQ(test::TestDialogs().shown[0].type, MsgType::Error);
+  }
+}
+
+TEST(Settings, RecentPaths) {
+  TempProgramFolder folder;
+  auto fill = [] {
+    for (int i = 0; i < kRecentPathCount; ++i) RecentPaths[size_t(i)] = QString("/p%1.fdb").arg(i + 1);
+  };
+  fill();
+  AddRecentPath("/p1.fdb");  // already the newest: nothing written
+  EXPECT_FALSE(QFile::exists(folder.path("tester.ini")));
+
+  AddRecentPath("/p5.fdb");  // slot 5 to the top, 1-4 down, 6-20 stay
+  const QStringList expected = {"/p5.fdb", "/p1.fdb", "/p2.fdb", "/p3.fdb", "/p4.fdb", "/p6.fdb"};
+  for (int i = 0; i < expected.size(); ++i) EXPECT_EQ(ReadRecentPath(i + 1), expected[i]);
+  EXPECT_EQ(ReadRecentPath(20), "/p20.fdb");
+
+  fill();
+  AddRecentPath("/P1.fdb");  // differs in case only: a new entry, slot 20 dropped
+  EXPECT_EQ(RecentPaths[0], "/P1.fdb");
+  EXPECT_EQ(RecentPaths[1], "/p1.fdb");
+  EXPECT_EQ(ReadRecentPath(20), "/p19.fdb");
+
+  RecentPaths = {};
+  AddRecentPath("/only.fdb");  // empty slots are written as empty values
+  EXPECT_EQ(ReadRecentPath(1), "/only.fdb");
+  EXPECT_TRUE(folder.read("tester.ini").contains("Path20=\n"));
+}
