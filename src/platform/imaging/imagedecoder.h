@@ -1,0 +1,20 @@
+#pragma once
+// Decoding of a picture file's bytes with a format the caller fixes (the stored file type),
+// never one guessed from the bytes. Safe on any thread; no state.
+#include <QByteArray>
+#include <QImage>
+
+namespace kelpo {
+
+enum class ImageFormat { Jpeg, Gif, Png, Tiff };
+
+// Pictures with more pixels than this are refused (a few bytes of a crafted header could
+// otherwise ask for gigabytes). 2^28 pixels is a 16384 x 16384 scan.
+inline constexpr qint64 kMaxDecodedPixels = qint64(1) << 28;
+
+bool PixelCountAllowed(qint64 width, qint64 height);
+
+// The decoded picture; a null QImage when the bytes are not a complete picture of that format.
+QImage DecodeImage(const QByteArray& bytes, ImageFormat format);
+
+}  // namespace kelpo

@@ -1,0 +1,13 @@
+#pragma once
+// JPEG through libjpeg-turbo. Safe on any thread.
+#include <QByteArray>
+#include <QImage>
+
+namespace kelpo {
+
+// Grey pictures give Format_Grayscale8, colour ones (YCbCr, RGB, CMYK) Format_RGB888.
+// A null QImage when the bytes are no JPEG or end before the last pixel row; damage that
+// libjpeg can step over (stray bytes between markers, a missing end marker) is accepted.
+QImage DecodeJpeg(const QByteArray& bytes);
+
+}  // namespace kelpo
