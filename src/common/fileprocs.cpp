@@ -113,7 +113,8 @@ int NewGuid(QUuid& guid) {
 
 bool DownloadUrlToFile(const QString& url, const QString& fileName) {
   try {
-    const QUrl source(url, QUrl::StrictMode);
+    // A browser hands absolute addresses; a bare absolute path stands for a local file.
+    const QUrl source = url.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(url) : QUrl(url);
     const QString scheme = source.scheme().toLower();
     if (!source.isValid() || fileName.isEmpty() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&

@@ -42,7 +42,8 @@ QString ForceFileExt(const QString& fileName, const QString& ext);
 // A new random GUID in guid; returns 0 on success, as the system call did.
 int NewGuid(QUuid& guid);
 
-// Saves the resource at url (http, https or file) into fileName; true on success. Waits for
+// Saves the resource at url (http, https or file, or an absolute local path) into fileName;
+// true on success. Waits for
 // the transfer (at most 60 s without data) in a local event loop that takes no user input.
 // fileName is written only when the whole resource arrived; on failure it stays as it was.
 bool DownloadUrlToFile(const QString& url, const QString& fileName);

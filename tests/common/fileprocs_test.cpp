@@ -208,6 +208,9 @@ TEST(FileProcs, DownloadUrlToFile) {
   EXPECT_TRUE(DownloadUrlToFile(QUrl::fromLocalFile(root + "/source.jpg").toString(), root + "/1.jpg"));
   EXPECT_EQ(readFile(root + "/1.jpg"), picture);
 
+  EXPECT_TRUE(DownloadUrlToFile(root + "/source.jpg", root + "/1b.jpg"));
+  EXPECT_EQ(readFile(root + "/1b.jpg"), picture);
+
   // over HTTP
   TinyHttpServer ok("200 OK", picture);
   EXPECT_TRUE(DownloadUrlToFile(ok.url("img/2.png"), root + "/2.png"));
@@ -220,6 +223,7 @@ TEST(FileProcs, DownloadUrlToFile) {
   EXPECT_FALSE(DownloadUrlToFile(missing.url("x.jpg"), root + "/new.jpg"));
   EXPECT_FALSE(DownloadUrlToFile(QUrl::fromLocalFile(root + "/none.jpg").toString(), root + "/kept.jpg"));
   EXPECT_FALSE(DownloadUrlToFile("ftp://127.0.0.1/a.jpg", root + "/kept.jpg"));
+  EXPECT_FALSE(DownloadUrlToFile(QUrl::fromLocalFile(root).toString(), root + "/kept.jpg"));
   EXPECT_FALSE(DownloadUrlToFile("not a url", root + "/kept.jpg"));
   EXPECT_FALSE(DownloadUrlToFile(QUrl::fromLocalFile(root + "/source.jpg").toString(), root + "/no/dir/3.jpg"));
   EXPECT_EQ(readFile(root + "/kept.jpg"), "old");
