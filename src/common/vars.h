@@ -9,6 +9,8 @@
 #include <array>
 #include <vector>
 
+class QObject;
+
 namespace kelpo {
 
 // One database login or connection.
@@ -65,7 +67,6 @@ class TBaseMainFrame;
 class TKelpoAboutForm;
 class TKelpoOptionsForm;
 class TReportForm;
-class QObject;
 
 inline constexpr int kConnectionCount = 6;
 inline constexpr int kRecentPathCount = 20;
