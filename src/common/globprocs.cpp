@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "common/fileprocs.h"
 #include "common/inifile.h"
 #include "common/programfolder.h"
 #include "common/vars.h"
@@ -64,8 +65,7 @@ bool PrepareUserIni() {
     if (QFile::rename(connectIni, target)) return true;
   }
 
-  const QStringList others =
-      folder.entryList({QStringLiteral("*.ini")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+  const TStringArray others = FindFiles(ProgramFolder(), QStringLiteral("*.ini"));
   if (!others.isEmpty() && QFile::copy(folder.filePath(others.first()), target)) {
     QFile::setPermissions(target, QFile::permissions(target) | QFile::ReadOwner | QFile::WriteOwner);
     const QString common = QStringLiteral("Common");
