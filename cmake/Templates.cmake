@@ -1,0 +1,81 @@
+# Database templates: each SQL script db/<name>.sql becomes Templates/<name>.fdb in the
+# program folder, made with the Debian Firebird tools (isql-fb) on the build's private
+# Firebird root. No database file is kept in the sources.
+#
+# This file has two roles. Included from CMakeLists.txt it declares the build rules;
+# run with `cmake -P` it builds one template (the rules call it that way):
+#   cmake -DSQL=<script> -DOUT=<file.fdb> -DISQL=<isql-fb> -DFIREBIRD_ROOT=<root> -P Templates.cmake
+
+if(CMAKE_SCRIPT_MODE_FILE)
+  foreach(var SQL OUT ISQL FIREBIRD_ROOT)
+    if(NOT DEFINED ${var})
+      message(FATAL_ERROR "Templates.cmake: ${var} is not set")
+    endif()
+  endforeach()
+
+  # Built under a temporary name and renamed at the end, so that a failed build never
+  # leaves a half-made template where the program looks for it.
+  set(tmp "${OUT}.tmp")
+  file(REMOVE "${tmp}")
+  get_filename_component(outdir "${OUT}" DIRECTORY)
+  file(MAKE_DIRECTORY "${outdir}")
+
+  file(READ "${SQL}" body)
+  set(script "${tmp}.sql")
+  file(WRITE "${script}"
+    "SET SQL DIALECT 3;\n"
+    "SET NAMES UTF8;\n"
+    "CREATE DATABASE '${tmp}' USER 'SYSDBA' PAGE_SIZE 16384 DEFAULT CHARACTER SET UTF8;\n"
+    "${body}\n")
+
+  set(ENV{FIREBIRD} "${FIREBIRD_ROOT}")
+  execute_process(
+    COMMAND "${ISQL}" -q -b -i "${script}"
+    RESULT_VARIABLE rc
+    OUTPUT_VARIABLE out
+    ERROR_VARIABLE err)
+  file(REMOVE "${script}")
+  if(NOT rc EQUAL 0 OR NOT EXISTS "${tmp}")
+    file(REMOVE "${tmp}")
+    # isql counts lines in the generated script: three lines of set-up precede the SQL file.
+    message(FATAL_ERROR "Building ${OUT} from ${SQL} failed (${rc}); line numbers below "
+                        "are those of the SQL file plus 3:\n${out}\n${err}")
+  endif()
+
+  # The engine creates files readable by owner and group only; job files copied from the
+  # template must be writable by the user who runs the program.
+  file(CHMOD "${tmp}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  file(RENAME "${tmp}" "${OUT}")
+  return()
+endif()
+
+find_program(KELPO_ISQL NAMES isql-fb isql-fb3 DOC "Firebird 3 interactive SQL tool")
+if(NOT KELPO_ISQL)
+  message(FATAL_ERROR "isql-fb is missing: run scripts/install-deps (package firebird3.0-utils)")
+endif()
+
+set(KELPO_TEMPLATE_FILES "")
+
+# kelpo_db_template(<name>): Templates/<name>.fdb from db/<name>.sql.
+function(kelpo_db_template name)
+  set(sql ${PROJECT_SOURCE_DIR}/db/${name}.sql)
+  set(out ${KELPO_PROGRAM_DIR}/Templates/${name}.fdb)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND}
+      -DSQL=${sql} -DOUT=${out} -DISQL=${KELPO_ISQL} -DFIREBIRD_ROOT=${KELPO_FIREBIRD_ROOT}
+      -P ${PROJECT_SOURCE_DIR}/cmake/Templates.cmake
+    DEPENDS ${sql} ${PROJECT_SOURCE_DIR}/cmake/Templates.cmake
+    COMMENT "Building database template Templates/${name}.fdb"
+    VERBATIM)
+  set(KELPO_TEMPLATE_FILES ${KELPO_TEMPLATE_FILES} ${out} PARENT_SCOPE)
+endfunction()
+
+kelpo_db_template(kelpo10)
+
+add_custom_target(kelpo_templates ALL DEPENDS ${KELPO_TEMPLATE_FILES})
+
+# Tests copy the built templates, so they are built first.
+if(TARGET tests_data)
+  add_dependencies(tests_data kelpo_templates)
+endif()
