@@ -1,0 +1,153 @@
+#include "platform/db/database.h"
+
+#include <QDir>
+#include <QTimer>
+#include <algorithm>
+#include <ibase.h>
+
+#include "platform/db/dataset.h"
+#include "platform/db/textcodec.h"
+#include "platform/db/transaction.h"
+
+namespace kelpo::db {
+
+using namespace Firebird;
+
+struct Database::Restorer {
+  QTimer timer;
+};
+
+Database::Database() : codec_(std::make_unique<TextCodec>(charSet_)) {}
+
+Database::~Database() {
+  Close();
+  // Copies: a client may unregister itself while it is told.
+  for (DatabaseClient* c : std::vector<DatabaseClient*>(clients_)) c->DatabaseDestroyed();
+  for (Dataset* d : std::vector<Dataset*>(datasets_)) d->DatabaseDestroyed();
+}
+
+void Database::SetCharSet(const QString& charSet) {
+  TextCodec probe(charSet);  // throws for an unknown set
+  charSet_ = probe.CharSet();
+}
+
+const TextCodec& Database::Codec() const { return *codec_; }
+
+IAttachment* Database::Attachment() const {
+  if (!attachment_) throw DbError(QStringLiteral("Нет соединения с базой данных"));
+  return attachment_;
+}
+
+void Database::Open() {
+  if (attachment_) return;
+  Attach(false, QString(), 0);
+}
+
+void Database::CreateDatabase(const QString& defaultCharSet, int pageSize) {
+  if (attachment_) Close();
+  Attach(true, defaultCharSet, pageSize);
+}
+
+void Database::Attach(bool create, const QString& defaultCharSet, int pageSize) {
+  if (path_.isEmpty()) throw DbError(QStringLiteral("Не указан файл базы данных"));
+  auto codec = std::make_unique<TextCodec>(charSet_);
+  fb::Call([&] {
+    auto* st = fb::Status();
+    IXpbBuilder* dpb = fb::Util()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
+    try {
+      dpb->insertTag(st, isc_dpb_utf8_filename);
+      dpb->insertString(st, isc_dpb_user_name, user_.toUtf8().constData());
+      dpb->insertString(st, isc_dpb_password, password_.toUtf8().constData());
+      if (!role_.isEmpty()) dpb->insertString(st, isc_dpb_sql_role_name, role_.toUtf8().constData());
+      dpb->insertString(st, isc_dpb_lc_ctype, charSet_.toLatin1().constData());
+      dpb->insertInt(st, isc_dpb_sql_dialect, dialect_);
+      dpb->insertString(st, isc_dpb_config, "Providers=Engine12");
+      const QByteArray file = QDir::toNativeSeparators(path_).toUtf8();
+      if (create) {
+        dpb->insertInt(st, isc_dpb_page_size, pageSize);
+        dpb->insertString(st, isc_dpb_set_db_charset, defaultCharSet.toLatin1().constData());
+        attachment_ = fb::Provider()->createDatabase(st, file.constData(), dpb->getBufferLength(st), dpb->getBuffer(st));
+      } else {
+        attachment_ = fb::Provider()->attachDatabase(st, file.constData(), dpb->getBufferLength(st), dpb->getBuffer(st));
+      }
+    } catch (...) {
+      dpb->dispose();
+      throw;
+    }
+    dpb->dispose();
+  });
+  codec_ = std::move(codec);
+  ++generation_;
+}
+
+void Database::Close() noexcept {
+  if (restorer_) restorer_->timer.stop();
+  CloseDataSets();
+  DropAttachment();
+}
+
+void Database::DropAttachment() noexcept {
+  // Statements and cursors first, then transactions, then the attachment itself.
+  for (int order = 0; order < 2; ++order)
+    for (DatabaseClient* c : std::vector<DatabaseClient*>(clients_))
+      if ((dynamic_cast<Transaction*>(c) != nullptr) == (order == 1)) c->ReleaseHandles();
+  for (Dataset* d : std::vector<Dataset*>(datasets_)) d->ReleaseHandles();
+  if (!attachment_) return;
+  CheckStatusWrapper st(fb::Master()->getStatus());
+  attachment_->detach(&st);
+  if (st.getState() & IStatus::STATE_ERRORS) attachment_->release();
+  st.dispose();
+  attachment_ = nullptr;
+}
+
+void Database::Execute(const QString& sql) {
+  Transaction tr(*this, Transaction::WriteOptions());
+  const QByteArray text = codec_->Encode(sql);
+  Guard([&] {
+    Attachment()->execute(fb::Status(), tr.Handle(), 0, text.constData(), static_cast<unsigned>(dialect_), nullptr,
+                          nullptr, nullptr, nullptr);
+  });
+  tr.Commit();
+}
+
+void Database::CloseDataSets() noexcept {
+  for (Dataset* d : std::vector<Dataset*>(datasets_)) d->CloseNoThrow();
+}
+
+std::vector<Dataset*> Database::DataSets() const { return datasets_; }
+
+void Database::AddClient(DatabaseClient* c) { clients_.push_back(c); }
+void Database::RemoveClient(DatabaseClient* c) { clients_.erase(std::remove(clients_.begin(), clients_.end(), c), clients_.end()); }
+void Database::AddDataSet(Dataset* d) { datasets_.push_back(d); }
+void Database::RemoveDataSet(Dataset* d) { datasets_.erase(std::remove(datasets_.begin(), datasets_.end(), d), datasets_.end()); }
+
+bool Database::WaitingForRestore() const { return restorer_ && restorer_->timer.isActive(); }
+
+void Database::ConnectionLost(const DbError& e) {
+  if (handlingLoss_ || !attachment_) return;
+  handlingLoss_ = true;
+  // Datasets keep the rows they show and any record being typed; only handles go.
+  DropAttachment();
+  LostConnectAction action = onLost_ ? onLost_(*this, e) : LostConnectAction::Fail;
+  handlingLoss_ = false;
+  if (action != LostConnectAction::WaitRestore) return;
+  if (!restorer_) {
+    restorer_ = std::make_unique<Restorer>();
+    QObject::connect(&restorer_->timer, &QTimer::timeout, [this] { RestoreConnect(); });
+  }
+  restorer_->timer.start(restoreInterval_);
+}
+
+bool Database::RestoreConnect() {
+  if (attachment_) return true;
+  try {
+    Attach(false, QString(), 0);
+  } catch (const DbError&) {
+    return false;
+  }
+  if (restorer_) restorer_->timer.stop();
+  if (onRestored_) onRestored_(*this);
+  return true;
+}
+
+}  // namespace kelpo::db

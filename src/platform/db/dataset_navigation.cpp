@@ -1,0 +1,165 @@
+// Dataset: fetching in portions, moving, counting and locating.
+#include <firebird/Interface.h>
+
+#include "platform/db/dataset.h"
+#include "platform/db/query.h"
+
+namespace kelpo::db {
+
+using namespace Firebird;
+
+int Dataset::FetchRows(int count) {
+  if (!rs_ || count <= 0) return 0;
+  std::vector<Row> batch;
+  batch.reserve(static_cast<size_t>(qMin(count, 4096)));
+  Database& db = Db();
+  try {
+    db.Guard([&] {
+      auto* st = fb::Status();
+      while (static_cast<int>(batch.size()) < count) {
+        if (rs_->fetchNext(st, fetchBuffer_.data()) != IStatus::RESULT_OK) {
+          CloseCursor();
+          break;
+        }
+        Row r;
+        r.raw = store_.Pack(fetchBuffer_.data());
+        batch.push_back(std::move(r));
+      }
+    });
+  } catch (...) {
+    CloseCursor();
+    if (batch.empty()) throw;
+  }
+  const int n = static_cast<int>(batch.size());
+  if (n == 0) return 0;
+  const int first = RowCount();
+  Notify(DataEvent::RowsAboutToBeInserted, first, n);
+  store_.rows.reserve(store_.rows.size() + batch.size());
+  for (Row& r : batch) store_.rows.push_back(std::move(r));
+  Notify(DataEvent::RowsInserted, first, n);
+  return n;
+}
+
+int Dataset::FetchMore(int count) {
+  if (!Active()) return 0;
+  return FetchRows(count);
+}
+
+void Dataset::FetchAll() {
+  while (rs_) FetchRows(4096);
+}
+
+void Dataset::MoveTo(int row) {
+  const int distance = row - cur_;
+  cur_ = row;
+  if (distance != 0) Notify(DataEvent::Scrolled, distance);
+}
+
+void Dataset::First() {
+  CheckActive();
+  CheckBrowseMode();
+  if (RowCount() > 0) MoveTo(0);
+  bof_ = true;
+  eof_ = RowCount() == 0;
+}
+
+void Dataset::Last() {
+  CheckActive();
+  CheckBrowseMode();
+  FetchAll();
+  if (RowCount() > 0) MoveTo(RowCount() - 1);
+  eof_ = true;
+  bof_ = RowCount() == 0;
+}
+
+void Dataset::Next() { MoveBy(1); }
+
+void Dataset::Prior() { MoveBy(-1); }
+
+int Dataset::MoveBy(int distance) {
+  CheckActive();
+  CheckBrowseMode();
+  if (RowCount() == 0) {
+    bof_ = eof_ = true;
+    return 0;
+  }
+  int target = cur_ + distance;
+  if (distance > 0) {
+    bof_ = false;
+    if (target >= RowCount()) FetchRows(target - RowCount() + 1);
+    if (target >= RowCount()) {
+      target = RowCount() - 1;
+      eof_ = true;
+    } else {
+      eof_ = false;
+    }
+  } else if (distance < 0) {
+    eof_ = false;
+    if (target < 0) {
+      target = 0;
+      bof_ = true;
+    } else {
+      bof_ = false;
+    }
+  }
+  const int moved = target - cur_;
+  MoveTo(target);
+  return moved;
+}
+
+int Dataset::RecNo() const {
+  if (!Active() || cur_ < 0) return 0;
+  return cur_ + 1;
+}
+
+void Dataset::SetRecNo(int recNo) {
+  CheckActive();
+  if (recNo < 1) recNo = 1;
+  MoveBy(recNo - RecNo());
+}
+
+bool Dataset::IsEmpty() const { return !Active() || RowCount() == 0 || (RowCount() == 1 && state_ == DataSetState::Insert); }
+
+int Dataset::RecordCount() {
+  if (!Active()) return 0;
+  const int pending = state_ == DataSetState::Insert ? 1 : 0;
+  const int fetched = RowCount() - pending;
+  if (AllFetched()) return fetched;
+  if (serverCount_ < 0) {
+    // The select as a derived table, with the same parameters, in the same transaction.
+    Query q(Db(), &ReadTr());
+    q.SetSQL(QStringLiteral("select count(*) from (\n") + SelectText() + QStringLiteral("\n)"));
+    try {
+      Params& own = GetParams();
+      Params& ps = q.GetParams();
+      for (int i = 0; i < ps.Count(); ++i)
+        if (Param* p = own.Find(ps.At(i).Name())) ps.At(i).SetValue(p->Value());
+      q.ExecQuery();
+      serverCount_ = q.Fields(0).AsInteger();
+      countDelta_ = 0;
+    } catch (const DbError& e) {
+      if (e.IsConnectionLost()) throw;
+      // A select the engine cannot wrap (repeated column names): count by fetching.
+      FetchAll();
+      return RowCount() - pending;
+    }
+  }
+  return qMax(fetched, serverCount_ + countDelta_);
+}
+
+bool Dataset::Locate(const QString& fieldName, const QVariant& value) {
+  CheckActive();
+  CheckBrowseMode();
+  Field& field = FieldByName(fieldName);
+  const QVariant wanted = field.Converted(value);
+  for (int row = 0;; ++row) {
+    if (row >= RowCount() && FetchRows(50) == 0) return false;
+    if (ValueAt(row, field) == wanted) {
+      MoveTo(row);
+      bof_ = eof_ = false;
+      return true;
+    }
+  }
+}
+
+}  // namespace kelpo::db

@@ -1,0 +1,35 @@
+#pragma once
+// Entry points of the Firebird client library and the conversion of its errors.
+// User-interface thread only: the status object is shared by every call of the layer.
+#include <firebird/Interface.h>
+
+#include <QString>
+#include <utility>
+
+#include "platform/db/dberror.h"
+
+namespace kelpo::db::fb {
+
+Firebird::IMaster* Master();
+Firebird::IProvider* Provider();
+Firebird::IUtil* Util();
+// The status wrapper for normal calls: a failed call throws Firebird::FbException.
+Firebird::ThrowStatusWrapper* Status();
+
+// The engine's error as the layer's own error type.
+DbError ToDbError(const Firebird::FbException& e);
+
+// Runs f; an engine error leaves as DbError. Every call into the client goes through this.
+template <typename F>
+auto Call(F&& f) -> decltype(f()) {
+  try {
+    return std::forward<F>(f)();
+  } catch (const Firebird::FbException& e) {
+    throw ToDbError(e);
+  }
+}
+
+// Stops the embedded engine in order; for the end of the program.
+void ShutdownEngine();
+
+}  // namespace kelpo::db::fb

@@ -1,0 +1,52 @@
+#pragma once
+// The input message of one execution: metadata that fits the values set (the engine converts
+// them to the statement's own types and checks their lengths) and the buffer holding them.
+// The metadata is kept while the kinds of value stay the same, so that a statement executed
+// many times builds it once.
+#include <QByteArray>
+#include <vector>
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+class IMessageMetadata;
+}
+
+namespace kelpo::db {
+
+class Params;
+class TextCodec;
+
+class InputMessage {
+ public:
+  InputMessage() = default;
+  ~InputMessage();
+  InputMessage(const InputMessage&) = delete;
+  InputMessage& operator=(const InputMessage&) = delete;
+
+  // described: the statement's input metadata. Blobs are written in tra.
+  void Build(const Params& params, Firebird::IMessageMetadata* described, Firebird::IAttachment* att,
+             Firebird::ITransaction* tra, const TextCodec& codec);
+  // Forgets the metadata (the statement it was built for is gone).
+  void Reset();
+
+  Firebird::IMessageMetadata* Metadata() const { return meta_; }
+  unsigned char* Buffer() { return buffer_.empty() ? nullptr : buffer_.data(); }
+
+ private:
+  struct Slot {
+    unsigned type = 0;
+    unsigned length = 0;
+    unsigned charSet = 0;
+    int subType = 0;
+    bool operator==(const Slot& o) const {
+      return type == o.type && length == o.length && charSet == o.charSet && subType == o.subType;
+    }
+  };
+  Firebird::IMessageMetadata* meta_ = nullptr;
+  Firebird::IMessageMetadata* describedFor_ = nullptr;
+  std::vector<Slot> slots_;
+  std::vector<unsigned char> buffer_;
+};
+
+}  // namespace kelpo::db
