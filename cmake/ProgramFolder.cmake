@@ -11,9 +11,18 @@ file(MAKE_DIRECTORY ${KELPO_FIREBIRD_ROOT})
 file(WRITE ${KELPO_FIREBIRD_ROOT}/firebird.conf
   "# Written by the build. SuperClassic lets several processes open one database file.\n"
   "ServerMode = SuperClassic\n")
-foreach(item plugins intl firebird.msg plugins.conf)
+foreach(item plugins firebird.msg plugins.conf)
   if(NOT EXISTS ${KELPO_FIREBIRD_HOME}/${item})
     message(FATAL_ERROR "Firebird engine file ${KELPO_FIREBIRD_HOME}/${item} is missing: run scripts/install-deps")
   endif()
   file(CREATE_LINK ${KELPO_FIREBIRD_HOME}/${item} ${KELPO_FIREBIRD_ROOT}/${item} SYMBOLIC)
 endforeach()
+
+# The character-set module must be a real file under the root: the engine refuses a linked one,
+# and connections in WIN1251 then fail with "CHARACTER SET WIN1251 is not defined".
+if(IS_SYMLINK ${KELPO_FIREBIRD_ROOT}/intl)
+  file(REMOVE ${KELPO_FIREBIRD_ROOT}/intl)
+endif()
+file(MAKE_DIRECTORY ${KELPO_FIREBIRD_ROOT}/intl)
+file(COPY ${KELPO_FIREBIRD_HOME}/intl/libfbintl.so ${KELPO_FIREBIRD_HOME}/intl/fbintl.conf
+  DESTINATION ${KELPO_FIREBIRD_ROOT}/intl FOLLOW_SYMLINK_CHAIN)
