@@ -186,8 +186,9 @@ BEGIN
   SUSPEND;
 END^
 
-/* Derived columns stored in the row, and KTYPE never NULL (a row with a NULL
-   kind would show in no list). */
+/* The stored derived columns (SORT1, CODE) and the values a row may not keep
+   NULL: KTYPE (a row of no kind would show in no list) and a card's cipher
+   numbers. */
 CREATE TRIGGER KATALOG_DERIVE FOR KATALOG
 ACTIVE BEFORE INSERT OR UPDATE POSITION 0
 AS
@@ -201,31 +202,34 @@ AS
     RETURN NULLIF(COALESCE(CAST(N AS VARCHAR(11)), '') || COALESCE(L, ''), '');
   END
 
-  DECLARE FUNCTION ROMAN (N INTEGER) RETURNS VARCHAR(60)
+  /* Thousands as a run of M, as the program writes fond numbers (cut at 150). */
+  DECLARE FUNCTION ROMAN (N INTEGER) RETURNS VARCHAR(170)
   AS
-    DECLARE R VARCHAR(60) = '';
+    DECLARE R VARCHAR(170);
+    DECLARE I INTEGER = 2;
+    DECLARE V INTEGER;
   BEGIN
-    WHILE (N >= 1000 AND CHAR_LENGTH(R) < 50) DO BEGIN R = R || 'M'; N = N - 1000; END
-    IF (N >= 900) THEN BEGIN R = R || 'CM'; N = N - 900; END
-    IF (N >= 500) THEN BEGIN R = R || 'D'; N = N - 500; END
-    IF (N >= 400) THEN BEGIN R = R || 'CD'; N = N - 400; END
-    WHILE (N >= 100) DO BEGIN R = R || 'C'; N = N - 100; END
-    IF (N >= 90) THEN BEGIN R = R || 'XC'; N = N - 90; END
-    IF (N >= 50) THEN BEGIN R = R || 'L'; N = N - 50; END
-    IF (N >= 40) THEN BEGIN R = R || 'XL'; N = N - 40; END
-    WHILE (N >= 10) DO BEGIN R = R || 'X'; N = N - 10; END
-    IF (N >= 9) THEN BEGIN R = R || 'IX'; N = N - 9; END
-    IF (N >= 5) THEN BEGIN R = R || 'V'; N = N - 5; END
-    IF (N >= 4) THEN BEGIN R = R || 'IV'; N = N - 4; END
-    WHILE (N >= 1) DO BEGIN R = R || 'I'; N = N - 1; END
+    R = RPAD('', MINVALUE(N / 1000, 150), 'M');
+    N = MOD(N, 1000);
+    WHILE (I <= 13) DO
+    BEGIN
+      V = DECODE(I, 2, 900, 3, 500, 4, 400, 5, 100, 6, 90, 7, 50, 8, 40, 9, 10, 10, 9, 11, 5, 12, 4, 1);
+      WHILE (N >= V) DO
+      BEGIN
+        R = R || DECODE(I, 2, 'CM', 3, 'D', 4, 'CD', 5, 'C', 6, 'XC', 7, 'L', 8, 'XL', 9, 'X',
+                           10, 'IX', 11, 'V', 12, 'IV', 'I');
+        N = N - V;
+      END
+      I = I + 1;
+    END
     RETURN R;
   END
 
-  DECLARE FOND VARCHAR(120);
+  DECLARE FOND VARCHAR(180);
   DECLARE OPIS VARCHAR(40);
   DECLARE DELO VARCHAR(60);
   DECLARE SHEETS VARCHAR(120);
-  DECLARE C VARCHAR(400);
+  DECLARE C VARCHAR(1000);
   DECLARE HEAD VARCHAR(400);
 BEGIN
   IF (NEW.KTYPE IS NULL) THEN NEW.KTYPE = 0;
@@ -256,8 +260,11 @@ BEGIN
   NEW.CODE = NULL;
   IF (NEW.KTYPE = 0) THEN
   BEGIN
-    IF (COALESCE(NEW.FNOM, 0) > 0 AND COALESCE(NEW.USERIM, 0) <> 0) THEN
-      FOND = NULLIF('P-' || ROMAN(NEW.FNOM) || COALESCE(NEW.FLITER, ''), '');
+    /* The fond as the fond filter shows it: a Roman-numeral fond as "P-" and the
+       numeral, its letter left out when it only repeats that P. */
+    IF (NEW.FNOM > 0 AND NEW.USERIM <> 0) THEN
+      FOND = 'P-' || ROMAN(NEW.FNOM) ||
+             IIF(NEW.FLITER IN ('P', 'p', 'Р', 'р'), '', COALESCE(NEW.FLITER, ''));
     ELSE
       FOND = NUMBER_TEXT(NEW.FNOM, NEW.FLITER);
     OPIS = NUMBER_TEXT(NEW.ONOM, NEW.OLITER);

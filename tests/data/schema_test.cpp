@@ -175,6 +175,8 @@ TEST_F(SchemaTest, CardCipher) {
         {"LNOM", "7"}},
        "Ф. 12а. Оп. доп. Д. 45б. Л. 7"},
       {{{"FNOM", "12"}, {"USERIM", "1"}, {"ONOM", "1"}, {"DNOM", "2"}}, "Ф. P-XII. Оп. 1. Д. 2"},
+      {{{"FNOM", "1994"}, {"USERIM", "1"}, {"FLITER", "'Р'"}, {"ONOM", "1"}, {"DNOM", "2"}},
+       "Ф. P-MCMXCIV. Оп. 1. Д. 2"},
       {{{"FNOM", "5"}, {"ONOM", "0"}, {"DNOM", "3"}, {"KCODE", "'Ф.5 д.3'"}}, "Ф.5 д.3"},
       {{{"FNOM", "5"}, {"DNOM", "3"}}, "Ф. 5. Д. 3"},
       {{{"FNOM", "5"}, {"ONOM", "1"}, {"DNOM", "3"}, {"KCODE", "'набранный'"}},
@@ -192,6 +194,12 @@ TEST_F(SchemaTest, CardCipher) {
     const IsqlRow row = exec(Bind(sql::CardRefresh(), {{"OLD_GUID", G(key)}})).rows.value(0);
     EXPECT_EQ(row.value("CODE"), c.code ? QString(c.code) : QString());
   }
+  // A Roman fond number far beyond the usual still lets the card be saved.
+  exec(AddCard(100, {{"FNOM", "2000000000"}, {"USERIM", "1"}, {"ONOM", "1"}, {"DNOM", "1"}}));
+  const QString code = db_.scalar("select CODE from KATALOG where GUID=" + KeyLiteral(100) + ";");
+  EXPECT_TRUE(code.startsWith("Ф. P-MMM")) << code.toStdString();
+  EXPECT_TRUE(code.endsWith("MMM. Оп. 1. Д. 1")) << code.toStdString();
+  EXPECT_LE(code.size(), 200);
 }
 
 TEST_F(SchemaTest, CardCipherFollowsEditsAndIgnoresWrittenValue) {
