@@ -226,6 +226,7 @@ class Dataset : public RecordSource, public TransactionClient {
   RowStore store_;
   Firebird::IResultSet* rs_ = nullptr;
   std::vector<unsigned char> fetchBuffer_;
+  bool fetching_ = false;
   int cur_ = -1;
   bool bof_ = true;
   bool eof_ = true;

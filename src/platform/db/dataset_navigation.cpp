@@ -9,7 +9,13 @@ namespace kelpo::db {
 using namespace Firebird;
 
 int Dataset::FetchRows(int count) {
-  if (!rs_ || count <= 0) return 0;
+  // An observer told of the rows coming in may ask for more: that waits for this fetch.
+  if (!rs_ || count <= 0 || fetching_) return 0;
+  struct Busy {
+    bool& flag;
+    explicit Busy(bool& f) : flag(f) { flag = true; }
+    ~Busy() { flag = false; }
+  } busy(fetching_);
   std::vector<Row> batch;
   batch.reserve(static_cast<size_t>(qMin(count, 4096)));
   Database& db = Db();

@@ -1,0 +1,170 @@
+#include "platform/db/datasetmodel.h"
+
+#include "platform/db/dataset.h"
+#include "platform/db/datasource.h"
+
+namespace kelpo::db {
+
+DatasetModel::DatasetModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+DatasetModel::~DatasetModel() { DataLink::SetDataSource(nullptr); }
+
+void DatasetModel::SetDataSource(DataSource* source) {
+  DataLink::SetDataSource(source);
+  Reset();
+}
+
+void DatasetModel::SetColumns(const QStringList& fieldNames) {
+  names_ = fieldNames;
+  Reset();
+}
+
+int DatasetModel::DatasetRows() const {
+  Dataset* ds = DataSet();
+  return ds && ds->Active() ? ds->RowCount() : 0;
+}
+
+void DatasetModel::Reset() {
+  beginResetModel();
+  columns_ = names_;
+  Dataset* ds = DataSet();
+  if (columns_.isEmpty() && ds && ds->Active())
+    for (int i = 0; i < ds->FieldCount(); ++i) columns_ << ds->Fields(i).FieldName();
+  rows_ = DatasetRows();
+  resetting_ = true;  // observers of modelReset must not fetch inside it
+  endResetModel();
+  resetting_ = false;
+  if (rows_ > 0) emit currentRowChanged(CurrentRow());
+}
+
+QString DatasetModel::ColumnField(int column) const {
+  return column >= 0 && column < columns_.size() ? columns_[column] : QString();
+}
+
+Field* DatasetModel::ColumnFieldPtr(int column) const {
+  Dataset* ds = DataSet();
+  if (!ds || !ds->Active()) return nullptr;
+  return ds->FindField(ColumnField(column));
+}
+
+int DatasetModel::CurrentRow() const {
+  Dataset* ds = DataSet();
+  return ds && ds->Active() ? ds->CurrentRow() : -1;
+}
+
+void DatasetModel::SetCurrentRow(int row) {
+  Dataset* ds = DataSet();
+  if (!ds || !ds->Active() || row < 0 || row == ds->CurrentRow()) return;
+  ds->MoveBy(row - ds->CurrentRow());
+}
+
+int DatasetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+int DatasetModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+QVariant DatasetModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rows_ || index.column() >= columns_.size()) return QVariant();
+  Field* f = ColumnFieldPtr(index.column());
+  if (!f) return QVariant();
+  Dataset* ds = DataSet();
+  try {
+    switch (role) {
+      case Qt::DisplayRole:
+        return ds->DisplayTextAt(index.row(), *f);
+      case Qt::EditRole:
+        return ds->ValueAt(index.row(), *f);
+      case Qt::TextAlignmentRole: {
+        const FieldType t = f->DataType();
+        const bool number = t == FieldType::Integer || t == FieldType::Int64 || t == FieldType::Float;
+        return QVariant::fromValue(Qt::Alignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+      }
+      default:
+        return QVariant();
+    }
+  } catch (const DbError&) {
+    return QVariant();
+  }
+}
+
+QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole) return QVariant();
+  if (orientation == Qt::Vertical) return section + 1;
+  if (section < 0 || section >= columns_.size()) return QVariant();
+  if (Field* f = ColumnFieldPtr(section)) return f->DisplayLabel();
+  return columns_[section];
+}
+
+bool DatasetModel::canFetchMore(const QModelIndex& parent) const {
+  Dataset* ds = DataSet();
+  // Not while rows are going in or out: observers of the model may ask from inside the change.
+  return !parent.isValid() && !inserting_ && !removing_ && !resetting_ && ds && ds->Active() && !ds->AllFetched();
+}
+
+void DatasetModel::fetchMore(const QModelIndex& parent) {
+  if (!canFetchMore(parent)) return;
+  try {
+    DataSet()->FetchMore(portion_);
+  } catch (const DbError&) {
+    // The view asks again later; the dataset has closed its cursor if it broke.
+  }
+}
+
+void DatasetModel::Opened() { Reset(); }
+void DatasetModel::Closed() { Reset(); }
+
+void DatasetModel::Scrolled(int) { emit currentRowChanged(CurrentRow()); }
+
+void DatasetModel::RowChanged(int row) {
+  if (row < 0 || row >= rows_ || columns_.isEmpty()) return;
+  emit dataChanged(index(row, 0), index(row, static_cast<int>(columns_.size()) - 1));
+}
+
+void DatasetModel::RecordChanged() { RowChanged(CurrentRow()); }
+void DatasetModel::FieldChanged(Field&) { RowChanged(CurrentRow()); }
+void DatasetModel::StateChanged() { RowChanged(CurrentRow()); }
+
+void DatasetModel::DataSetChanged() {
+  if (rows_ != DatasetRows()) {
+    Reset();
+    return;
+  }
+  if (rows_ > 0 && !columns_.isEmpty())
+    emit dataChanged(index(0, 0), index(rows_ - 1, static_cast<int>(columns_.size()) - 1));
+  emit currentRowChanged(CurrentRow());
+}
+
+void DatasetModel::RowsAboutToBeInserted(int first, int count) {
+  if (first < 0 || first > rows_) return;
+  inserting_ = true;
+  beginInsertRows(QModelIndex(), first, first + count - 1);
+}
+
+void DatasetModel::RowsInserted(int first, int count) {
+  if (!inserting_) {
+    Reset();
+    return;
+  }
+  inserting_ = false;
+  rows_ += count;
+  endInsertRows();
+}
+
+void DatasetModel::RowsAboutToBeRemoved(int first, int count) {
+  if (first < 0 || first + count > rows_) return;
+  removing_ = true;
+  beginRemoveRows(QModelIndex(), first, first + count - 1);
+}
+
+void DatasetModel::RowsRemoved(int first, int count) {
+  if (!removing_) {
+    Reset();
+    return;
+  }
+  removing_ = false;
+  rows_ -= count;
+  endRemoveRows();
+}
+
+}  // namespace kelpo::db

@@ -1,0 +1,78 @@
+#pragma once
+// A table model over a dataset, for every grid of the program. Rows are the rows the dataset
+// has fetched; a view asks for more through canFetchMore/fetchMore, which fetch one portion
+// (50 rows unless set). The view's current row and the dataset's cursor stay in step: the
+// view calls SetCurrentRow when the user moves, and currentRowChanged tells the view when the
+// dataset moved (navigation buttons, Locate, a post). Read-only: editing goes through the
+// record forms. User-interface thread only.
+#include <QAbstractTableModel>
+#include <QStringList>
+
+#include "platform/db/datalink.h"
+
+namespace kelpo::db {
+
+class DataSource;
+class Field;
+
+class DatasetModel : public QAbstractTableModel, private DataLink {
+  Q_OBJECT
+
+ public:
+  explicit DatasetModel(QObject* parent = nullptr);
+  ~DatasetModel() override;
+
+  void SetDataSource(DataSource* source);
+  DataSource* Source() const { return GetDataSource(); }
+  // The fields shown, by name, in column order; empty shows every field of the dataset.
+  void SetColumns(const QStringList& fieldNames);
+  // Field name of a column ("" when out of range).
+  QString ColumnField(int column) const;
+  void SetPortionSize(int rows) { portion_ = rows > 0 ? rows : 50; }
+  int PortionSize() const { return portion_; }
+
+  // Moves the dataset to row (0-based), fetching as needed. Errors of the move (a record
+  // being typed that cannot be posted) are thrown to the caller.
+  void SetCurrentRow(int row);
+  int CurrentRow() const;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  // DisplayRole: the field's display text; EditRole: its value; TextAlignmentRole: numbers
+  // to the right. A value that cannot be read (its blob is gone) shows as nothing.
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  bool canFetchMore(const QModelIndex& parent) const override;
+  void fetchMore(const QModelIndex& parent) override;
+
+ signals:
+  void currentRowChanged(int row);
+
+ private:
+  void Opened() override;
+  void Closed() override;
+  void Scrolled(int distance) override;
+  void RecordChanged() override;
+  void FieldChanged(Field& field) override;
+  void StateChanged() override;
+  void DataSetChanged() override;
+  void RowsAboutToBeInserted(int first, int count) override;
+  void RowsInserted(int first, int count) override;
+  void RowsAboutToBeRemoved(int first, int count) override;
+  void RowsRemoved(int first, int count) override;
+
+  void Reset();
+  void RowChanged(int row);
+  Field* ColumnFieldPtr(int column) const;
+  int DatasetRows() const;
+
+  QStringList names_;    // as set
+  QStringList columns_;  // shown now
+  int rows_ = 0;
+  int portion_ = 50;
+  bool inserting_ = false;
+  bool removing_ = false;
+  bool resetting_ = false;
+};
+
+}  // namespace kelpo::db
