@@ -1,0 +1,31 @@
+#pragma once
+// Check as you type in a QLineEdit: the misspelt words are found again on every change of the
+// text and drawn by an overlay. Password fields are never checked.
+#include "controls/spelleditorlink.h"
+
+class QLineEdit;
+
+namespace kelpo {
+
+class TSpellLineOverlay;
+
+class TSpellLineLink : public TSpellEditorLink {
+  Q_OBJECT
+ public:
+  TSpellLineLink(TSpellChecker& checker, QLineEdit* editor);
+  ~TSpellLineLink() override;
+
+  void refresh() override;
+  QList<TSpellRange> ranges() const override { return FRanges; }
+
+ protected:
+  int positionAt(QObject* receiver, const QPoint& point) const override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QLineEdit* FLine;
+  TSpellLineOverlay* FOverlay = nullptr;  // set once made: making it sends ChildAdded here
+  QList<TSpellRange> FRanges;
+};
+
+}  // namespace kelpo
