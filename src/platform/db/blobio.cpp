@@ -30,7 +30,7 @@ QByteArray ReadBlob(IAttachment* att, ITransaction* tra, const BlobId& id) {
     BlobGuard guard;
     guard.blob = att->openBlob(st, tra, &quad, 0, nullptr);
     QByteArray data;
-    char buf[65535];
+    char buf[16384];
     for (;;) {
       unsigned got = 0;
       int rc = guard.blob->getSegment(st, sizeof buf, buf, &got);

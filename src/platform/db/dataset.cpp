@@ -483,18 +483,6 @@ QVariant Dataset::ValueAt(int row, const Field& field) {
   }
 }
 
-QString Dataset::DisplayTextAt(int row, const Field& field) {
-  if (row < 0 || row >= RowCount()) return QString();
-  const int saved = readRow_;
-  readRow_ = row;
-  try {
-    QString s = field.DisplayText();
-    readRow_ = saved;
-    return s;
-  } catch (...) {
-    readRow_ = saved;
-    throw;
-  }
-}
+QString Dataset::DisplayTextAt(int row, const Field& field) { return field.DisplayTextOf(ValueAt(row, field)); }
 
 }  // namespace kelpo::db

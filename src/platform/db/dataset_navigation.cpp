@@ -40,7 +40,6 @@ int Dataset::FetchRows(int count) {
   if (n == 0) return 0;
   const int first = RowCount();
   Notify(DataEvent::RowsAboutToBeInserted, first, n);
-  store_.rows.reserve(store_.rows.size() + batch.size());
   for (Row& r : batch) store_.rows.push_back(std::move(r));
   Notify(DataEvent::RowsInserted, first, n);
   return n;
@@ -92,7 +91,8 @@ int Dataset::MoveBy(int distance) {
   int target = cur_ + distance;
   if (distance > 0) {
     bof_ = false;
-    if (target >= RowCount()) FetchRows(target - RowCount() + 1);
+    // Reading ahead by a portion keeps a walk through the rows from fetching one at a time.
+    if (target >= RowCount()) FetchRows(qMax(target - RowCount() + 1, 50));
     if (target >= RowCount()) {
       target = RowCount() - 1;
       eof_ = true;

@@ -30,6 +30,8 @@ void DatasetModel::Reset() {
   Dataset* ds = DataSet();
   if (columns_.isEmpty() && ds && ds->Active())
     for (int i = 0; i < ds->FieldCount(); ++i) columns_ << ds->Fields(i).FieldName();
+  columnFields_.clear();
+  for (const QString& name : columns_) columnFields_.push_back(ds && ds->Active() ? ds->FindField(name) : nullptr);
   rows_ = DatasetRows();
   resetting_ = true;  // observers of modelReset must not fetch inside it
   endResetModel();
@@ -43,8 +45,8 @@ QString DatasetModel::ColumnField(int column) const {
 
 Field* DatasetModel::ColumnFieldPtr(int column) const {
   Dataset* ds = DataSet();
-  if (!ds || !ds->Active()) return nullptr;
-  return ds->FindField(ColumnField(column));
+  if (!ds || !ds->Active() || column < 0 || column >= static_cast<int>(columnFields_.size())) return nullptr;
+  return columnFields_[static_cast<size_t>(column)];
 }
 
 int DatasetModel::CurrentRow() const {

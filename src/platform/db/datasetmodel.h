@@ -7,6 +7,7 @@
 // record forms. User-interface thread only.
 #include <QAbstractTableModel>
 #include <QStringList>
+#include <vector>
 
 #include "platform/db/datalink.h"
 
@@ -68,6 +69,7 @@ class DatasetModel : public QAbstractTableModel, private DataLink {
 
   QStringList names_;    // as set
   QStringList columns_;  // shown now
+  std::vector<Field*> columnFields_;  // their fields while the dataset is open
   int rows_ = 0;
   int portion_ = 50;
   bool inserting_ = false;

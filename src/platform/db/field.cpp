@@ -37,8 +37,9 @@ qint64 Field::WholeNumber(const QVariant& v) const {
   }
 }
 
-QString Field::AsString() const {
-  QVariant v = Value();
+QString Field::AsString() const { return TextOf(Value()); }
+
+QString Field::TextOf(const QVariant& v) const {
   if (!v.isValid()) return QString();
   switch (v.typeId()) {
     case QMetaType::QByteArray:
@@ -172,9 +173,18 @@ QString QtDateTimeFormat(const QString& format) {
   return out;
 }
 
-QString Field::DisplayText() const {
-  QVariant v = Value();
+QString Field::DisplayText() const { return DisplayTextOf(Value()); }
+
+QString Field::DisplayTextOf(const QVariant& v) const {
   if (!v.isValid()) return QString();
+  switch (v.typeId()) {
+    case QMetaType::QString:
+      return v.toString();
+    case QMetaType::Int:
+      return QString::number(v.toInt());
+    default:
+      break;
+  }
   const QLocale locale;
   switch (v.typeId()) {
     case QMetaType::QDateTime:
@@ -196,9 +206,9 @@ QString Field::DisplayText() const {
     }
     case QMetaType::QByteArray:
       if (desc_.type == FieldType::Blob) return QStringLiteral("(BLOB)");
-      return AsString();
+      return TextOf(v);
     default:
-      return AsString();
+      return TextOf(v);
   }
 }
 

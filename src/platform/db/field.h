@@ -59,6 +59,9 @@ class Field {
   bool AsBoolean() const;
   // The value as a grid or editor shows it (locale, display format); empty for NULL.
   QString DisplayText() const;
+  // AsString and DisplayText of a value of this field that was read already.
+  QString TextOf(const QVariant& v) const;
+  QString DisplayTextOf(const QVariant& v) const;
 
   void Clear();  // sets NULL
   // Text for a number or date field is converted; text that does not convert is an error.
