@@ -66,12 +66,17 @@ void TSpellChecker::adoptDictionaries() {
     for (const QString& word : FAddedBeforeLoad) FDictionaries->addWord(word);
   }
   FAddedBeforeLoad.clear();
+  // No box here: the hand-over comes at any moment. The spelling dialog, which the user asks
+  // for, names the missing files.
+  if (!missingDictionaries().isEmpty())
+    qWarning("Spelling dictionaries not loaded: %s", qPrintable(missingDictionaries().join(QStringLiteral(", "))));
   refreshAll();
   emit dictionariesLoaded();
-  if (FDictionaries && !FDictionaries->missingFiles().isEmpty()) {
-    ShowWarning(QStringLiteral("Не удалось загрузить словарь проверки орфографии:\r") +
-                FDictionaries->missingFiles().join(QLatin1Char('\r')));
-  }
+}
+
+QStringList TSpellChecker::missingDictionaries() const {
+  if (!FLoaded) return {};
+  return FDictionaries ? FDictionaries->missingFiles() : QStringList{QDir::toNativeSeparators(ProgramFolder() + QStringLiteral("Dictionary"))};
 }
 
 void TSpellChecker::SetCheckAsYouType(bool on) {
@@ -152,6 +157,9 @@ bool TSpellChecker::SpellCheckerAddWord(const QString& word) {
 void TSpellChecker::checkSpelling(QWidget* editor) {
   if (!TSpellEditorText::Supports(editor)) return;
   waitForDictionaries();
+  if (const QStringList missing = missingDictionaries(); !missing.isEmpty()) {
+    ShowWarning(QStringLiteral("Не удалось загрузить словарь проверки орфографии:\r") + missing.join(QLatin1Char('\r')));
+  }
   TSpellDialog dialog(*this, editor);
   if (dialog.findNext()) dialog.exec();
   if (dialog.completed()) ShowInformation(QStringLiteral("Проверка орфографии завершена."));

@@ -36,6 +36,9 @@ class TSpellChecker : public QObject {
   bool DictionariesLoaded() const { return FLoaded; }
   // Blocks until the dictionaries are loaded (starting the load when needed).
   void waitForDictionaries();
+  // The dictionary files that could not be read (once loaded); words of their language are
+  // not checked.
+  QStringList missingDictionaries() const;
 
   bool CheckAsYouType() const { return FCheckAsYouType; }
   // Switching on loads the dictionaries when they are not loaded yet.
@@ -65,7 +68,7 @@ class TSpellChecker : public QObject {
 
   // The spelling dialog over the editor's text, from its cursor position on; when the end of
   // the text is reached it goes on from the start up to where it began. Ends with a message
-  // unless the user cancels.
+  // unless the user cancels; missing dictionaries are named before it opens.
   void checkSpelling(QWidget* editor);
 
  signals:

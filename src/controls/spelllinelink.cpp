@@ -14,15 +14,15 @@ TSpellLineLink::TSpellLineLink(TSpellChecker& checker, QLineEdit* editor)
   FOverlay = new TSpellLineOverlay(editor);
   connect(editor, &QLineEdit::textChanged, this, &TSpellLineLink::refresh);
   // The text scrolls with the caret, and the overlay must follow it.
-  connect(editor, &QLineEdit::cursorPositionChanged, FOverlay, qOverload<>(&QWidget::update));
-  connect(editor, &QLineEdit::selectionChanged, FOverlay, qOverload<>(&QWidget::update));
+  connect(editor, &QLineEdit::cursorPositionChanged, FOverlay.data(), qOverload<>(&QWidget::update));
+  connect(editor, &QLineEdit::selectionChanged, FOverlay.data(), qOverload<>(&QWidget::update));
   refresh();
 }
 
 TSpellLineLink::~TSpellLineLink() {
   // The overlay is the editor's child; when the checker removes the link from a living editor
   // the overlay has to go too.
-  delete FOverlay;
+  delete FOverlay.data();
 }
 
 void TSpellLineLink::refresh() {
@@ -33,7 +33,7 @@ void TSpellLineLink::refresh() {
     }
   }
   FRanges = ranges;
-  FOverlay->setRanges(ranges);
+  if (FOverlay) FOverlay->setRanges(ranges);
 }
 
 int TSpellLineLink::positionAt(QObject*, const QPoint& point) const { return FLine->cursorPositionAt(point); }

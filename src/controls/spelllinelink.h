@@ -1,13 +1,14 @@
 #pragma once
 // Check as you type in a QLineEdit: the misspelt words are found again on every change of the
 // text and drawn by an overlay. Password fields are never checked.
+#include <QPointer>
+
 #include "controls/spelleditorlink.h"
+#include "controls/spelllineoverlay.h"
 
 class QLineEdit;
 
 namespace kelpo {
-
-class TSpellLineOverlay;
 
 class TSpellLineLink : public TSpellEditorLink {
   Q_OBJECT
@@ -24,7 +25,7 @@ class TSpellLineLink : public TSpellEditorLink {
 
  private:
   QLineEdit* FLine;
-  TSpellLineOverlay* FOverlay = nullptr;  // set once made: making it sends ChildAdded here
+  QPointer<TSpellLineOverlay> FOverlay;  // set once made: making it sends ChildAdded here
   QList<TSpellRange> FRanges;
 };
 

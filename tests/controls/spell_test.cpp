@@ -17,12 +17,14 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringEncoder>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 #include <functional>
 
 #include "controls/spelldialog.h"
+#include "controls/spelldictionary.h"
 #include "controls/spelllineoverlay.h"
 #include "controls/spelluserdictionary.h"
 #include "controls/spellwords.h"
@@ -206,16 +208,37 @@ TEST_F(SpellTest, CheckerAndEditorsMayGoInAnyOrder) {
   line.setText("ещё провирка");
 }
 
-TEST_F(SpellTest, MissingDictionariesAreReportedAndNothingIsMarked) {
+TEST_F(SpellTest, MissingDictionariesLeaveTheirLanguageUncheckedAndTheDialogNamesThem) {
   for (const char* name : {"ru_RU.dic", "en_US.aff"}) QFile::remove(folder.path("Dictionary/") + name);
   auto checker = loadedChecker();
-  ASSERT_EQ(test::TestDialogs().shown.size(), 1u);
-  EXPECT_EQ(test::TestDialogs().shown[0].type, MsgType::Warning);
-  EXPECT_TRUE(test::TestDialogs().shown[0].text.contains("ru_RU.dic"));
-  EXPECT_TRUE(test::TestDialogs().shown[0].text.contains("en_US.dic"));
   QLineEdit line("провирка helo");
   checker->attach(&line);
   EXPECT_TRUE(checker->misspelledRanges(&line).isEmpty());
+  // Nothing pops up by itself while the user types.
+  EXPECT_TRUE(test::TestDialogs().shown.empty());
+
+  checker->checkSpelling(&line);
+  ASSERT_EQ(test::TestDialogs().shown.size(), 2u);
+  EXPECT_EQ(test::TestDialogs().shown[0].type, MsgType::Warning);
+  EXPECT_TRUE(test::TestDialogs().shown[0].text.contains("ru_RU.dic"));
+  EXPECT_TRUE(test::TestDialogs().shown[0].text.contains("en_US.dic"));
+  EXPECT_EQ(test::TestDialogs().shown[1].text, "Проверка орфографии завершена.");
+}
+
+// A dictionary in a single-byte encoding (older ru_RU packages are KOI8-R).
+TEST_F(SpellTest, DictionaryInItsOwnEncoding) {
+  folder.write("koi.aff", "SET KOI8-R\nTRY оеаи\n");
+  QStringEncoder koi8("KOI8-R");
+  folder.write("koi.dic", QByteArray("2\n") + QByteArray(koi8.encode(QString("проверка\nопись\n"))));
+  auto dictionary = TSpellDictionary::Load(folder.path("koi.aff"), folder.path("koi.dic"));
+  ASSERT_NE(dictionary, nullptr);
+  EXPECT_TRUE(dictionary->spell("проверка"));
+  EXPECT_FALSE(dictionary->spell("провирка"));
+  EXPECT_FALSE(dictionary->spell("ǅ"));  // no KOI8-R letter for it
+  EXPECT_TRUE(dictionary->suggest("провирка").contains("проверка"));
+  dictionary->add("Келпо");
+  EXPECT_TRUE(dictionary->spell("Келпо"));
+  EXPECT_EQ(TSpellDictionary::Load(folder.path("koi.aff"), folder.path("none.dic")), nullptr);
 }
 
 // The wavy line is drawn under the misspelt word and nowhere else.
