@@ -12,13 +12,7 @@ namespace {
 // Releases a blob that is still open after a failure.
 struct BlobGuard {
   IBlob* blob = nullptr;
-  ~BlobGuard() {
-    if (!blob) return;
-    CheckStatusWrapper st(fb::Master()->getStatus());
-    blob->cancel(&st);
-    if (st.getState() & IStatus::STATE_ERRORS) blob->release();
-    st.dispose();
-  }
+  ~BlobGuard() { fb::Finish(blob, [](IBlob* b, CheckStatusWrapper* st) { b->cancel(st); }); }
 };
 }  // namespace
 
@@ -26,7 +20,8 @@ QByteArray ReadBlob(IAttachment* att, ITransaction* tra, const BlobId& id) {
   return fb::Call([&] {
     auto* st = fb::Status();
     ISC_QUAD quad;
-    std::memcpy(&quad, &id, sizeof quad);
+    quad.gds_quad_high = static_cast<ISC_LONG>(id.high);
+    quad.gds_quad_low = id.low;
     BlobGuard guard;
     guard.blob = att->openBlob(st, tra, &quad, 0, nullptr);
     QByteArray data;
@@ -59,9 +54,7 @@ BlobId WriteBlob(IAttachment* att, ITransaction* tra, const QByteArray& data) {
     }
     guard.blob->close(st);
     guard.blob = nullptr;
-    BlobId id;
-    std::memcpy(&id, &quad, sizeof quad);
-    return id;
+    return BlobId{static_cast<unsigned>(quad.gds_quad_high), quad.gds_quad_low};
   });
 }
 

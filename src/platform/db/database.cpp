@@ -92,12 +92,7 @@ void Database::DropAttachment() noexcept {
     for (DatabaseClient* c : std::vector<DatabaseClient*>(clients_))
       if ((dynamic_cast<Transaction*>(c) != nullptr) == (order == 1)) c->ReleaseHandles();
   for (Dataset* d : std::vector<Dataset*>(datasets_)) d->ReleaseHandles();
-  if (!attachment_) return;
-  CheckStatusWrapper st(fb::Master()->getStatus());
-  attachment_->detach(&st);
-  if (st.getState() & IStatus::STATE_ERRORS) attachment_->release();
-  st.dispose();
-  attachment_ = nullptr;
+  fb::Finish(attachment_, [](IAttachment* a, CheckStatusWrapper* st) { a->detach(st); });
 }
 
 void Database::Execute(const QString& sql) {

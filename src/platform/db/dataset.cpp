@@ -157,15 +157,7 @@ void Dataset::MasterChanged() {
   if (same) return;
   // A record being typed here is posted before the rows of another master row are shown.
   CheckBrowseMode();
-  DisableControls();
-  try {
-    Close();
-    Open();
-  } catch (...) {
-    EnableControls();
-    throw;
-  }
-  EnableControls();
+  Reopen();
 }
 
 // Opening and closing ---------------------------------------------------------------------------

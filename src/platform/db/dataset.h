@@ -189,6 +189,7 @@ class Dataset : public RecordSource, public TransactionClient {
   void CloseCursor() noexcept;
   void BuildFields();
   int FetchRows(int count);
+  void StartInsert(int at);
   void MoveTo(int row);
   int ActiveRow() const;
   bool Editing() const { return state_ == DataSetState::Edit || state_ == DataSetState::Insert; }

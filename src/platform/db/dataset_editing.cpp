@@ -20,7 +20,17 @@ void Dataset::CheckBrowseMode() {
 void Dataset::Insert() {
   CheckActive();
   CheckBrowseMode();
-  const int at = cur_ < 0 ? 0 : cur_;
+  StartInsert(cur_ < 0 ? 0 : cur_);
+}
+
+void Dataset::Append() {
+  CheckActive();
+  CheckBrowseMode();
+  FetchAll();
+  StartInsert(RowCount());
+}
+
+void Dataset::StartInsert(int at) {
   Notify(DataEvent::RowsAboutToBeInserted, at, 1);
   Row r;
   r.Extra().values.assign(dataDescs_.size(), QVariant());
@@ -34,28 +44,6 @@ void Dataset::Insert() {
   SetState(DataSetState::Insert);
   RecalculateEdit();
   if (distance != 0) Notify(DataEvent::Scrolled, distance);
-  if (afterInsert_) afterInsert_(*this);
-  Notify(DataEvent::RecordChanged);
-}
-
-void Dataset::Append() {
-  CheckActive();
-  CheckBrowseMode();
-  FetchAll();
-  const int at = RowCount();
-  Notify(DataEvent::RowsAboutToBeInserted, at, 1);
-  Row r;
-  r.Extra().values.assign(dataDescs_.size(), QVariant());
-  store_.rows.push_back(std::move(r));
-  Notify(DataEvent::RowsInserted, at, 1);
-  const int distance = at - cur_;
-  cur_ = at;
-  bof_ = eof_ = false;
-  edit_.assign(dataDescs_.size(), QVariant());
-  modified_ = false;
-  SetState(DataSetState::Insert);
-  RecalculateEdit();
-  Notify(DataEvent::Scrolled, distance);
   if (afterInsert_) afterInsert_(*this);
   Notify(DataEvent::RecordChanged);
 }
@@ -153,7 +141,7 @@ void Dataset::Execute(Statement& s, const QString& sql, bool insert, const std::
 
 QString Dataset::TruncationHint() const {
   QStringList parts;
-  for (size_t i = 0; i < edit_.size() && i < dataDescs_.size(); ++i) {
+  for (size_t i = 0; i < edit_.size() && i < static_cast<size_t>(dataDescs_.size()); ++i) {
     const FieldDesc& d = dataDescs_[static_cast<qsizetype>(i)];
     if (d.type != FieldType::String || d.size <= 0 || edit_[i].typeId() != QMetaType::QString) continue;
     const qsizetype len = edit_[i].toString().size();

@@ -29,6 +29,18 @@ auto Call(F&& f) -> decltype(f()) {
   }
 }
 
+// Ends an interface with a call that releases it only when it succeeds (detach, rollback, free,
+// close, cancel); after a failure it is released here. p is null afterwards. Never throws.
+template <typename T, typename Op>
+void Finish(T*& p, Op op) noexcept {
+  if (!p) return;
+  Firebird::CheckStatusWrapper st(Master()->getStatus());
+  op(p, &st);
+  if (st.getState() & Firebird::IStatus::STATE_ERRORS) p->release();
+  st.dispose();
+  p = nullptr;
+}
+
 // Stops the embedded engine in order; for the end of the program.
 void ShutdownEngine();
 

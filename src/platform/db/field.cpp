@@ -100,9 +100,10 @@ QDateTime Field::AsDateTime() const {
     case QMetaType::QTime:
       return QDateTime(QDate(1899, 12, 30), v.toTime());
     default: {
-      QVariant c = Field(source_, index_, FieldDesc{desc_.name, {}, {}, 0, 0, 0, 0, 0, 0, 0, FieldType::DateTime, 0})
-                       .Converted(v);
-      return c.toDateTime();
+      // Text in a text field: read as a date-time the way a date field takes it.
+      FieldDesc d = desc_;
+      d.type = FieldType::DateTime;
+      return Field(source_, index_, d).Converted(v).toDateTime();
     }
   }
 }

@@ -77,16 +77,13 @@ void InputMessage::Build(const Params& params, IMessageMetadata* described, IAtt
         e.bytes = QByteArray(static_cast<const char*>(p), len);
       };
       switch (v.typeId()) {
-        case QMetaType::QString: {
-          QByteArray data = codec.Encode(v.toString());
-          if (dType == SQL_BLOB) setBlob(data);
-          else setVarying(data, codec.CharSetId());
-          break;
-        }
+        case QMetaType::QString:
         case QMetaType::QByteArray: {
-          QByteArray data = v.toByteArray();
+          // Text goes in the connection's set; bytes unchanged (OCTETS, binary blobs).
+          const bool text = v.typeId() == QMetaType::QString;
+          QByteArray data = text ? codec.Encode(v.toString()) : v.toByteArray();
           if (dType == SQL_BLOB) setBlob(data);
-          else setVarying(data, kCharSetOctets);
+          else setVarying(data, text ? codec.CharSetId() : kCharSetOctets);
           break;
         }
         case QMetaType::Int: {

@@ -78,12 +78,7 @@ qint64 Statement::AffectedRecords() {
 }
 
 void Statement::CloseCursor(IResultSet*& rs) noexcept {
-  if (!rs) return;
-  CheckStatusWrapper st(fb::Master()->getStatus());
-  rs->close(&st);
-  if (st.getState() & IStatus::STATE_ERRORS) rs->release();
-  st.dispose();
-  rs = nullptr;
+  fb::Finish(rs, [](IResultSet* r, CheckStatusWrapper* st) { r->close(st); });
 }
 
 void Statement::Unprepare() noexcept {
@@ -91,13 +86,7 @@ void Statement::Unprepare() noexcept {
   if (in_) in_->release();
   if (out_) out_->release();
   in_ = out_ = nullptr;
-  if (stmt_) {
-    CheckStatusWrapper st(fb::Master()->getStatus());
-    stmt_->free(&st);
-    if (st.getState() & IStatus::STATE_ERRORS) stmt_->release();
-    st.dispose();
-    stmt_ = nullptr;
-  }
+  fb::Finish(stmt_, [](IStatement* s, CheckStatusWrapper* st) { s->free(st); });
   preparedText_.clear();
 }
 

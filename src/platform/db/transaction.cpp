@@ -63,11 +63,7 @@ void Transaction::Commit() {
 void Transaction::Rollback() noexcept {
   if (!handle_) return;
   NotifyEnding();
-  CheckStatusWrapper st(fb::Master()->getStatus());
-  handle_->rollback(&st);
-  if (st.getState() & IStatus::STATE_ERRORS) handle_->release();
-  st.dispose();
-  handle_ = nullptr;
+  fb::Finish(handle_, [](ITransaction* t, CheckStatusWrapper* st) { t->rollback(st); });
 }
 
 void Transaction::ReleaseHandles() noexcept { Rollback(); }

@@ -94,7 +94,7 @@ TEST(Query, BinaryKeyWrittenAndFoundAsBytes) {
 
 // Text survives both connection character sets, into columns and text blobs.
 TEST(Query, TextRoundTripsInUtf8AndWin1251) {
-  for (const QString cs : {QStringLiteral("UTF8"), QStringLiteral("WIN1251")}) {
+  for (const QString& cs : {QStringLiteral("UTF8"), QStringLiteral("WIN1251")}) {
     SCOPED_TRACE(cs.toStdString());
     TestDb t(cs);
     const QString text = QStringLiteral("Ёлка «Щи» — №5");
