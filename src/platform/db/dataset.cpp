@@ -336,19 +336,20 @@ Field& Dataset::AddCalcField(const QString& name, FieldType type, int size) {
   return *calcFields_.back();
 }
 
-void Dataset::SetDisplayFormat(const QString& fieldName, const QString& format) {
+Dataset::FieldSettings& Dataset::SettingsFor(const QString& fieldName) {
   auto it = std::find_if(settings_.begin(), settings_.end(),
                          [&](const FieldSettings& s) { return s.name.compare(fieldName, Qt::CaseInsensitive) == 0; });
   if (it == settings_.end()) it = settings_.insert(settings_.end(), FieldSettings{fieldName, QString(), QString()});
-  it->format = format.isNull() ? QStringLiteral("") : format;
+  return *it;
+}
+
+void Dataset::SetDisplayFormat(const QString& fieldName, const QString& format) {
+  SettingsFor(fieldName).format = format.isNull() ? QStringLiteral("") : format;
   if (Field* f = FindField(fieldName)) f->SetDisplayFormat(format);
 }
 
 void Dataset::SetDisplayLabel(const QString& fieldName, const QString& label) {
-  auto it = std::find_if(settings_.begin(), settings_.end(),
-                         [&](const FieldSettings& s) { return s.name.compare(fieldName, Qt::CaseInsensitive) == 0; });
-  if (it == settings_.end()) it = settings_.insert(settings_.end(), FieldSettings{fieldName, QString(), QString()});
-  it->label = label.isNull() ? QStringLiteral("") : label;
+  SettingsFor(fieldName).label = label.isNull() ? QStringLiteral("") : label;
   if (Field* f = FindField(fieldName)) f->SetDisplayLabel(label);
 }
 

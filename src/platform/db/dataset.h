@@ -223,6 +223,7 @@ class Dataset : public RecordSource, public TransactionClient {
     QString name, format, label;
   };
   std::vector<FieldSettings> settings_;
+  FieldSettings& SettingsFor(const QString& fieldName);
 
   RowStore store_;
   Firebird::IResultSet* rs_ = nullptr;

@@ -45,8 +45,7 @@ TextCodec::TextCodec(const QString& charSet) : charSet_(charSet.trimmed().toUppe
   if (!utf8_) {
     iconv_ = std::make_unique<Iconv>();
     iconv_->toUtf8 = iconv_open("UTF-8", info->iconvName);
-    QByteArray target = QByteArray(info->iconvName) + "//TRANSLIT";
-    iconv_->fromUtf8 = iconv_open(target.constData(), "UTF-8");
+    iconv_->fromUtf8 = iconv_open(info->iconvName, "UTF-8");
     if (iconv_->toUtf8 == reinterpret_cast<iconv_t>(-1) ||
         iconv_->fromUtf8 == reinterpret_cast<iconv_t>(-1))
       throw DbError(QStringLiteral("Кодировка %1 недоступна в системе").arg(charSet));
@@ -56,8 +55,9 @@ TextCodec::TextCodec(const QString& charSet) : charSet_(charSet.trimmed().toUppe
 TextCodec::~TextCodec() = default;
 
 namespace {
-// Converts all of in; a sequence that cannot be converted becomes '?'.
-QByteArray Convert(iconv_t cd, const QByteArray& in) {
+// Converts all of in; a sequence that cannot be converted becomes '?', or with strict set
+// stops the conversion and is returned in *bad.
+QByteArray Convert(iconv_t cd, const QByteArray& in, bool strict = false, QByteArray* bad = nullptr) {
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   QByteArray out;
   out.resize(in.size() * 4 + 16);
@@ -73,6 +73,10 @@ QByteArray Convert(iconv_t cd, const QByteArray& in) {
       dst = out.data() + used;
       dstLeft = static_cast<size_t>(out.size() - used);
       continue;
+    }
+    if (strict) {
+      if (bad) *bad = QByteArray(src, static_cast<qsizetype>(qMin<size_t>(srcLeft, 4)));
+      return QByteArray();
     }
     // EILSEQ or EINVAL: skip one byte of input and write a replacement.
     ++src;
@@ -94,7 +98,13 @@ QString TextCodec::Decode(const char* data, qsizetype size) const {
 
 QByteArray TextCodec::Encode(const QString& text) const {
   if (utf8_) return text.toUtf8();
-  return Convert(iconv_->fromUtf8, text.toUtf8());
+  QByteArray bad;
+  QByteArray out = Convert(iconv_->fromUtf8, text.toUtf8(), true, &bad);
+  if (!bad.isEmpty()) {
+    const QString ch = QString::fromUtf8(bad).left(1);
+    throw DbError(QStringLiteral("Символ «%1» нельзя записать в кодировке %2").arg(ch, charSet_));
+  }
+  return out;
 }
 
 }  // namespace kelpo::db

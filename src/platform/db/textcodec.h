@@ -21,8 +21,9 @@ class TextCodec {
   // Most bytes one character takes.
   unsigned BytesPerChar() const { return bytesPerChar_; }
 
+  // Bytes that are no text of the set read as '?'.
   QString Decode(const char* data, qsizetype size) const;
-  // Characters the character set cannot hold become '?'.
+  // A character the set cannot hold is an error (DbError), never replaced silently.
   QByteArray Encode(const QString& text) const;
 
  private:

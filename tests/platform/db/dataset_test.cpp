@@ -64,8 +64,11 @@ TEST(Dataset, StatesAndPostingThroughStatements) {
       if (d.Fields(i).DataType() == FieldType::String && !d.Fields(i).IsNull() && d.Fields(i).AsString().isEmpty())
         d.Fields(i).Clear();
   });
+  int opened = 0;
+  ds.SetAfterOpen([&](Dataset& d) { opened += d.Active() ? 1 : 100; });
   EXPECT_EQ(ds.State(), DataSetState::Inactive);
   ds.Open();
+  EXPECT_EQ(opened, 1);
   EXPECT_EQ(ds.State(), DataSetState::Browse);
   EXPECT_TRUE(ds.Bof());
   EXPECT_FALSE(ds.Eof());

@@ -74,7 +74,7 @@ TEST(Errors, FileLockedByAnotherEngine) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
   DbError e = OpenError(t.Path());
-  EXPECT_FALSE(e.Message().isEmpty());
+  EXPECT_TRUE(e.Message().contains(t.Path())) << e.what();
   ::close(fd);
   Database again;
   again.SetDatabaseName(t.Path());

@@ -122,6 +122,22 @@ TEST(Query, TextRoundTripsInUtf8AndWin1251) {
   }
 }
 
+// A character the connection's set cannot hold is refused, not replaced.
+TEST(Query, Win1251ConnectionRefusesTextItCannotHold) {
+  TestDb t("WIN1251");
+  Query ins(t.Db(), &t.Write());
+  ins.SetAutoCommit(true);
+  ins.SetSQL("insert into CARDS (GUID, NOM, PRIM) values (gen_uuid(), 1, :T)");
+  ins.ParamByName("T").SetString(QStringLiteral("漢字"));
+  try {
+    ins.ExecQuery();
+    FAIL() << "stored text the set cannot hold";
+  } catch (const DbError& e) {
+    EXPECT_TRUE(e.Message().contains("WIN1251")) << e.what();
+  }
+  EXPECT_EQ(t.Scalar("select count(*) from CARDS").toInt(), 0);
+}
+
 TEST(Transaction, RollsBackUnlessCommitted) {
   TestDb t;
   {
