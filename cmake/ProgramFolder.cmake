@@ -26,3 +26,7 @@ endif()
 file(MAKE_DIRECTORY ${KELPO_FIREBIRD_ROOT}/intl)
 file(COPY ${KELPO_FIREBIRD_HOME}/intl/libfbintl.so ${KELPO_FIREBIRD_HOME}/intl/fbintl.conf
   DESTINATION ${KELPO_FIREBIRD_ROOT}/intl FOLLOW_SYMLINK_CHAIN)
+
+# The help pages shipped with the program.
+file(COPY ${CMAKE_SOURCE_DIR}/help/ DESTINATION ${KELPO_PROGRAM_DIR}/Help)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/help/kelpo/kelpo.html)

@@ -1,0 +1,123 @@
+#include "app/kelpomainframeu.h"
+
+#include <QApplication>
+#include <QVBoxLayout>
+
+#include "controls/patternlabel.h"
+#include "frames/basebuttonframe.h"
+#include "frames/emptyframe.h"
+#include "frames/frameswitch.h"
+
+namespace kelpo {
+namespace {
+
+constexpr int kStartPage = 21;
+constexpr int kLeftPanelWidth = 150;
+
+}  // namespace
+
+TKelpoMainFrame::TKelpoMainFrame(QWidget* owner) : TBaseMainFrame(owner) {
+  setFont(FrameFont());
+
+  LeftPanel = new QFrame(this);
+  LeftPanel->setObjectName(QStringLiteral("LeftPanel"));
+  LeftPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  auto* menus = new QVBoxLayout(LeftPanel);
+  menus->setContentsMargins(1, 1, 1, 1);
+  menus->setSpacing(0);
+  menus->addStretch();
+
+  Panel1 = new QFrame(this);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  SLabel = new TPatternLabel(Panel1);
+  SLabel->setObjectName(QStringLiteral("SLabel"));
+  SLabel->SetTMargin(1);
+  SLabel->SetPattern(QStringLiteral("БД: [:db][b][:fn][/b]"));
+
+  PostFrameSwitch(kStartPage, 0);
+  if (owner) owner->window()->setWindowTitle(QStringLiteral("\"Келпо\" 2.9"));
+  SLabel->SetParam(QStringLiteral("fn"), QStringLiteral("-"));
+  SLabel->SetParam(QStringLiteral("db"), QStringLiteral("-"));
+  layoutPanels(0);
+}
+
+void TKelpoMainFrame::layoutPanels(int leftWidth) {
+  constexpr int statusHeight = 20;
+  Panel1->setGeometry(0, height() - statusHeight, width(), statusHeight);
+  SLabel->setGeometry(Panel1->contentsRect());
+  LeftPanel->setGeometry(0, 0, leftWidth, height() - statusHeight);
+  LeftPanel->setVisible(leftWidth > 0);
+}
+
+void TKelpoMainFrame::UpdateFrame(TBaseFrame* frame) {
+  if (!frame) return;
+  const int left = frame->FrameIndex == kStartPage ? 0 : kLeftPanelWidth;
+  layoutPanels(left);
+  frame->setParent(this);
+  frame->setGeometry(left, 0, width() - left, height() - Panel1->height());
+  frame->raise();
+  frame->update();
+}
+
+void TKelpoMainFrame::resizeEvent(QResizeEvent* event) {
+  TBaseMainFrame::resizeEvent(event);
+  if (!CurrentFrame) layoutPanels(LeftPanel->width());
+}
+
+void TKelpoMainFrame::InitFrame(int code) {
+  TBaseMainFrame::InitFrame(code);
+  if (Frames[size_t(code)]) return;
+  TBaseFrame* frame = nullptr;
+  switch (code) {
+    case 37: frame = new TEmptyFrame(this); break;
+    default: return;  // frames of the other codes come with their screens
+  }
+  frame->FrameIndex = code;
+  Frames[size_t(code)] = frame;
+}
+
+void TKelpoMainFrame::LoadFrame(TBaseFrame*& frame, int codeFrame, int param) {
+  TBaseMainFrame::LoadFrame(frame, codeFrame, param);
+  TBaseButtonFrame* menu = nullptr;
+  bool table = false;
+  switch (codeFrame) {
+    case 36: menu = KelpoDeloMenu1, table = true; break;
+    case 46: menu = KelpoDeloMenu1; break;
+    case 47: menu = KelpoDoc1Menu1, table = true; break;
+    case 48: menu = KelpoDoc1Menu1; break;
+    case 49: menu = KelpoDoc2Menu1, table = true; break;
+    case 50: menu = KelpoDoc2Menu1; break;
+    default: return;
+  }
+  if (menu) SelectLabel(menu, table ? menu->TableLabel : menu->FormLabel);
+}
+
+void TKelpoMainFrame::FormKeyDown(QObject* sender, int key, Qt::KeyboardModifiers shift, QWidget* form) {
+  TBaseMainFrame::FormKeyDown(sender, key, shift, form);
+  auto* panel = qobject_cast<TBasePanelFrame*>(CurrentFrame);
+  if (!panel || !panel->NeedKeyPriview) return;
+  const auto kind = panel->FrameKind();
+  const bool ctrl = OnlyCtrl(shift);
+  const bool formFrame = kind == TBasePanelFrame::Kind::Form;
+  const bool listOrForm = formFrame || kind == TBasePanelFrame::Kind::Table;
+  if (key == Qt::Key_Escape && formFrame) return ClickIfEnabled(panel, "CancelBtn");
+  if (!ctrl) return;
+  switch (key) {
+    case Qt::Key_Insert:
+      if (listOrForm) ClickIfEnabled(panel, "AppendBtn");
+      break;
+    case Qt::Key_Delete:
+      if (listOrForm) ClickIfEnabled(panel, "DelBtn");
+      break;
+    case Qt::Key_S:
+    case 0x42B:  // "Ы", the S key of the Russian layout
+      if (formFrame) ClickIfEnabled(panel, "SaveBtn");
+      break;
+    case Qt::Key_Left: ClickIfEnabled(panel, "BackButton"); break;
+    case Qt::Key_Right: ClickIfEnabled(panel, "ForwardButton"); break;
+    default: break;
+  }
+}
+
+}  // namespace kelpo

@@ -1,0 +1,157 @@
+#include "frames/basemainframe.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+
+#include "common/vars.h"
+#include "controls/appwait.h"
+#include "controls/aweblabel.h"
+#include "controls/symbolform.h"
+#include "controls/waitguard.h"
+#include "frames/basepanelframe.h"
+#include "frames/butframe.h"
+#include "frames/frameevents.h"
+#include "frames/frameswitch.h"
+#include "platform/ui/kelpoapplication.h"
+
+namespace kelpo {
+
+TBaseMainFrame::TBaseMainFrame(QWidget* owner) : QWidget(owner) {
+  setObjectName(QStringLiteral("MainFrame"));
+  InitFrames();
+  HistPos = -1;
+  FrameSwitchPending = true;
+  SetFrameSwitchTarget(this);
+}
+
+TBaseMainFrame::~TBaseMainFrame() {
+  if (FrameSwitchTarget() == this) SetFrameSwitchTarget(nullptr);
+  delete SymbolForm;  // clears the variable itself
+  if (CurrentFrame) {
+    try {
+      CurrentFrame->ExitFrame();
+    } catch (...) {
+      KelpoApplication::ShowCurrentException();
+    }
+  }
+}
+
+void TBaseMainFrame::InitFrames() { Frames.assign(kMaxFrameCode + 1, nullptr); }
+
+TBaseFrame* TBaseMainFrame::GetFrame(int code) {
+  if (code < 0 || code > kMaxFrameCode) return nullptr;
+  if (!Frames[size_t(code)]) InitFrame(code);
+  return Frames[size_t(code)];
+}
+
+void TBaseMainFrame::InitFrame(int) {
+  while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+}
+
+void TBaseMainFrame::UpdateFrame(TBaseFrame* frame) {
+  if (!frame) return;
+  frame->setParent(this);
+  frame->setGeometry(rect());
+  frame->raise();
+}
+
+void TBaseMainFrame::FrameResize() { UpdateFrame(CurrentFrame); }
+
+void TBaseMainFrame::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FrameResize();
+}
+
+void TBaseMainFrame::LoadFrame(TBaseFrame*& frame, int codeFrame, int param) {
+  if (codeFrame < 0 || codeFrame > kMaxFrameCode) return;
+  WaitGuard wait(AppWaitSplash());
+  if (frame && frame->FrameIndex == codeFrame && codeFrame != 16) return;
+  TBaseFrame* next = GetFrame(codeFrame);
+  if (!next) return;  // a code without a frame changes nothing
+
+  // The old frame posts the record being typed when it is left. When that fails the user
+  // stays where they are, with the record still in edit, and the history is untouched.
+  if (frame) {
+    try {
+      frame->ExitFrame();
+    } catch (...) {
+      KelpoApplication::ShowCurrentException();
+      return;
+    }
+    frame->hide();
+  }
+
+  if (HistPos == -1) {
+    HistList = {codeFrame};
+    HistPos = 0;
+  } else if (codeFrame != HistList[size_t(HistPos)]) {
+    ++HistPos;
+    HistList.resize(size_t(HistPos));
+    HistList.push_back(codeFrame);
+  }
+
+  frame = next;
+  UpdateFrame(frame);
+  frame->ShowFrame();
+  frame->show();
+  if (param == 1) {
+    if (auto* panel = qobject_cast<TBasePanelFrame*>(frame); panel && panel->FrameKind() == TBasePanelFrame::Kind::Form) {
+      if (auto* append = panel->findChild<QAbstractButton*>(QStringLiteral("AppendBtn"))) append->click();
+    }
+  }
+}
+
+void TBaseMainFrame::StepHistory(int delta) {
+  const int target = HistPos + delta;
+  if (HistPos < 0 || target < 0 || target >= int(HistList.size())) return;
+  HistPos = target;
+  PostFrameSwitch(HistList[size_t(HistPos)], 0);
+}
+
+void TBaseMainFrame::SelectLabel(TButFrame* group, TaWebLabel* label) {
+  if (label) label->SetSelected(true);
+  if (group && group->State == 0) {
+    group->ExpandOffAll();
+    group->ExpandOn();
+  }
+}
+
+bool TBaseMainFrame::event(QEvent* e) {
+  switch (int(e->type())) {
+    case kFrameSwitchMessage: {
+      auto* message = static_cast<FrameSwitchEvent*>(e);
+      LoadFrame(CurrentFrame, message->WParam, message->LParam);
+      return true;
+    }
+    case kRefreshFrameMessage:
+    case kRefreshButtonsMessage:
+      if (auto* panel = qobject_cast<TBasePanelFrame*>(CurrentFrame)) {
+        if (int(e->type()) == kRefreshFrameMessage) panel->ExecuteQuery();
+        panel->UpdateButtons();
+      }
+      return true;
+    default:
+      return QWidget::event(e);
+  }
+}
+
+bool TBaseMainFrame::OnlyCtrl(Qt::KeyboardModifiers shift) {
+  return (shift & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == Qt::ControlModifier &&
+         QApplication::mouseButtons() == Qt::NoButton;
+}
+
+void TBaseMainFrame::ClickIfEnabled(QWidget* frame, const char* buttonName) {
+  auto* button = frame->findChild<QAbstractButton*>(QString::fromLatin1(buttonName));
+  qDebug("click %s found %d enabled %d", buttonName, button != nullptr, button && button->isEnabled());
+  if (button && button->isEnabled()) button->click();
+}
+
+void TBaseMainFrame::FormKeyDown(QObject*, int key, Qt::KeyboardModifiers shift, QWidget*) {
+  auto* panel = qobject_cast<TBasePanelFrame*>(CurrentFrame);
+  if (!CurrentFrame || (panel && !panel->NeedKeyPriview)) return;
+  const bool ctrl = OnlyCtrl(shift);
+  if (key == Qt::Key_Insert && !ctrl && panel && panel->FrameKind() == TBasePanelFrame::Kind::Form)
+    ClickIfEnabled(panel, "SymbolBtn");
+}
+
+}  // namespace kelpo

@@ -1,0 +1,54 @@
+#pragma once
+// The main frame: switches the content frames by frame code, keeps them for its life, keeps
+// the back-and-forward history, and turns key combinations into clicks of the current
+// frame's buttons. Switches arrive as posted events (1025), so they run after the handler
+// that asked for them, in posting order.
+#include <QWidget>
+#include <vector>
+
+#include "frames/baseframe.h"
+
+namespace kelpo {
+
+class TButFrame;
+class TaWebLabel;
+
+inline constexpr int kMaxFrameCode = 200;
+
+class TBaseMainFrame : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TBaseMainFrame(QWidget* owner);
+  ~TBaseMainFrame() override;
+
+  std::vector<TBaseFrame*> Frames;  // slot per code 0…200; owned through Qt parenthood
+  TBaseFrame* CurrentFrame = nullptr;
+  std::vector<int> HistList;
+  int HistPos = -1;
+
+  virtual void InitFrames();
+  TBaseFrame* GetFrame(int code);
+  virtual void UpdateFrame(TBaseFrame* frame);
+  virtual void LoadFrame(TBaseFrame*& frame, int codeFrame, int param);
+  // Keyboard commands; the key is never consumed.
+  virtual void FormKeyDown(QObject* sender, int key, Qt::KeyboardModifiers shift, QWidget* form);
+  virtual void SelectLabel(TButFrame* group, TaWebLabel* label);
+  virtual void InitFrame(int code);
+  // A dataset (QObject of the data layer) was reopened by a silent refresh.
+  virtual void RefreshDataSets(QObject* dataSet) {}
+  void FrameResize();
+
+  // Back (-1) and Forward (+1): move the history position and post the code found there.
+  // Ignored when the move would leave the history.
+  void StepHistory(int delta);
+
+ protected:
+  bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  // Clicks the named button of the frame when it exists and is enabled.
+  static void ClickIfEnabled(QWidget* frame, const char* buttonName);
+  // The shift state holds exactly Ctrl: no Shift, no Alt, no mouse button.
+  static bool OnlyCtrl(Qt::KeyboardModifiers shift);
+};
+
+}  // namespace kelpo

@@ -1,0 +1,272 @@
+// The main frame as the user meets it: posted switches, the history, the layout, the keys.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <stdexcept>
+
+#include "app/kelpomainframeu.h"
+#include "common/vars.h"
+#include "controls/patternlabel.h"
+#include "frames/basepanelframe.h"
+#include "frames/frameswitch.h"
+#include "frames/keypreview.h"
+#include "support/scripteddialogs.h"
+
+using namespace kelpo;
+
+namespace {
+
+// A frame of a given kind with the buttons the keyboard commands click, counting clicks.
+class TestFrame : public TBasePanelFrame {
+ public:
+  TestFrame(QWidget* owner, Kind kind) : TBasePanelFrame(owner), kind_(kind) {
+    for (const char* name : {"SymbolBtn", "AppendBtn", "DelBtn", "SaveBtn", "CancelBtn"}) {
+      auto* b = new QPushButton(this);
+      b->setObjectName(name);
+      connect(b, &QPushButton::clicked, this, [this, name] { clicks << name; });
+    }
+    editor = new QLineEdit(this);
+    editor->setObjectName("Editor");
+  }
+  Kind FrameKind() const override { return kind_; }
+  void ExitFrame() override {
+    ++exits;
+    if (failExit) throw std::runtime_error("Строка слишком длинна для поля");
+  }
+  void ShowFrame() override {
+    ++shows;
+    TBasePanelFrame::ShowFrame();
+  }
+  void setEnabledButton(const char* name, bool on) { findChild<QPushButton*>(name)->setEnabled(on); }
+
+  QStringList clicks;
+  QLineEdit* editor;
+  int exits = 0, shows = 0;
+  bool failExit = false;
+
+ private:
+  Kind kind_;
+};
+
+// The main frame with test frames for the catalogue codes.
+class TestMainFrame : public TKelpoMainFrame {
+ public:
+  using TKelpoMainFrame::TKelpoMainFrame;
+  void InitFrame(int code) override {
+    TKelpoMainFrame::InitFrame(code);
+    if (Frames[size_t(code)]) return;
+    TBasePanelFrame::Kind kind;
+    switch (code) {
+      case 21: kind = TBasePanelFrame::Kind::Panel; break;  // stands in for the start page
+      case 16: case 36: case 47: case 49: kind = TBasePanelFrame::Kind::Table; break;
+      case 46: case 48: case 50: kind = TBasePanelFrame::Kind::Form; break;
+      default: return;
+    }
+    auto* f = new TestFrame(this, kind);
+    f->FrameIndex = code;
+    Frames[size_t(code)] = f;
+  }
+  TestFrame* frame(int code) { return static_cast<TestFrame*>(Frames[size_t(code)]); }
+};
+
+class MainFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window.resize(1000, 700);
+    main = new TestMainFrame(&window);
+    MainFrame = main;
+    main->setGeometry(window.rect());
+    window.show();
+    QCoreApplication::processEvents();  // the start page queued by the constructor
+  }
+  void TearDown() override { MainFrame = nullptr; }
+  void go(int code, int param = 0) {
+    PostFrameSwitch(code, param);
+    QCoreApplication::processEvents();
+  }
+  std::vector<int> history() const { return main->HistList; }
+
+  QWidget window;
+  TestMainFrame* main = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MainFrameTest, ConstructorQueuesTheStartPageAndSetsCaptionAndStatus) {
+  EXPECT_EQ(main->CurrentFrame->FrameIndex, 21);
+  EXPECT_EQ(history(), std::vector<int>{21});
+  EXPECT_EQ(window.windowTitle(), "\"Келпо\" 2.9");
+  EXPECT_EQ(main->SLabel->Pattern(), "БД: [:db][b][:fn][/b]");
+}
+
+TEST_F(MainFrameTest, HistoryFollowsTheCutRule) {
+  go(36), go(46);
+  main->StepHistory(-1), QCoreApplication::processEvents();
+  main->StepHistory(-1), QCoreApplication::processEvents();
+  EXPECT_EQ(main->CurrentFrame->FrameIndex, 21);
+  EXPECT_EQ(history(), (std::vector<int>{21, 36, 46}));
+  go(49);
+  EXPECT_EQ(history(), (std::vector<int>{21, 49}));
+  EXPECT_EQ(main->HistPos, 1);
+
+  // Back then Forward keeps the history; the buttons follow the position.
+  main->frame(49)->BackButton->click(), QCoreApplication::processEvents();
+  EXPECT_EQ(main->CurrentFrame->FrameIndex, 21);
+  go(49);  // Forward's code equals the next entry? No: a new switch from position 0 cuts.
+  EXPECT_EQ(history(), (std::vector<int>{21, 49}));
+  EXPECT_FALSE(main->frame(49)->ForwardButton->isEnabled());
+  EXPECT_TRUE(main->frame(49)->BackButton->isEnabled());
+}
+
+TEST_F(MainFrameTest, RepeatedCodeIsANoOpExceptReports) {
+  go(36);
+  auto* list = main->frame(36);
+  const int shows = list->shows;
+  go(36);
+  EXPECT_EQ(list->shows, shows);
+  EXPECT_EQ(history(), (std::vector<int>{21, 36}));
+  go(16);
+  auto* reports = main->frame(16);
+  go(16);
+  EXPECT_EQ(reports->shows, 2);
+  EXPECT_EQ(reports->exits, 1);
+  EXPECT_EQ(history(), (std::vector<int>{21, 36, 16}));
+  go(201);
+  go(99);  // no frame for this code: nothing changes
+  EXPECT_EQ(main->CurrentFrame->FrameIndex, 16);
+  EXPECT_EQ(history(), (std::vector<int>{21, 36, 16}));
+}
+
+TEST_F(MainFrameTest, BackAndForwardNeverLeaveTheHistory) {
+  go(36);
+  // Two quick clicks before the first switch arrives: the second is out of bounds.
+  main->StepHistory(-1);
+  main->StepHistory(-1);
+  main->StepHistory(+1);
+  main->StepHistory(+1);
+  main->StepHistory(+1);
+  QCoreApplication::processEvents();
+  EXPECT_GE(main->HistPos, 0);
+  EXPECT_LT(main->HistPos, int(main->HistList.size()));
+}
+
+TEST_F(MainFrameTest, PostsFromOneHandlerRunInOrderAfterItReturns) {
+  std::vector<int> seen;
+  QTimer::singleShot(0, [&] {
+    PostFrameSwitch(36, 0);
+    PostFrameSwitch(46, 0);
+    PostFrameSwitch(49, 0);
+    seen.push_back(main->CurrentFrame->FrameIndex);  // nothing switched yet
+  });
+  QTest::qWait(50);
+  EXPECT_EQ(seen, std::vector<int>{21});
+  EXPECT_EQ(history(), (std::vector<int>{21, 36, 46, 49}));
+}
+
+TEST_F(MainFrameTest, LeftPanelIsHiddenOnlyOnTheStartPage) {
+  EXPECT_EQ(main->LeftPanel->width(), 0);
+  EXPECT_EQ(main->CurrentFrame->geometry(), QRect(0, 0, 1000, 680));
+  go(36);
+  EXPECT_EQ(main->LeftPanel->width(), 150);
+  EXPECT_EQ(main->CurrentFrame->geometry(), QRect(150, 0, 850, 680));
+  main->resize(800, 500);
+  EXPECT_EQ(main->LeftPanel->width(), 150);
+  EXPECT_EQ(main->CurrentFrame->geometry(), QRect(150, 0, 650, 480));
+  go(21);
+  EXPECT_EQ(main->LeftPanel->width(), 0);
+  EXPECT_EQ(main->CurrentFrame->geometry(), QRect(0, 0, 800, 480));
+}
+
+TEST_F(MainFrameTest, FailingExitKeepsTheUserOnTheOldFrame) {
+  go(46);
+  auto* form = main->frame(46);
+  form->failExit = true;
+  go(36);
+  EXPECT_EQ(main->CurrentFrame, form);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(history(), (std::vector<int>{21, 46}));
+  ASSERT_EQ(test::TestDialogs().shown.size(), 1u);
+  EXPECT_EQ(test::TestDialogs().shown[0].text, "Строка слишком длинна для поля");
+  form->failExit = false;
+  go(36);
+  EXPECT_EQ(main->CurrentFrame->FrameIndex, 36);
+}
+
+TEST_F(MainFrameTest, AppendOnNewRecordOnlyForFormsBeingShownNow) {
+  go(46, 1);
+  EXPECT_EQ(main->frame(46)->clicks, QStringList{"AppendBtn"});
+  go(46, 1);  // already shown: nothing
+  EXPECT_EQ(main->frame(46)->clicks, QStringList{"AppendBtn"});
+  go(36, 1);  // a list: nothing
+  EXPECT_TRUE(main->frame(36)->clicks.isEmpty());
+}
+
+TEST_F(MainFrameTest, KeyboardCommands) {
+  KeyPreview preview(&window, [this](QObject* s, int k, Qt::KeyboardModifiers m) { main->FormKeyDown(s, k, m, &window); });
+  struct Case {
+    int code;
+    int key;
+    Qt::KeyboardModifiers mods;
+    const char* button;  // the button the command clicks, or nullptr for none
+    bool enabled = true;
+  } cases[] = {
+      {46, Qt::Key_Insert, Qt::NoModifier, "SymbolBtn"},
+      {46, Qt::Key_Insert, Qt::ShiftModifier, "SymbolBtn"},
+      {46, Qt::Key_Insert, Qt::ControlModifier, "AppendBtn"},
+      {46, Qt::Key_Delete, Qt::ControlModifier, "DelBtn"},
+      {46, Qt::Key_S, Qt::ControlModifier, "SaveBtn"},
+      {46, Qt::Key_S, Qt::ControlModifier, "SaveBtn", false},  // disabled: not clicked
+      {46, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, nullptr},
+      {46, Qt::Key_Escape, Qt::ShiftModifier, "CancelBtn"},
+      {46, Qt::Key_Escape, Qt::NoModifier, "CancelBtn", false},
+      {36, Qt::Key_Insert, Qt::ControlModifier, "AppendBtn"},
+      {36, Qt::Key_Delete, Qt::ControlModifier, "DelBtn"},
+      {36, Qt::Key_Insert, Qt::NoModifier, nullptr},
+      {36, Qt::Key_S, Qt::ControlModifier, nullptr},
+      {36, Qt::Key_Escape, Qt::NoModifier, nullptr},
+      {21, Qt::Key_Insert, Qt::ControlModifier, nullptr},  // a plain panel frame
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString("code %1 key %2 mods %3 enabled %4").arg(c.code).arg(c.key).arg(int(c.mods)).arg(c.enabled).toStdString());
+    go(c.code);
+    TestFrame* f = main->frame(c.code);
+    f->clicks.clear();
+    if (c.button) f->setEnabledButton(c.button, c.enabled);
+    f->editor->setFocus();
+    QTest::keyClick(f->editor, Qt::Key(c.key), c.mods);
+    if (c.button && c.enabled) EXPECT_EQ(f->clicks, QStringList{c.button});
+    else EXPECT_TRUE(f->clicks.isEmpty()) << f->clicks.join(",").toStdString();
+    if (c.button) f->setEnabledButton(c.button, true);
+  }
+
+  // Ctrl+Left and Ctrl+Right move through the history; the editor still gets the key.
+  go(36), go(46);
+  auto* form = main->frame(46);
+  form->editor->setFocus();
+  form->editor->setText("abc");
+  form->editor->setCursorPosition(3);
+  QTest::keyClick(form->editor, Qt::Key_Left, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form->editor->cursorPosition(), 0);  // the editor moved a word left
+  EXPECT_EQ(main->CurrentFrame->FrameIndex, 36);
+  main->frame(36)->editor->setFocus();
+  QTest::keyClick(main->frame(36)->editor, Qt::Key_Right, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(main->CurrentFrame->FrameIndex, 46);
+
+  // A typed letter reaches the editor.
+  form->editor->setFocus();
+  form->editor->clear();
+  QTest::keyClicks(form->editor, "ab");
+  EXPECT_EQ(form->editor->text(), "ab");
+
+  // No key commands for a frame that does not want them.
+  form->NeedKeyPriview = false;
+  form->clicks.clear();
+  QTest::keyClick(form->editor, Qt::Key_Insert);
+  EXPECT_TRUE(form->clicks.isEmpty());
+}
