@@ -6,6 +6,7 @@
 #include <ibase.h>
 
 #include <QCoreApplication>
+#include <chrono>
 #include <QTemporaryDir>
 #include <cstring>
 #include <memory>
@@ -62,6 +63,19 @@ Fixture& Shared() {
   static Fixture f;
   return f;
 }
+
+// The layer's side: a connection and read transaction of its own, like the plain side's.
+struct Layer {
+  Database db;
+  std::unique_ptr<Transaction> read;
+  Layer() {
+    db.SetDatabaseName(Shared().dir.filePath("bench.fdb"));
+    db.SetUserName("SYSDBA");
+    db.Open();
+    read = std::make_unique<Transaction>(db, Transaction::ReadOptions());
+    db.SetDefaultTransaction(read.get());
+  }
+};
 
 const char* TableFor(const benchmark::State& state) { return state.range(0) == 100000 ? "KATALOG" : "KATALOG10K"; }
 
@@ -143,7 +157,8 @@ struct Plain {
 };
 
 void FirstPageLayer(benchmark::State& state) {
-  Dataset ds(*Shared().db);
+  Layer layer;
+  Dataset ds(layer.db);
   ds.SetSelectSQL(QString(kSelect).arg(TableFor(state)));
   DataSource source(&ds);
   DatasetModel model;
@@ -166,8 +181,42 @@ void FirstPagePlain(benchmark::State& state) {
   }
 }
 
+// Both sides in turn within each iteration, so that load on the machine hits both alike:
+// the counters give each side's mean time and their ratio.
+void FirstPageSideBySide(benchmark::State& state) {
+  Layer layer;
+  Dataset ds(layer.db);
+  ds.SetSelectSQL(QString(kSelect).arg(TableFor(state)));
+  DataSource source(&ds);
+  DatasetModel model;
+  model.SetDataSource(&source);
+  Plain p(QString(kSelect).arg(TableFor(state)));
+  double layerNs = 0, plainNs = 0;
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    ds.Close();
+    ds.Open();
+    while (model.rowCount() < 50 && model.canFetchMore(QModelIndex())) model.fetchMore(QModelIndex());
+    for (int r = 0; r < 50; ++r)
+      for (int c = 0; c < model.columnCount(); ++c) benchmark::DoNotOptimize(model.data(model.index(r, c)));
+    auto t1 = Clock::now();
+    IResultSet* rs = p.Open();
+    for (int r = 0; r < 50 && rs->fetchNext(&p.st, p.buffer.data()) == IStatus::RESULT_OK; ++r) p.ReadRow(true);
+    rs->close(&p.st);
+    auto t2 = Clock::now();
+    layerNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    plainNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["layer_ms"] = layerNs / n / 1e6;
+  state.counters["plain_ms"] = plainNs / n / 1e6;
+  state.counters["ratio"] = plainNs > 0 ? layerNs / plainNs : 0;
+}
+
 void LastLayer(benchmark::State& state) {
-  Dataset ds(*Shared().db);
+  Layer layer;
+  Dataset ds(layer.db);
   ds.SetSelectSQL(QString(kSelect).arg(TableFor(state)));
   for (auto _ : state) {
     ds.Close();
@@ -190,7 +239,8 @@ void LastPlain(benchmark::State& state) {
 
 // Every row, every value but the memo read as text: what an export of a list does.
 void FullFetchLayer(benchmark::State& state) {
-  Dataset ds(*Shared().db);
+  Layer layer;
+  Dataset ds(layer.db);
   ds.SetSelectSQL(QString(kSelect).arg(TableFor(state)));
   for (auto _ : state) {
     ds.Close();
@@ -216,6 +266,7 @@ void FullFetchPlain(benchmark::State& state) {
 
 BENCHMARK(FirstPageLayer)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FirstPagePlain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstPageSideBySide)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(LastLayer)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(LastPlain)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FullFetchLayer)->Arg(100000)->Unit(benchmark::kMillisecond);

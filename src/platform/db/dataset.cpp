@@ -213,7 +213,12 @@ void Dataset::Open() {
   GetParams();
   CopyMasterParams();
   select_.Prepare(tr);
-  BuildFields();
+  if (fieldsBuiltFor_ != select_.PrepareCount() || fields_.empty()) {
+    BuildFields();
+    fieldsBuiltFor_ = select_.PrepareCount();
+  } else {
+    store_.Reset(dataDescs_);
+  }
   fetchBuffer_.assign(select_.OutputLength(), 0);
   RegisterCursor(&tr);
   rs_ = select_.OpenCursor(tr);
@@ -333,6 +338,7 @@ Field& Dataset::AddCalcField(const QString& name, FieldType type, int size) {
   d.size = size;
   allFields_.push_back(std::make_unique<Field>(this, -1, d, true));
   calcFields_.push_back(allFields_.back().get());
+  fieldsBuiltFor_ = 0;
   return *calcFields_.back();
 }
 

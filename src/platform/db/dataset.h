@@ -219,6 +219,7 @@ class Dataset : public RecordSource, public TransactionClient {
   std::vector<Field*> fields_;                    // the fields of the open select, then calculated
   std::vector<Field*> calcFields_;
   QList<FieldDesc> dataDescs_;
+  quint64 fieldsBuiltFor_ = 0;  // the select's PrepareCount when the fields were made
   struct FieldSettings {
     QString name, format, label;
   };

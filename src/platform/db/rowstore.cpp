@@ -6,6 +6,8 @@
 namespace kelpo::db {
 
 namespace {
+// Chunks grow from 64 KiB to 1 MiB: a short list costs little, a long one few allocations.
+constexpr size_t kFirstChunk = 64 << 10;
 constexpr size_t kChunk = 1 << 20;
 constexpr quint32 kNull = 0xFFFFFFFFu;
 }  // namespace
@@ -17,15 +19,23 @@ void RowStore::Reset(const QList<FieldDesc>& fields) {
 
 void RowStore::Clear() {
   rows.clear();
-  chunks_.clear();
-  chunkUsed_ = chunkSize_ = 0;
+  // The first chunk stays for the next opening.
+  if (chunks_.size() > 1) {
+    chunks_.resize(1);
+    sizes_.resize(1);
+  }
+  chunkUsed_ = 0;
+  chunkSize_ = sizes_.empty() ? 0 : sizes_.front();
 }
 
 unsigned char* RowStore::Allocate(size_t n) {
   n = (n + 7) & ~size_t(7);
   if (chunks_.empty() || chunkUsed_ + n > chunkSize_) {
-    chunkSize_ = qMax(kChunk, n);
-    chunks_.push_back(std::make_unique<unsigned char[]>(chunkSize_));
+    const size_t next = chunks_.empty() ? kFirstChunk : qMin(chunkSize_ * 2, kChunk);
+    chunkSize_ = qMax(next, n);
+    // Not zeroed: every byte handed out is written by Pack.
+    chunks_.push_back(std::unique_ptr<unsigned char[]>(new unsigned char[chunkSize_]));
+    sizes_.push_back(chunkSize_);
     chunkUsed_ = 0;
   }
   unsigned char* p = chunks_.back().get() + chunkUsed_;

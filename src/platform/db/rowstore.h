@@ -47,6 +47,7 @@ class RowStore {
 
   QList<FieldDesc> fields_;
   std::vector<std::unique_ptr<unsigned char[]>> chunks_;
+  std::vector<size_t> sizes_;
   size_t chunkUsed_ = 0;
   size_t chunkSize_ = 0;
 };

@@ -52,6 +52,7 @@ void Statement::Prepare(Transaction& tr) {
   fields_ = DescribeMessage(out_, db.Codec());
   generation_ = db.Generation();
   preparedText_ = parsed_;
+  ++prepareCount_;
 }
 
 IResultSet* Statement::OpenCursor(Transaction& tr) {

@@ -35,6 +35,8 @@ class Statement : public DatabaseClient {
 
   void Prepare(Transaction& tr);
   bool Prepared() const;
+  // Grows with every preparation: output fields made for one value stay right until it changes.
+  quint64 PrepareCount() const { return prepareCount_; }
   bool HasCursor() const { return hasCursor_; }
   // The output columns of the prepared statement (empty for statements without output).
   const QList<FieldDesc>& OutputFields() const { return fields_; }
@@ -69,6 +71,7 @@ class Statement : public DatabaseClient {
   QList<FieldDesc> fields_;
   unsigned outLength_ = 0;
   bool hasCursor_ = false;
+  quint64 prepareCount_ = 0;
   InputMessage input_;
 };
 
