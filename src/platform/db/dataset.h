@@ -197,8 +197,10 @@ class Dataset : public RecordSource, public TransactionClient {
   QVariant ResolveBlob(const Field& field, const QVariant& v) const;
   void Calculate(int row, std::vector<QVariant>& target) const;
   void RecalculateEdit();
-  void BindParams(Statement& s, bool insert, const std::vector<QVariant>& current, int row);
-  void Execute(Statement& s, const QString& sql, bool insert, const std::vector<QVariant>& current, int row);
+  // Values of the row's data fields; blobs not read yet stay BlobId.
+  std::vector<QVariant> RowValues(int row) const;
+  void BindParams(Statement& s, bool insert, std::vector<QVariant>& current, int row);
+  void Execute(Statement& s, const QString& sql, bool insert, std::vector<QVariant>& current, int row);
   bool RefreshRow(int row);
   void RemoveRow(int row);
   void MasterChanged();

@@ -56,17 +56,8 @@ void Dataset::Edit() {
     return;
   }
   if (!CanModify()) throw DbError(QStringLiteral("Набор данных только для чтения: запрос изменения не задан"));
-  edit_.assign(dataDescs_.size(), QVariant());
-  Row& r = store_.rows[static_cast<size_t>(cur_)];
-  for (int i = 0; i < static_cast<int>(dataDescs_.size()); ++i) {
-    const Field& f = *fields_[static_cast<size_t>(i)];
-    // Blobs stay unread until someone needs them.
-    if (f.Desc().IsBlob() && r.raw && !(r.extra && (!r.extra->values.empty() || !r.extra->blobRead.empty())) &&
-        !store_.IsNull(r.raw, i))
-      edit_[static_cast<size_t>(i)] = DecodeValue(f.Desc(), store_.ValueAt(r.raw, i), Db().Codec());
-    else
-      edit_[static_cast<size_t>(i)] = StoredValue(cur_, f);
-  }
+  // Blobs stay unread until someone needs them.
+  edit_ = RowValues(cur_);
   modified_ = false;
   SetState(DataSetState::Edit);
   RecalculateEdit();
@@ -95,14 +86,15 @@ void Dataset::RemoveRow(int row) {
   eof_ = RowCount() == 0;
 }
 
-void Dataset::BindParams(Statement& s, bool insert, const std::vector<QVariant>& current, int row) {
+void Dataset::BindParams(Statement& s, bool insert, std::vector<QVariant>& current, int row) {
   Params& ps = s.GetParams();
   for (int i = 0; i < ps.Count(); ++i) {
     Param& p = ps.At(i);
     const QString name = p.Name();
     Field* f = FindField(name);
     if (f && !f->Calculated()) {
-      QVariant v = current[static_cast<size_t>(f->Index())];
+      // A blob is read only when a statement names it; the row keeps what was read.
+      QVariant& v = current[static_cast<size_t>(f->Index())];
       if (v.typeId() == qMetaTypeId<BlobId>()) v = ResolveBlob(*f, v);
       p.SetValue(v);
       continue;
@@ -122,7 +114,7 @@ void Dataset::BindParams(Statement& s, bool insert, const std::vector<QVariant>&
   }
 }
 
-void Dataset::Execute(Statement& s, const QString& sql, bool insert, const std::vector<QVariant>& current, int row) {
+void Dataset::Execute(Statement& s, const QString& sql, bool insert, std::vector<QVariant>& current, int row) {
   if (s.SQL() != sql) s.SetSQL(sql);
   Transaction& tr = WriteTr();
   try {
@@ -190,18 +182,31 @@ void Dataset::Delete() {
   if (state_ == DataSetState::Edit) Cancel();
   if (RowCount() == 0) throw DbError(QStringLiteral("Нечего удалять: набор данных пуст"));
   if (deleteSQL_.trimmed().isEmpty()) throw DbError(QStringLiteral("Для набора данных не задан запрос удаления"));
-  std::vector<QVariant> current(dataDescs_.size());
-  for (size_t i = 0; i < current.size(); ++i) current[i] = StoredValue(cur_, *fields_[i]);
+  std::vector<QVariant> current = RowValues(cur_);
   Execute(delete_, deleteSQL_, false, current, cur_);
   --countDelta_;
   RemoveRow(cur_);
   Notify(DataEvent::DataSetChanged);
 }
 
+std::vector<QVariant> Dataset::RowValues(int row) const {
+  const Row& r = store_.rows[static_cast<size_t>(row)];
+  if (r.extra && !r.extra->values.empty()) return r.extra->values;
+  std::vector<QVariant> values(static_cast<size_t>(dataDescs_.size()));
+  for (int i = 0; i < static_cast<int>(values.size()); ++i) {
+    const FieldDesc& d = dataDescs_[i];
+    if (!r.raw || store_.IsNull(r.raw, i)) continue;
+    if (d.IsBlob() && r.extra && !r.extra->blobRead.empty() && r.extra->blobRead[static_cast<size_t>(i)])
+      values[static_cast<size_t>(i)] = r.extra->blobs[static_cast<size_t>(i)];
+    else
+      values[static_cast<size_t>(i)] = DecodeValue(d, store_.ValueAt(r.raw, i), Db().Codec());
+  }
+  return values;
+}
+
 bool Dataset::RefreshRow(int row) {
   if (refresh_.SQL() != refreshSQL_) refresh_.SetSQL(refreshSQL_);
-  std::vector<QVariant> current(dataDescs_.size());
-  for (size_t i = 0; i < current.size(); ++i) current[i] = StoredValue(row, *fields_[i]);
+  std::vector<QVariant> current = RowValues(row);
   BindParams(refresh_, false, current, row);
   Transaction& tr = ReadTr();
   // The refresh statement is read through a query-like cursor of its own.

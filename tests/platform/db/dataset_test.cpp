@@ -398,3 +398,34 @@ TEST(Dataset, ReopenWorksOnAClosedDatasetOfAnOpenConnection) {
   EXPECT_THROW(ds.Reopen(), DbError);
   EXPECT_FALSE(ds.ControlsDisabled());
 }
+
+TEST(Dataset, BlobsReadWhenNeededAndKeptThroughPosts) {
+  TestDb t;
+  const QByteArray first(100000, 'a'), second(70000, 'b');
+  {
+    Query q(t.Db(), &t.Write());
+    q.SetAutoCommit(true);
+    q.SetSQL("insert into PAGES (ID, NOM, DATA) values (1, 1, :D)");
+    q.ParamByName("D").SetBytes(first);
+    q.ExecQuery();
+  }
+  Dataset ds(t.Db());
+  ds.SetSelectSQL("select ID, NOM, DATA from PAGES");
+  ds.SetUpdateSQL("update PAGES set NOM = :NOM, DATA = :DATA where ID = :OLD_ID");
+  ds.Open();
+  // The blob is rewritten by an update that names it without anyone having read it.
+  ds.Edit();
+  ds.FieldByName("NOM").SetAsInteger(2);
+  ds.Post();
+  EXPECT_EQ(t.Scalar("select DATA from PAGES").toByteArray(), first);
+  EXPECT_EQ(ds.FieldByName("DATA").AsBytes(), first);
+  ds.Edit();
+  ds.FieldByName("DATA").SetAsBytes(second);
+  ds.Post();
+  EXPECT_EQ(ds.FieldByName("DATA").AsBytes(), second);
+  EXPECT_EQ(t.Scalar("select DATA from PAGES").toByteArray(), second);
+  EXPECT_EQ(ds.FieldByName("DATA").DisplayText(), "(BLOB)");
+  ds.Close();
+  ds.Open();
+  EXPECT_EQ(ds.FieldByName("DATA").AsBytes(), second);
+}
