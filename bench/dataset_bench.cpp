@@ -64,20 +64,29 @@ Fixture& Shared() {
   return f;
 }
 
-// The layer's side: a connection and read transaction of its own, like the plain side's.
+const char* TableFor(const benchmark::State& state) { return state.range(0) == 100000 ? "KATALOG" : "KATALOG10K"; }
+
+// The layer's side: a connection and read transaction of its own, like the plain side's, and
+// the list dataset, shown through a table model when withModel.
 struct Layer {
   Database db;
   std::unique_ptr<Transaction> read;
-  Layer() {
+  std::unique_ptr<Dataset> ds;
+  std::unique_ptr<DataSource> source;
+  DatasetModel model;
+  Layer(const benchmark::State& state, bool withModel) {
     db.SetDatabaseName(Shared().dir.filePath("bench.fdb"));
     db.SetUserName("SYSDBA");
     db.Open();
     read = std::make_unique<Transaction>(db, Transaction::ReadOptions());
     db.SetDefaultTransaction(read.get());
+    ds = std::make_unique<Dataset>(db);
+    ds->SetSelectSQL(QString(kSelect).arg(TableFor(state)));
+    source = std::make_unique<DataSource>(ds.get());
+    if (withModel) model.SetDataSource(source.get());
   }
+  ~Layer() { model.SetDataSource(nullptr); }
 };
-
-const char* TableFor(const benchmark::State& state) { return state.range(0) == 100000 ? "KATALOG" : "KATALOG10K"; }
 
 // The plain side: its own attachment, statement and transaction on the client interface.
 struct Plain {
@@ -156,54 +165,43 @@ struct Plain {
   }
 };
 
+// What a list shows when it opens: the first 50 rows with every column's display text.
+void ShowFirstPage(Dataset& ds, DatasetModel& model) {
+  ds.Close();
+  ds.Open();
+  while (model.rowCount() < 50 && model.canFetchMore(QModelIndex())) model.fetchMore(QModelIndex());
+  for (int r = 0; r < 50; ++r)
+    for (int c = 0; c < model.columnCount(); ++c) benchmark::DoNotOptimize(model.data(model.index(r, c)));
+}
+
+void PlainFirstPage(Plain& p) {
+  IResultSet* rs = p.Open();
+  for (int r = 0; r < 50 && rs->fetchNext(&p.st, p.buffer.data()) == IStatus::RESULT_OK; ++r) p.ReadRow(true);
+  rs->close(&p.st);
+}
+
 void FirstPageLayer(benchmark::State& state) {
-  Layer layer;
-  Dataset ds(layer.db);
-  ds.SetSelectSQL(QString(kSelect).arg(TableFor(state)));
-  DataSource source(&ds);
-  DatasetModel model;
-  model.SetDataSource(&source);
-  for (auto _ : state) {
-    ds.Close();
-    ds.Open();
-    while (model.rowCount() < 50 && model.canFetchMore(QModelIndex())) model.fetchMore(QModelIndex());
-    for (int r = 0; r < 50; ++r)
-      for (int c = 0; c < model.columnCount(); ++c) benchmark::DoNotOptimize(model.data(model.index(r, c)));
-  }
+  Layer layer(state, true);
+  for (auto _ : state) ShowFirstPage(*layer.ds, layer.model);
 }
 
 void FirstPagePlain(benchmark::State& state) {
   Plain p(QString(kSelect).arg(TableFor(state)));
-  for (auto _ : state) {
-    IResultSet* rs = p.Open();
-    for (int r = 0; r < 50 && rs->fetchNext(&p.st, p.buffer.data()) == IStatus::RESULT_OK; ++r) p.ReadRow(true);
-    rs->close(&p.st);
-  }
+  for (auto _ : state) PlainFirstPage(p);
 }
 
 // Both sides in turn within each iteration, so that load on the machine hits both alike:
 // the counters give each side's mean time and their ratio.
 void FirstPageSideBySide(benchmark::State& state) {
-  Layer layer;
-  Dataset ds(layer.db);
-  ds.SetSelectSQL(QString(kSelect).arg(TableFor(state)));
-  DataSource source(&ds);
-  DatasetModel model;
-  model.SetDataSource(&source);
+  Layer layer(state, true);
   Plain p(QString(kSelect).arg(TableFor(state)));
   double layerNs = 0, plainNs = 0;
   using Clock = std::chrono::steady_clock;
   for (auto _ : state) {
     auto t0 = Clock::now();
-    ds.Close();
-    ds.Open();
-    while (model.rowCount() < 50 && model.canFetchMore(QModelIndex())) model.fetchMore(QModelIndex());
-    for (int r = 0; r < 50; ++r)
-      for (int c = 0; c < model.columnCount(); ++c) benchmark::DoNotOptimize(model.data(model.index(r, c)));
+    ShowFirstPage(*layer.ds, layer.model);
     auto t1 = Clock::now();
-    IResultSet* rs = p.Open();
-    for (int r = 0; r < 50 && rs->fetchNext(&p.st, p.buffer.data()) == IStatus::RESULT_OK; ++r) p.ReadRow(true);
-    rs->close(&p.st);
+    PlainFirstPage(p);
     auto t2 = Clock::now();
     layerNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
     plainNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
@@ -215,9 +213,8 @@ void FirstPageSideBySide(benchmark::State& state) {
 }
 
 void LastLayer(benchmark::State& state) {
-  Layer layer;
-  Dataset ds(layer.db);
-  ds.SetSelectSQL(QString(kSelect).arg(TableFor(state)));
+  Layer layer(state, false);
+  Dataset& ds = *layer.ds;
   for (auto _ : state) {
     ds.Close();
     ds.Open();
@@ -239,9 +236,8 @@ void LastPlain(benchmark::State& state) {
 
 // Every row, every value but the memo read as text: what an export of a list does.
 void FullFetchLayer(benchmark::State& state) {
-  Layer layer;
-  Dataset ds(layer.db);
-  ds.SetSelectSQL(QString(kSelect).arg(TableFor(state)));
+  Layer layer(state, false);
+  Dataset& ds = *layer.ds;
   for (auto _ : state) {
     ds.Close();
     ds.Open();

@@ -147,7 +147,7 @@ QVariant Query::FieldData(const Field& field) const {
   if (d.IsBlob()) {
     if (!blobLoaded_[i]) {
       QVariant idv = DecodeValue(d, row_.data() + d.offset, db_->Codec());
-      QByteArray bytes = ReadBlob(db_->Attachment(), Tr().Handle(), idv.value<BlobId>());
+      QByteArray bytes = db_->Guard([&] { return ReadBlob(db_->Attachment(), Tr().Handle(), idv.value<BlobId>()); });
       blobCache_[i] = d.type == FieldType::Memo ? QVariant(db_->Codec().Decode(bytes.constData(), bytes.size()))
                                                 : QVariant(bytes);
       blobLoaded_[i] = true;
