@@ -1,6 +1,8 @@
 // Attaching, several attachments, closing, and a connection that breaks and comes back.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "platform/db/dataset.h"
@@ -114,4 +116,27 @@ TEST(Database, LostConnectionWithoutWaitingStaysClosed) {
   }
   EXPECT_FALSE(t.Db().Connected());
   EXPECT_FALSE(t.Db().WaitingForRestore());
+}
+
+TEST(Database, CreateInACyrillicFolderAndRefuseToCreateOverAFile) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Архив №1")));
+  const QString path = dir.filePath(QStringLiteral("Архив №1/опись.fdb"));
+  {
+    Database db;
+    db.SetDatabaseName(path);
+    db.CreateDatabase();
+    db.Execute("create table T (A integer)");
+    db.Execute("insert into T values (7)");
+  }
+  Database again;
+  again.SetDatabaseName(path);
+  EXPECT_THROW(again.CreateDatabase(), DbError);
+  EXPECT_FALSE(again.Connected());
+  again.Open();
+  Transaction tr(again, Transaction::ReadOptions());
+  Query q(again, &tr);
+  q.SetSQL("select A from T");
+  q.ExecQuery();
+  EXPECT_EQ(q.Fields(0).AsInteger(), 7);
 }
