@@ -1,0 +1,233 @@
+#include "data/kelpodmod.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <ibase.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "common/vars.h"
+#include "data/kelpopictures.h"
+#include "platform/ui/dialogservice.h"
+
+namespace kelpo {
+
+namespace {
+
+const QString kOutdated = QStringLiteral(
+    "Внимание!\rБД имеет устаревший формат!\rОбновление БД в текущей версии Вердинока - невозможно!");
+
+// Runs f; when it throws, the file is closed before the error goes on, so that no screen
+// works on a file that was not opened completely.
+template <typename F>
+auto ClosingOnError(TKelpoDM& dm, F&& f) -> decltype(f()) {
+  try {
+    return f();
+  } catch (...) {
+    dm.CloseBase();
+    throw;
+  }
+}
+
+}  // namespace
+
+TKelpoDM::TKelpoDM()
+    : Delo(ibase),
+      Docs1(ibase),
+      Docs(ibase),
+      DSDelo(&Delo),
+      DSDocs1(&Docs1),
+      DSDocs(&Docs),
+      LPSprav1(ibase),
+      LPSprav2(ibase),
+      LPSprav3(ibase),
+      LPSprav4(ibase),
+      LPSprav5(ibase),
+      LPSprav6(ibase),
+      DSSprav1(&LPSprav1),
+      DSSprav2(&LPSprav2),
+      DSSprav3(&LPSprav3),
+      DSSprav4(&LPSprav4),
+      DSSprav5(&LPSprav5),
+      DSSprav6(&LPSprav6),
+      DeloExport(ibase, &ReadTrans),
+      KatExport(ibase, &ReadTrans),
+      Query1(ibase, &ReadTrans),
+      Query2(ibase, &ReadTrans),
+      cReadTrans(cibase, db::Transaction::ReadOptions()),
+      cWriteTrans(cibase, db::Transaction::WriteOptions()),
+      cWQuery(cibase, &cWriteTrans),
+      cSpravQuery(cibase, &cWriteTrans),
+      cQuery(cibase, &cReadTrans),
+      mDataSet(cibase),
+      ImageList(16, 16),
+      Images(24, 24),
+      ImageBar(16, 16),
+      ImageList1(16, 16),
+      sprav_{&LPSprav1, &LPSprav2, &LPSprav3, &LPSprav4, &LPSprav5, &LPSprav6},
+      dsSprav_{&DSSprav1, &DSSprav2, &DSSprav3, &DSSprav4, &DSSprav5, &DSSprav6} {
+  ibase.SetCharSet(QStringLiteral("UTF8"));
+  // This module never opens the file tree, and its datasets take no keys here.
+  DirList.SetAfterInsert(nullptr);
+  FileList.SetAfterInsert(nullptr);
+
+  EndApplication = [] {
+    if (QCoreApplication* app = QCoreApplication::instance())
+      QMetaObject::invokeMethod(app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+  };
+
+  SetupRecordDataSets();
+  SetupReferenceBooks();
+  SetupUpgradeConnection();
+  FillReportLists();
+  FillImageList(ImageList);
+  FillImageList1(ImageList1);
+}
+
+TKelpoDM::~TKelpoDM() {
+  CloseBase();
+  cibase.Close();
+}
+
+db::Dataset* TKelpoDM::Sprav(int n) { return n >= 1 && n <= 6 ? sprav_[static_cast<size_t>(n - 1)] : nullptr; }
+
+db::DataSource* TKelpoDM::DSSprav(int n) {
+  return n >= 1 && n <= 6 ? dsSprav_[static_cast<size_t>(n - 1)] : nullptr;
+}
+
+void TKelpoDM::CloseBase() {
+  if (ibase.Connected()) ibase.Close();
+}
+
+void TKelpoDM::ConnectFailed(const db::DbError& error) {
+  QString text = QStringLiteral("Ошибка открытия БД!\rВозможно неверный логин или пароль!");
+  if (error.IsUnsupportedFormat()) {
+    text += QStringLiteral(
+        "\rФайл создан другой версией Firebird (например, 2.5), и его формат эта версия прочитать не может. "
+        "Сохраните файл программой gbak из Firebird 2.5 и восстановите его программой gbak из Firebird 3.");
+  } else if (error.Code() == isc_bad_db_format) {
+    text += QStringLiteral("\rФайл не является базой данных.");
+  }
+  text += QStringLiteral("\r") + error.Message().trimmed();
+  MessageDlg(text, MsgType::Information, mbOK);
+  EndApplication();
+}
+
+bool TKelpoDM::HasVersionGenerator() {
+  Query.Close();
+  Query.SetSQL(QStringLiteral(
+      "SELECT count(*) FROM RDB$GENERATORS R WHERE R.RDB$GENERATOR_NAME = 'VERSION'"));
+  Query.ExecQuery();
+  const int count = Query.Fields(0).AsIntegerOr(0);
+  Query.Close();
+  return count > 0;
+}
+
+int TKelpoDM::ReadVersion() {
+  Query.Close();
+  Query.SetSQL(QStringLiteral("select gen_id(version, 0) from rdb$database"));
+  Query.ExecQuery();
+  const qint64 v = Query.Fields(0).AsInt64();
+  Query.Close();
+  return static_cast<int>(std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+bool TKelpoDM::CanUpgradeFrom(int version) const {
+  if (version < kOldestUpgradableVersion || version >= kCurrentSchemaVersion) return false;
+  for (int k = version; k < kCurrentSchemaVersion; ++k)
+    if (!UpgradeSteps[static_cast<size_t>(k - kOldestUpgradableVersion)]) return false;
+  return true;
+}
+
+bool TKelpoDM::UpgradeSchema(int version) {
+  for (int k = qMax(version, kOldestUpgradableVersion); k < kCurrentSchemaVersion; ++k) {
+    const UpgradeStep& step = UpgradeSteps[static_cast<size_t>(k - kOldestUpgradableVersion)];
+    if (!step || !step(ibase.DatabaseName())) return false;
+  }
+  return true;
+}
+
+bool TKelpoDM::OpenDataSets() {
+  struct Step {
+    db::Dataset* ds;
+    const char* message;
+  };
+  // Docs1 after Delo, its master.
+  const Step steps[] = {
+      {&Docs, "Ошибка открытия таблицы каталожных катрочек!"},
+      {&Delo, "Ошибка открытия таблицы дел!"},
+      {&Docs1, "Ошибка открытия таблицы документов!"},
+  };
+  for (const Step& s : steps) {
+    try {
+      s.ds->Open();
+    } catch (const std::exception&) {
+      MessageDlg(QString::fromUtf8(s.message), MsgType::Error, mbOK);
+      CloseBase();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TKelpoDM::Connect(const QString& path, const QString& user, const QString& password) {
+  CloseBase();
+  ibase.SetDatabaseName(path);
+  ibase.SetUserName(user);
+  ibase.SetPassword(password);
+  try {
+    ibase.Open();
+  } catch (const db::DbError& e) {
+    ConnectFailed(e);
+    return false;
+  }
+  return true;
+}
+
+bool TKelpoDM::Refuse(const QString& message) {
+  MessageDlg(message, MsgType::Information, mbOK);
+  CloseBase();
+  return false;
+}
+
+bool TKelpoDM::OpenLocalBase(const QString& Path) {
+  if (!QFileInfo(Path).isFile()) {
+    MessageDlg(QStringLiteral("БД отсутствует:\r") + Path, MsgType::Error, mbOK);
+    return false;
+  }
+  if (!Connect(Path, Connections[0].User, Connections[0].Password)) return false;
+  return ClosingOnError(*this, [&] {
+    if (!HasVersionGenerator()) return Refuse(kOutdated);
+    const int version = ReadVersion();
+    if (version < kOldestUpgradableVersion) return Refuse(kOutdated);
+    if (version < kCurrentSchemaVersion) {
+      if (!CanUpgradeFrom(version))
+        return Refuse(QStringLiteral("Внимание!\rБД имеет устаревший формат (версия %1)!\r"
+                                     "Обновление БД до версии %2 этой сборкой программы не поддерживается. "
+                                     "Файл оставлен без изменений.")
+                          .arg(version)
+                          .arg(kCurrentSchemaVersion));
+      MessageDlg(QStringLiteral("Внимание!\rБД имеет устаревший формат!\r"
+                                "Сейчас будет произведено обновление БД до версии ") +
+                     QString::number(kCurrentSchemaVersion) + QStringLiteral("."),
+                 MsgType::Information, mbOK);
+      if (!UpgradeSchema(version)) {
+        CloseBase();
+        return false;
+      }
+    }
+    return OpenDataSets();
+  });
+}
+
+bool TKelpoDM::OpenRemoteBase(const QString& Path, const QString& User, const QString& Password) {
+  if (!Connect(Path, User, Password)) return false;
+  return ClosingOnError(*this, [&] {
+    if (ReadVersion() < kCurrentSchemaVersion)
+      return Refuse(QStringLiteral("БД имеет устаревший формат!\rПодключение невозможно!"));
+    return OpenDataSets();
+  });
+}
+
+}  // namespace kelpo
