@@ -1,0 +1,122 @@
+#include "controls/adbdateedit.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QPainter>
+
+#include "controls/spellchecker.h"
+#include "platform/db/dberror.h"
+#include "platform/db/field.h"
+
+namespace kelpo {
+
+namespace {
+
+QIcon CalendarIcon() {
+  QPixmap pic(16, 16);
+  pic.fill(Qt::transparent);
+  QPainter p(&pic);
+  p.setPen(QColor(60, 60, 60));
+  p.setBrush(Qt::white);
+  p.drawRect(1, 2, 13, 12);
+  p.fillRect(2, 3, 12, 3, QColor(180, 40, 40));
+  for (int y = 8; y <= 12; y += 2)
+    for (int x = 3; x <= 12; x += 3) p.drawPoint(x, y);
+  return QIcon(pic);
+}
+
+bool HoldsDate(const db::Field& field) {
+  return field.DataType() == db::FieldType::DateTime || field.DataType() == db::FieldType::Date;
+}
+
+}  // namespace
+
+TaDBDateEdit::TaDBDateEdit(QWidget* parent)
+    : QLineEdit(parent), TCaptionLabel(this), FCalendarAction(new QAction(CalendarIcon(), QString(), this)) {
+  FCalendarAction->setObjectName(QStringLiteral("CalendarButton"));
+  addAction(FCalendarAction, QLineEdit::TrailingPosition);
+  connect(FCalendarAction, &QAction::triggered, this, &TaDBDateEdit::ShowCalendar);
+  FDataLink.OnDataChange = [this] { DataChange(); };
+  FDataLink.OnUpdateData = [this] { UpdateData(); };
+  connect(this, &QLineEdit::textEdited, this, [this] { FDataLink.UserChanged(); });
+  if (auto* s = SpellChecker()) s->attach(this);
+}
+
+TaDBDateEdit::~TaDBDateEdit() = default;
+
+QDate TaDBDateEdit::ParseDate(const QString& text) {
+  const QString t = text.trimmed();
+  if (t.isEmpty()) return {};
+  const QLocale locale;
+  // "d" and "M" take one or two digits.
+  QString format = locale.dateFormat(QLocale::ShortFormat);
+  format.replace(QLatin1String("dd"), QLatin1String("d")).replace(QLatin1String("MM"), QLatin1String("M"));
+  return locale.toDate(t, format);
+}
+
+QString TaDBDateEdit::DateText(const QDate& date) {
+  return date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : QString();
+}
+
+void TaDBDateEdit::SetDate(const QDate& date) {
+  setText(DateText(date));
+  FDataLink.UserChanged();
+}
+
+void TaDBDateEdit::DataChange() {
+  const db::Field* field = FDataLink.GetField();
+  QString value;
+  if (field && !field->IsNull()) value = HoldsDate(*field) ? DateText(field->AsDateTime().date()) : field->AsString();
+  if (value != text()) setText(value);
+}
+
+void TaDBDateEdit::UpdateData() {
+  db::Field* field = FDataLink.GetField();
+  if (!field) return;
+  if (text().trimmed().isEmpty()) {
+    field->Clear();
+    return;
+  }
+  const QDate date = ParseDate(text());
+  if (!date.isValid())
+    throw db::DbError(QStringLiteral("«%1» — не дата. Введите дату так: %2")
+                          .arg(text().trimmed(), DateText(QDate(2024, 12, 31))));
+  if (!HoldsDate(*field)) {
+    field->SetAsString(DateText(date));
+    return;
+  }
+  const QTime time = field->IsNull() ? QTime(0, 0) : field->AsDateTime().time();
+  field->SetAsDateTime(QDateTime(date, time));
+}
+
+QCalendarWidget* TaDBDateEdit::Calendar() const { return FCalendar; }
+
+void TaDBDateEdit::ShowCalendar() {
+  if (isReadOnly() || (FCalendar && FCalendar->isVisible())) return;
+  FCalendar = new QCalendarWidget(this);
+  FCalendar->setObjectName(QStringLiteral("Calendar"));
+  FCalendar->setWindowFlags(Qt::Popup);
+  FCalendar->setAttribute(Qt::WA_DeleteOnClose);
+  const QDate shown = Date();
+  if (shown.isValid()) FCalendar->setSelectedDate(shown);
+  connect(FCalendar, &QCalendarWidget::clicked, this, [this](const QDate& date) {
+    FCalendar->close();
+    FCalendar = nullptr;
+    SetDate(date);
+  });
+  FCalendar->adjustSize();
+  FCalendar->move(mapToGlobal(QPoint(0, height())));
+  FCalendar->show();
+}
+
+void TaDBDateEdit::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F4 || (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier))) {
+    ShowCalendar();
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+}  // namespace kelpo

@@ -1,0 +1,36 @@
+#pragma once
+// A multi-line text editor bound to one field (a memo or a text column), with its caption
+// label. Typing puts the dataset into edit and writes the field at once; an empty memo stays
+// empty, not NULL. Checked for spelling as the user types when the program has a spell checker.
+#include <QPlainTextEdit>
+
+#include "controls/captionlabel.h"
+#include "controls/fielddatalink.h"
+
+namespace kelpo {
+
+class TaDBMemo : public QPlainTextEdit, public TCaptionLabel {
+  Q_OBJECT
+ public:
+  explicit TaDBMemo(QWidget* parent = nullptr);
+  ~TaDBMemo() override;
+
+  db::DataSource* DataSource() const { return FDataLink.GetDataSource(); }
+  void SetDataSource(db::DataSource* source) { FDataLink.SetSource(source); }
+  QString DataField() const { return FDataLink.FieldName(); }
+  void SetDataField(const QString& name) { FDataLink.SetFieldName(name); }
+  TFieldDataLink& DataLink() { return FDataLink; }
+
+ private:
+  void DataChange();
+  void UpdateData();
+  void TextChanged();
+
+  TFieldDataLink FDataLink;
+  // The text as last shown or typed: a change signal without a change of text (marks of the
+  // spell checker, a reload) is no edit.
+  QString FText;
+  bool FLoading = false;
+};
+
+}  // namespace kelpo
