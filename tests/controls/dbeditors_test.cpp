@@ -11,11 +11,13 @@
 #include "controls/adbdateedit.h"
 #include "controls/adbedit.h"
 #include "controls/adbmemo.h"
+#include "common/programfolder.h"
 #include "controls/spellchecker.h"
 #include "editorsdb.h"
 #include "platform/db/dberror.h"
 #include "platform/db/field.h"
 #include "support/scripteddialogs.h"
+#include "support/testpaths.h"
 
 namespace kelpo {
 namespace {
@@ -209,6 +211,40 @@ TEST_F(DbEditorsTest, EveryEditorIsCheckedForSpelling) {
   EXPECT_TRUE(checker.isAttached(&e));
   EXPECT_TRUE(checker.isAttached(&m));
   EXPECT_TRUE(checker.isAttached(&d));
+}
+
+// Marks under misspelt words are no typing: showing records never starts an edit.
+TEST_F(DbEditorsTest, SpellingMarksOnShownRecordsStartNoEdit) {
+  t.AddFile(1);
+  t.AddFile(2);
+  t.Files->Open();
+  for (const char* text : {"Ошибкка в слове\nи ещё адна", "Другая ашипка"}) {
+    t.Files->Edit();
+    t.Files->FieldByName("NAME").SetAsString(QString::fromUtf8(text));
+    t.Files->FieldByName("PRIM").SetAsString(QString::fromUtf8(text).section('\n', 0, 0));
+    t.Files->Post();
+    t.Files->Next();
+  }
+  t.Files->First();
+  SetProgramFolder(test::BuiltProgramFolder());
+  {
+    TSpellChecker checker;
+    checker.SetCheckAsYouType(true);
+    checker.waitForDictionaries();
+    auto* memo = new TaDBMemo(&form);
+    auto* line = new TaDBEdit(&form);
+    bind(memo, "NAME");
+    bind(line, "PRIM");
+    form.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(checker.misspelledRanges(memo).isEmpty());
+    EXPECT_FALSE(checker.misspelledRanges(line).isEmpty());
+    t.Files->Next();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("Другая ашипка"));
+    EXPECT_EQ(t.Files->State(), DataSetState::Browse);
+  }
+  SetProgramFolder(QString());
 }
 
 // Caption label ---------------------------------------------------------------------------------
