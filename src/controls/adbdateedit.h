@@ -11,24 +11,18 @@
 #include <QPointer>
 
 #include "controls/captionlabel.h"
-#include "controls/fielddatalink.h"
+#include "controls/databinding.h"
 
 class QAction;
 class QCalendarWidget;
 
 namespace kelpo {
 
-class TaDBDateEdit : public QLineEdit, public TCaptionLabel {
+class TaDBDateEdit : public QLineEdit, public TCaptionLabel, public TDataBinding {
   Q_OBJECT
  public:
   explicit TaDBDateEdit(QWidget* parent = nullptr);
   ~TaDBDateEdit() override;
-
-  db::DataSource* DataSource() const { return FDataLink.GetDataSource(); }
-  void SetDataSource(db::DataSource* source) { FDataLink.SetSource(source); }
-  QString DataField() const { return FDataLink.FieldName(); }
-  void SetDataField(const QString& name) { FDataLink.SetFieldName(name); }
-  TFieldDataLink& DataLink() { return FDataLink; }
 
   // The date the text stands for; invalid for an empty text and for a text that is no date.
   QDate Date() const { return ParseDate(text()); }
@@ -50,7 +44,6 @@ class TaDBDateEdit : public QLineEdit, public TCaptionLabel {
   void DataChange();
   void UpdateData();
 
-  TFieldDataLink FDataLink;
   QAction* FCalendarAction;
   QPointer<QCalendarWidget> FCalendar;
 };

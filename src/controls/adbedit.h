@@ -6,29 +6,22 @@
 #include <QLineEdit>
 
 #include "controls/captionlabel.h"
-#include "controls/fielddatalink.h"
+#include "controls/databinding.h"
 
 namespace kelpo {
 
-class TaDBEdit : public QLineEdit, public TCaptionLabel {
+class TaDBEdit : public QLineEdit, public TCaptionLabel, public TDataBinding {
   Q_OBJECT
  public:
   explicit TaDBEdit(QWidget* parent = nullptr);
   ~TaDBEdit() override;
 
-  // Not owned; a source destroyed first unbinds itself.
-  db::DataSource* DataSource() const { return FDataLink.GetDataSource(); }
-  void SetDataSource(db::DataSource* source) { FDataLink.SetSource(source); }
-  QString DataField() const { return FDataLink.FieldName(); }
-  void SetDataField(const QString& name) { FDataLink.SetFieldName(name); }
-  TFieldDataLink& DataLink() { return FDataLink; }
 
  private:
   void DataChange();
   void UpdateData();
   void ActiveChange();
 
-  TFieldDataLink FDataLink;
 };
 
 }  // namespace kelpo

@@ -89,6 +89,11 @@ db::Dataset* TaDBLookupComboBox::ListDataSet() const {
   return source ? source->DataSet() : nullptr;
 }
 
+QString TaDBLookupComboBox::ListValue(int row, const QString& fieldName) const {
+  db::Dataset* list = ListDataSet();
+  return list->ValueAt(row, list->FieldByName(fieldName)).toString();
+}
+
 int TaDBLookupComboBox::RowOfKey(const QString& key) const {
   db::Dataset* list = ListDataSet();
   if (key.isEmpty() || !list || !list->Active()) return -1;
@@ -105,6 +110,7 @@ int TaDBLookupComboBox::RowOfText(const QString& text) const {
   if (!list || !list->Active())
     throw db::DbError(QStringLiteral("Справочник не открыт: текст «%1» нельзя проверить").arg(text));
   const db::Field& textField = list->FieldByName(FProperties->ListFieldName());
+  // A book without its key field is refused before anything is added to it.
   list->FieldByName(FProperties->KeyFieldNames());
   // Only the Latin letters a-z are compared without case; Cyrillic letters compare exactly.
   const QString wanted = UpperLatin(text.trimmed());
@@ -119,7 +125,7 @@ void TaDBLookupComboBox::ShowValue() {
   try {
     const db::Field* field = FDataLink.GetField();
     const int row = field && !field->IsNull() ? RowOfKey(field->AsString()) : -1;
-    if (row >= 0) text = ListDataSet()->ValueAt(row, ListDataSet()->FieldByName(FProperties->ListFieldName())).toString();
+    if (row >= 0) text = ListValue(row, FProperties->ListFieldName());
   } catch (const db::DbError&) {
     // The book cannot be read now (no such field, a lost connection): nothing to show.
   }
@@ -138,7 +144,7 @@ void TaDBLookupComboBox::UpdateData() {
     if (typed.isEmpty()) {
       field->Clear();
     } else if (const int row = RowOfText(typed); row >= 0) {
-      field->SetAsString(ListDataSet()->ValueAt(row, ListDataSet()->FieldByName(FProperties->KeyFieldNames())).toString());
+      field->SetAsString(ListValue(row, FProperties->KeyFieldNames()));
     } else if (FProperties->UseValidate()) {
       field->SetAsString(AddEntry(typed));
     }
@@ -180,7 +186,7 @@ void TaDBLookupComboBox::ChooseRow(int row) {
   db::Dataset* list = ListDataSet();
   if (FReadOnly || !list || !list->Active() || row < 0 || row >= list->RowCount()) return;
   try {
-    const QString key = list->ValueAt(row, list->FieldByName(FProperties->KeyFieldNames())).toString();
+    const QString key = ListValue(row, FProperties->KeyFieldNames());
     if (!FDataLink.Edit()) {
       FDataLink.Reset();
       return;

@@ -17,7 +17,7 @@
 
 #include "controls/alookupcomboboxproperties.h"
 #include "controls/captionlabel.h"
-#include "controls/fielddatalink.h"
+#include "controls/databinding.h"
 
 class QLineEdit;
 class QListView;
@@ -31,7 +31,7 @@ namespace kelpo {
 
 class TSpravForm;
 
-class TaDBLookupComboBox : public QWidget, public TCaptionLabel {
+class TaDBLookupComboBox : public QWidget, public TCaptionLabel, public TDataBinding {
   Q_OBJECT
  public:
   explicit TaDBLookupComboBox(QWidget* parent = nullptr);
@@ -40,13 +40,9 @@ class TaDBLookupComboBox : public QWidget, public TCaptionLabel {
   TaLookupComboBoxProperties& Properties() { return *FProperties; }
   const TaLookupComboBoxProperties& Properties() const { return *FProperties; }
 
-  // The bound record; not owned. A source whose dataset is the book's is refused as
+  // The bound record; a source whose dataset is the book's is refused as
   // Properties().SetListSource refuses the reverse.
-  db::DataSource* DataSource() const { return FDataLink.GetDataSource(); }
-  void SetDataSource(db::DataSource* source);
-  QString DataField() const { return FDataLink.FieldName(); }
-  void SetDataField(const QString& name) { FDataLink.SetFieldName(name); }
-  TFieldDataLink& DataLink() { return FDataLink; }
+  void SetDataSource(db::DataSource* source) override;
 
   // The text the editor shows (an entry's text, or what the user is typing).
   QString Text() const;
@@ -94,6 +90,8 @@ class TaDBLookupComboBox : public QWidget, public TCaptionLabel {
   void ShowValue();
   void UpdateData();
   db::Dataset* ListDataSet() const;
+  // The text of a field of the book's row (0-based).
+  QString ListValue(int row, const QString& fieldName) const;
   // Row of the book whose key field holds key; -1 when none.
   int RowOfKey(const QString& key) const;
   // Row of the book whose text matches text; -1 when none.
@@ -107,7 +105,6 @@ class TaDBLookupComboBox : public QWidget, public TCaptionLabel {
   TaLookupComboBoxProperties* FProperties;
   QLineEdit* FEdit;
   QList<QToolButton*> FButtons;
-  TFieldDataLink FDataLink;
   TFieldDataLink FListLink;
   QListView* FPopup = nullptr;
   db::DatasetModel* FPopupModel = nullptr;

@@ -5,28 +5,21 @@
 #include <QPlainTextEdit>
 
 #include "controls/captionlabel.h"
-#include "controls/fielddatalink.h"
+#include "controls/databinding.h"
 
 namespace kelpo {
 
-class TaDBMemo : public QPlainTextEdit, public TCaptionLabel {
+class TaDBMemo : public QPlainTextEdit, public TCaptionLabel, public TDataBinding {
   Q_OBJECT
  public:
   explicit TaDBMemo(QWidget* parent = nullptr);
   ~TaDBMemo() override;
-
-  db::DataSource* DataSource() const { return FDataLink.GetDataSource(); }
-  void SetDataSource(db::DataSource* source) { FDataLink.SetSource(source); }
-  QString DataField() const { return FDataLink.FieldName(); }
-  void SetDataField(const QString& name) { FDataLink.SetFieldName(name); }
-  TFieldDataLink& DataLink() { return FDataLink; }
 
  private:
   void DataChange();
   void UpdateData();
   void TextChanged();
 
-  TFieldDataLink FDataLink;
   // The text as last shown or typed: a change signal without a change of text (marks of the
   // spell checker, a reload) is no edit.
   QString FText;

@@ -101,6 +101,7 @@ void TSpravGrid::ShowDatasetRow(int row) {
   QScopedValueRollback<bool> syncing(FSyncing, true);
   if (row < 0 || row >= FModel->rowCount()) return;
   setCurrentIndex(FModel->index(row, 0));
+  scrollTo(currentIndex());
 }
 
 void TSpravGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

@@ -4,6 +4,7 @@
 // window that shares the book's dataset with the editor.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -248,6 +249,25 @@ TEST_F(LookupTest, WindowAndDropDownShareTheBook) {
   enter(QStringLiteral("Испанский"));
   EXPECT_EQ(entries(QStringLiteral("Испанский")), 1);
   EXPECT_EQ(fieldValue(), keyOf(QStringLiteral("Испанский")));
+}
+
+TEST_F(LookupTest, WindowShowsTheRecordNumberAndItsCountPanelOnlyWithACountStatement) {
+  open();
+  TSpravForm window(&form);
+  window.SetDataSource(t.DSBook.get());
+  window.SetListField(QStringLiteral("TEXT"));
+  window.CountSQL << QStringLiteral("select count(*) from KATALOG");
+  window.show();
+  auto* recNo = window.findChild<QLabel*>("cxLabel4");
+  EXPECT_TRUE(window.findChild<QWidget*>("CountPanel")->isVisible());
+  EXPECT_EQ(recNo->text(), QStringLiteral("1"));
+  EXPECT_FALSE(window.NavigatorButton(nbPrior)->isEnabled());
+  EXPECT_FALSE(window.NavigatorButton(nbPost)->isEnabled());
+  QTest::mouseClick(window.NavigatorButton(nbNext), Qt::LeftButton);
+  EXPECT_EQ(recNo->text(), QStringLiteral("2"));
+  EXPECT_EQ(window.Grid()->currentIndex().row(), 1);
+  EXPECT_TRUE(window.NavigatorButton(nbPrior)->isEnabled());
+  EXPECT_FALSE(window.NavigatorButton(nbNext)->isEnabled());
 }
 
 TEST_F(LookupTest, WindowDeletesAfterAskingAndTheRecordForgetsTheDeletedKey) {

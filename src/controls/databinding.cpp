@@ -1,0 +1,7 @@
+#include "controls/databinding.h"
+
+namespace kelpo {
+
+TDataBinding::~TDataBinding() = default;
+
+}  // namespace kelpo
