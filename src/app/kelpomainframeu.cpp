@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QVBoxLayout>
 
+#include "app/kelpomenuframeu.h"
+#include "common/vars.h"
 #include "controls/patternlabel.h"
+#include "data/kelpodmod.h"
 #include "frames/basebuttonframe.h"
 #include "frames/emptyframe.h"
 #include "frames/frameswitch.h"
@@ -40,6 +43,26 @@ TKelpoMainFrame::TKelpoMainFrame(QWidget* owner) : TBaseMainFrame(owner) {
   SLabel->SetParam(QStringLiteral("fn"), QStringLiteral("-"));
   SLabel->SetParam(QStringLiteral("db"), QStringLiteral("-"));
   layoutPanels(0);
+  if (KelpoDM) KelpoDM->SetHost(this);
+}
+
+TKelpoMainFrame::~TKelpoMainFrame() {
+  if (KelpoDM) KelpoDM->SetHost(nullptr);
+}
+
+void TKelpoMainFrame::RefreshDataSets(db::Dataset* ds) {
+  auto* files = qobject_cast<TBasePanelFrame*>(Frames[36]);
+  if (KelpoDM && ds == &KelpoDM->Delo && files) {
+    files->MustUpdate = false;
+    files->ExecuteQuery();
+  }
+}
+
+bool TKelpoMainFrame::TakePosted(db::Dataset* ds) {
+  auto* panel = qobject_cast<TBasePanelFrame*>(CurrentFrame);
+  if (!panel || panel->DataSet != ds || !panel->Posted) return false;
+  panel->Posted = false;
+  return true;
 }
 
 void TKelpoMainFrame::layoutPanels(int leftWidth) {
@@ -70,6 +93,7 @@ void TKelpoMainFrame::InitFrame(int code) {
   if (Frames[size_t(code)]) return;
   TBaseFrame* frame = nullptr;
   switch (code) {
+    case 21: frame = new TKelpoMenuFrame(this); break;
     case 37: frame = new TEmptyFrame(this); break;
     default: return;  // frames of the other codes come with their screens
   }

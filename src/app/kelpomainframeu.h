@@ -3,6 +3,7 @@
 // three side menus, the status line with the open database file, the keyboard commands.
 #include <QFrame>
 
+#include "data/datamodulehost.h"
 #include "frames/basemainframe.h"
 
 namespace kelpo {
@@ -10,10 +11,11 @@ namespace kelpo {
 class TPatternLabel;
 class TBaseButtonFrame;
 
-class TKelpoMainFrame : public TBaseMainFrame {
+class TKelpoMainFrame : public TBaseMainFrame, public TDataModuleHost {
   Q_OBJECT
  public:
   explicit TKelpoMainFrame(QWidget* owner);
+  ~TKelpoMainFrame() override;
 
   QFrame* LeftPanel = nullptr;
   QFrame* Panel1 = nullptr;
@@ -27,6 +29,8 @@ class TKelpoMainFrame : public TBaseMainFrame {
   void LoadFrame(TBaseFrame*& frame, int codeFrame, int param) override;
   void FormKeyDown(QObject* sender, int key, Qt::KeyboardModifiers shift, QWidget* form) override;
   void InitFrame(int code) override;
+  void RefreshDataSets(db::Dataset* ds) override;
+  bool TakePosted(db::Dataset* ds) override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -142,7 +142,6 @@ bool TBaseMainFrame::OnlyCtrl(Qt::KeyboardModifiers shift) {
 
 void TBaseMainFrame::ClickIfEnabled(QWidget* frame, const char* buttonName) {
   auto* button = frame->findChild<QAbstractButton*>(QString::fromLatin1(buttonName));
-  qDebug("click %s found %d enabled %d", buttonName, button != nullptr, button && button->isEnabled());
   if (button && button->isEnabled()) button->click();
 }
 

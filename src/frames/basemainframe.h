@@ -10,6 +10,10 @@
 
 namespace kelpo {
 
+namespace db {
+class Dataset;
+}
+
 class TButFrame;
 class TaWebLabel;
 
@@ -34,8 +38,8 @@ class TBaseMainFrame : public QWidget {
   virtual void FormKeyDown(QObject* sender, int key, Qt::KeyboardModifiers shift, QWidget* form);
   virtual void SelectLabel(TButFrame* group, TaWebLabel* label);
   virtual void InitFrame(int code);
-  // A dataset (QObject of the data layer) was reopened by a silent refresh.
-  virtual void RefreshDataSets(QObject* dataSet) {}
+  // A dataset was re-read by the data module's silent refresh.
+  virtual void RefreshDataSets(db::Dataset* ds) {}
   void FrameResize();
 
   // Back (-1) and Forward (+1): move the history position and post the code found there.

@@ -7,6 +7,7 @@
 #include "common/vars.h"
 #include "controls/appwait.h"
 #include "controls/waitguard.h"
+#include "data/basedm.h"
 #include "frames/basemainframe.h"
 #include "platform/db/datalink.h"
 #include "platform/db/dataset.h"
@@ -116,6 +117,10 @@ void TBasePanelFrame::ShowFrame() {
   BackButton->setEnabled(hasHistory && main->HistPos != 0);
   UpdateButtons();
   Posted = false;
+  if (DataSet && BaseDM) {
+    if (MustUpdate) BaseDM->SilentRefresh(DataSet);
+    if (MustUpdate2) BaseDM->HardRefresh(DataSet);
+  }
   MustUpdate = false;
   MustUpdate2 = false;
 }

@@ -61,7 +61,6 @@ class TestMainFrame : public TKelpoMainFrame {
     if (Frames[size_t(code)]) return;
     TBasePanelFrame::Kind kind;
     switch (code) {
-      case 21: kind = TBasePanelFrame::Kind::Panel; break;  // stands in for the start page
       case 16: case 36: case 47: case 49: kind = TBasePanelFrame::Kind::Table; break;
       case 46: case 48: case 50: kind = TBasePanelFrame::Kind::Form; break;
       default: return;
@@ -228,7 +227,6 @@ TEST_F(MainFrameTest, KeyboardCommands) {
       {36, Qt::Key_Insert, Qt::NoModifier, nullptr},
       {36, Qt::Key_S, Qt::ControlModifier, nullptr},
       {36, Qt::Key_Escape, Qt::NoModifier, nullptr},
-      {21, Qt::Key_Insert, Qt::ControlModifier, nullptr},  // a plain panel frame
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(QString("code %1 key %2 mods %3 enabled %4").arg(c.code).arg(c.key).arg(int(c.mods)).arg(c.enabled).toStdString());

@@ -1,4 +1,5 @@
 #include "support/scripteddialogs.h"
+#include "support/scriptedfiledialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,11 @@ bool ScriptedDialogs::anyContains(const QString& part) const {
   for (const auto& d : shown)
     if (d.text.contains(part)) return true;
   return false;
+}
+
+ScriptedFileDialogs& TestFileDialogs() {
+  static ScriptedFileDialogs dialogs;
+  return dialogs;
 }
 
 ScriptedDialogs& TestDialogs() {

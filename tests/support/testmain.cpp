@@ -6,10 +6,14 @@
 
 #include "platform/ui/kelpoapplication.h"
 #include "support/scripteddialogs.h"
+#include "support/scriptedfiledialogs.h"
 
 namespace {
 class ClearDialogs : public ::testing::EmptyTestEventListener {
-  void OnTestStart(const ::testing::TestInfo&) override { kelpo::test::TestDialogs().clear(); }
+  void OnTestStart(const ::testing::TestInfo&) override {
+    kelpo::test::TestDialogs().clear();
+    kelpo::test::TestFileDialogs().clear();
+  }
 };
 }  // namespace
 
@@ -19,6 +23,7 @@ int main(int argc, char** argv) {
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   kelpo::KelpoApplication app(argc, argv);
   kelpo::SetDialogService(&kelpo::test::TestDialogs());
+  kelpo::SetFileDialogService(&kelpo::test::TestFileDialogs());
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new ClearDialogs);
   return RUN_ALL_TESTS();

@@ -1,0 +1,194 @@
+// The start page as the user meets it: a new file from the template, opening, recent files.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTest>
+
+#include "app/kelpomainframeu.h"
+#include "app/kelpomenuframeu.h"
+#include "common/globprocs.h"
+#include "common/kelpovars.h"
+#include "common/vars.h"
+#include "controls/aweblabel.h"
+#include "controls/patternlabel.h"
+#include "data/kelpodmod.h"
+#include "frames/frameevents.h"
+#include "platform/db/field.h"
+#include "support/scripteddialogs.h"
+#include "support/scriptedfiledialogs.h"
+#include "support/tempprogramfolder.h"
+#include "support/testpaths.h"
+
+using namespace kelpo;
+
+namespace {
+
+// Records the codes of the frame switches that reach the main frame.
+class SwitchRecorder : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (int(e->type()) == kFrameSwitchMessage) codes.push_back(static_cast<FrameSwitchEvent*>(e)->WParam);
+    return false;
+  }
+  std::vector<int> codes;
+};
+
+class StartPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QDir().mkpath(folder.path("Templates"));
+    ASSERT_TRUE(QFile::copy(test::BuiltProgramFolder() + "Templates/kelpo10.fdb", folder.path("Templates/kelpo10.fdb")));
+    QFile::setPermissions(folder.path("Templates/kelpo10.fdb"), QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(PrepareUserIni());
+    LoadSettings();
+    dm = std::make_unique<TKelpoDM>();
+    KelpoDM = dm.get();
+    BaseDM = dm.get();
+    window.resize(1000, 700);
+    main = new TKelpoMainFrame(&window);
+    MainFrame = main;
+    main->setGeometry(window.rect());
+    main->installEventFilter(&switches);
+    window.show();
+    QCoreApplication::processEvents();
+    switches.codes.clear();
+    page = qobject_cast<TKelpoMenuFrame*>(main->CurrentFrame);
+    ASSERT_NE(page, nullptr);
+  }
+  void TearDown() override {
+    delete main;
+    MainFrame = nullptr;
+    dm.reset();
+  }
+  void press(TaWebLabel* label) {
+    QTest::mousePress(label, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(3, 3));
+    QCoreApplication::processEvents();
+  }
+  // Reloads the page as the user sees it after coming back to it.
+  void reshow() {
+    page->ExitFrame();
+    page->ShowFrame();
+  }
+  QString status(const char* name) {
+    for (const TPatParam& p : main->SLabel->Params())
+      if (p.Name == name) return p.Value;
+    return "?";
+  }
+
+  test::TempProgramFolder folder;
+  std::unique_ptr<TKelpoDM> dm;
+  QWidget window;
+  TKelpoMainFrame* main = nullptr;
+  TKelpoMenuFrame* page = nullptr;
+  SwitchRecorder switches;
+};
+
+}  // namespace
+
+TEST_F(StartPageTest, NewFileFromTheTemplateIsOpenedAndRemembered) {
+  const QString path = folder.path("new.fdb");
+  test::TestDialogs().answer(mbYes);
+  test::TestFileDialogs().answer(path);
+  press(page->aWebLabel1);
+  EXPECT_EQ(test::TestDialogs().texts(), QStringList{"Создать новую БД?"});
+  EXPECT_EQ(test::TestFileDialogs().filters, QStringList{"FireBird *.fdb (*.fdb)"});
+  EXPECT_EQ(test::TestFileDialogs().folders, QStringList{folder.path("FDB")});
+  ASSERT_TRUE(dm->ibase.Connected());
+  EXPECT_EQ(dm->ibase.DatabaseName(), path);
+  EXPECT_EQ(QFileInfo(path).size(), QFileInfo(folder.path("Templates/kelpo10.fdb")).size());
+  EXPECT_EQ(ReadRecentPath(1), path);
+  EXPECT_EQ(switches.codes, std::vector<int>{36});
+  EXPECT_EQ(status("fn"), "new.fdb");
+  EXPECT_EQ(status("db"), folder.path());
+  reshow();
+  auto* recent = page->findChild<TaWebLabel*>("weblabel0");
+  ASSERT_NE(recent, nullptr);
+  EXPECT_EQ(recent->Caption(), path);
+}
+
+TEST_F(StartPageTest, ReplacingAFileAsksAndCancelLeavesItUntouched) {
+  const QString path = folder.path("old.fdb");
+  folder.write("old.fdb", "not a database yet");
+  test::TestDialogs().answer(mbYes);
+  test::TestDialogs().answer(mbCancel);
+  test::TestFileDialogs().answer(path);
+  press(page->aWebLabel1);
+  EXPECT_EQ(test::TestDialogs().texts(), (QStringList{"Создать новую БД?", "Файл будет заменён!"}));
+  EXPECT_EQ(folder.read("old.fdb"), "not a database yet");
+  EXPECT_FALSE(dm->ibase.Connected());
+  EXPECT_TRUE(switches.codes.empty());
+
+  // OK replaces it, also while it is the open file.
+  test::TestDialogs().answer(mbYes);
+  test::TestDialogs().answer(mbOK);
+  test::TestFileDialogs().answer(path);
+  press(page->aWebLabel1);
+  ASSERT_TRUE(dm->ibase.Connected());
+  test::TestDialogs().clear();
+  test::TestDialogs().answer(mbYes);
+  test::TestDialogs().answer(mbOK);
+  test::TestFileDialogs().answer(path);
+  press(page->aWebLabel1);
+  EXPECT_TRUE(dm->ibase.Connected());
+  EXPECT_EQ(dm->ibase.DatabaseName(), path);
+  EXPECT_EQ(switches.codes, (std::vector<int>{36, 36}));
+}
+
+TEST_F(StartPageTest, CancelledDialogsChangeNothing) {
+  test::TestDialogs().answer(mbNo);
+  press(page->aWebLabel1);
+  test::TestDialogs().answer(mbYes);
+  press(page->aWebLabel1);  // save dialog cancelled
+  press(page->aWebLabel2);  // open dialog cancelled
+  EXPECT_FALSE(dm->ibase.Connected());
+  EXPECT_TRUE(switches.codes.empty());
+  EXPECT_FALSE(QFile::exists(folder.path("tester.ini")) && !ReadRecentPath(1).isEmpty());
+}
+
+TEST_F(StartPageTest, FileWithMoreCardsThanFilesOpensInTheCardList) {
+  const QString path = folder.path("cards.fdb");
+  QFile::copy(folder.path("Templates/kelpo10.fdb"), path);
+  ASSERT_TRUE(dm->OpenLocalBase(path));
+  for (const char* sql : {"insert into KATALOG (GUID, KTYPE, NAME) values (gen_uuid(), 0, 'a')",
+                          "insert into KATALOG (GUID, KTYPE, NAME) values (gen_uuid(), 0, 'b')",
+                          "insert into KATALOG (GUID, KTYPE, NAME) values (gen_uuid(), -1, 'c')"}) {
+    dm->WQuery.Close();
+    dm->WQuery.SetSQL(sql);
+    dm->WQuery.ExecQuery();
+  }
+  dm->CloseBase();
+  test::TestFileDialogs().answer(path);
+  press(page->aWebLabel2);
+  EXPECT_EQ(switches.codes, std::vector<int>{49});
+  EXPECT_EQ(ReadRecentPath(1), path);
+}
+
+TEST_F(StartPageTest, MissingRecentFileReportsAndStays) {
+  WriteRecentPath(1, folder.path("gone.fdb"));
+  WriteRecentPath(3, folder.path("third.fdb"));
+  reshow();
+  auto* first = page->findChild<TaWebLabel*>("weblabel0");
+  auto* third = page->findChild<TaWebLabel*>("weblabel2");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(first->y(), 120);
+  EXPECT_EQ(third->y(), 170);
+  EXPECT_EQ(page->findChild<TaWebLabel*>("weblabel1"), nullptr);
+  const QByteArray before = folder.read("tester.ini");
+  press(first);
+  const QStringList texts = test::TestDialogs().texts();
+  ASSERT_GE(texts.size(), 2);
+  EXPECT_EQ(texts.last(), "Ошибка открытия " + folder.path("gone.fdb") + " !");
+  EXPECT_TRUE(switches.codes.empty());
+  EXPECT_EQ(main->CurrentFrame, page);
+  EXPECT_EQ(folder.read("tester.ini"), before);
+}
+
+TEST_F(StartPageTest, RecentPathWithAmpersandIsShownAsItIs) {
+  WriteRecentPath(1, "/archive/Дела & описи.fdb");
+  reshow();
+  auto* label = page->findChild<TaWebLabel*>("weblabel0");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->Caption(), "/archive/Дела & описи.fdb");
+}
