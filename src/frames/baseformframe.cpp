@@ -16,36 +16,16 @@
 #include "controls/symbolform.h"
 #include "controls/waitguard.h"
 #include "data/basedm.h"
+#include "frames/buttonsdatalink.h"
 #include "frames/controlsoff.h"
 #include "frames/framewidgets.h"
 #include "frames/recordcounter.h"
-#include "platform/db/datalink.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/kelpoapplication.h"
 
 namespace kelpo {
 namespace {
-
-// Updates the frame's buttons on every change of a secondary data source, while it is visible.
-class ButtonsLink : public db::DataLink {
- public:
-  explicit ButtonsLink(TBaseFormFrame& frame) : frame_(frame) {}
-  void Opened() override { changed(); }
-  void Closed() override { changed(); }
-  void Scrolled(int) override { changed(); }
-  void RecordChanged() override { changed(); }
-  void FieldChanged(db::Field&) override { changed(); }
-  void StateChanged() override { changed(); }
-  void UpdateData() override { changed(); }
-  void DataSetChanged() override { changed(); }
-
- private:
-  void changed() {
-    if (frame_.isVisible()) frame_.UpdateButtons();
-  }
-  TBaseFormFrame& frame_;
-};
 
 // The dynamic property under which a locked grid keeps its edit triggers.
 const char* const kSavedTriggers = "kelpoEditTriggers";
@@ -253,7 +233,7 @@ void TBaseFormFrame::InitArrays() {
   if (!UseDSArray || DataSources.empty()) return;
   DataLinks.clear();
   for (db::DataSource* source : DataSources) {
-    auto link = std::make_unique<ButtonsLink>(*this);
+    auto link = std::make_unique<TButtonsDataLink>(*this);
     link->SetDataSource(source);
     DataLinks.push_back(std::move(link));
   }

@@ -9,6 +9,7 @@
 #include "controls/waitguard.h"
 #include "data/basedm.h"
 #include "frames/basemainframe.h"
+#include "frames/buttonsdatalink.h"
 #include "platform/db/datalink.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
@@ -53,25 +54,6 @@ QToolButton* historyButton(QWidget* parent, const char* name, const QString& hin
 
 }  // namespace
 
-class TBasePanelFrame::FrameDataLink : public db::DataLink {
- public:
-  explicit FrameDataLink(TBasePanelFrame& frame) : frame_(frame) {}
-  void Opened() override { changed(); }
-  void Closed() override { changed(); }
-  void Scrolled(int) override { changed(); }
-  void RecordChanged() override { changed(); }
-  void FieldChanged(db::Field&) override { changed(); }
-  void StateChanged() override { changed(); }
-  void UpdateData() override { changed(); }
-  void DataSetChanged() override { changed(); }
-
- private:
-  void changed() {
-    if (frame_.isVisible()) frame_.UpdateButtons();
-  }
-  TBasePanelFrame& frame_;
-};
-
 TBasePanelFrame::TBasePanelFrame(QWidget* owner) : TBaseFrame(owner) {
   resize(644, 461);
   BottomPanel = new QFrame(this);
@@ -90,7 +72,7 @@ TBasePanelFrame::~TBasePanelFrame() = default;
 void TBasePanelFrame::SetDataSet(db::Dataset* ds, db::DataSource* source) {
   DataSet = ds;
   DataSource = source;
-  if (!DataLink) DataLink = std::make_unique<FrameDataLink>(*this);
+  if (!DataLink) DataLink = std::make_unique<TButtonsDataLink>(*this);
   DataLink->SetDataSource(source);
 }
 

@@ -14,6 +14,8 @@ class Dataset;
 class DataSource;
 }  // namespace db
 
+class TButtonsDataLink;
+
 class TBasePanelFrame : public TBaseFrame {
   Q_OBJECT
  public:
@@ -52,8 +54,7 @@ class TBasePanelFrame : public TBaseFrame {
   static void SetSizePanel(QWidget* panel, const QString& caption);
 
  private:
-  class FrameDataLink;
-  std::unique_ptr<FrameDataLink> DataLink;  // follows DataSource; calls UpdateButtons while visible
+  std::unique_ptr<TButtonsDataLink> DataLink;  // follows DataSource; calls UpdateButtons while visible
 };
 
 }  // namespace kelpo
