@@ -1,0 +1,109 @@
+#include "common/tempfolder.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "common/fileprocs.h"
+#include "common/programfolder.h"
+
+namespace kelpo {
+namespace {
+
+constexpr int kNameAttempts = 20;
+const QLatin1String kLockSuffix(".lock");
+
+struct Owned {
+  QString base;      // the TEMP/ folder it was prepared in
+  QString folder;    // base + id + "/"
+  QString lockPath;  // base + id + ".lock"
+  int lockFd = -1;
+};
+Owned g_temp;
+
+QString tempBase() { return ProgramFolder() + QStringLiteral("TEMP/"); }
+
+// An exclusive flock on path without waiting: the open descriptor, or -1 when the file is
+// locked by a running program or cannot be opened. The lock counts only when path still
+// names the locked file afterwards: a cleaner may have deleted it between open and flock.
+int lockExclusive(const QString& path, bool create) {
+  const QByteArray name = QFile::encodeName(path);
+  int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
+  if (fd < 0 && !create) fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);  // another user's
+  if (fd < 0) return -1;
+  struct stat held{}, named{};
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 ||
+      ::stat(name.constData(), &named) != 0 || held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Folders whose lock file nobody holds belong to programs that have ended.
+void removeLeftovers(const QString& base) {
+  const QStringList locks = QDir(base).entryList({QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden);
+  for (const QString& lock : locks) {
+    const int fd = lockExclusive(base + lock, false);
+    if (fd < 0) continue;
+    QDir(base + lock.chopped(kLockSuffix.size())).removeRecursively();
+    ::unlink(QFile::encodeName(base + lock).constData());  // still locked: no one takes it meanwhile
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
+bool PrepareTempFolder() {
+  const QString base = tempBase();
+  if (g_temp.lockFd >= 0) {
+    if (g_temp.base == base) {
+      QDir().mkpath(g_temp.folder);
+      return true;
+    }
+    RemoveTempFolder();
+  }
+  QDir().mkpath(base);
+  removeLeftovers(base);
+
+  const QString pid = QString::number(::getpid());
+  g_temp = Owned{base, base + pid + QLatin1Char('/'), QString(), -1};
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const QString id = attempt == 0 ? pid : pid + QLatin1Char('-') + QString::number(attempt);
+    const int fd = lockExclusive(base + id + kLockSuffix, true);
+    if (fd < 0) continue;
+    g_temp = Owned{base, base + id + QLatin1Char('/'), base + id + kLockSuffix, fd};
+    // Whatever a folder of this name holds was left by an ended program with our id.
+    QDir(g_temp.folder).removeRecursively();
+    return QDir().mkpath(g_temp.folder);
+  }
+  return false;
+}
+
+void RemoveTempFolder() {
+  if (g_temp.lockFd >= 0) {
+    QDir(g_temp.folder).removeRecursively();
+    ::unlink(QFile::encodeName(g_temp.lockPath).constData());
+    ::close(g_temp.lockFd);
+  }
+  g_temp = Owned{};
+}
+
+QString TempFolder() {
+  if (g_temp.lockFd < 0 || g_temp.base != tempBase()) PrepareTempFolder();
+  if (!QFileInfo::exists(g_temp.folder)) QDir().mkpath(g_temp.folder);
+  return g_temp.folder;
+}
+
+void DeleteTempFiles(const QString& mask) {
+  for (const QString& file : FindFiles(TempFolder(), mask)) QFile::remove(file);
+}
+
+void ClearTempFolder() { DeleteTempFiles(QStringLiteral("*.*")); }
+
+}  // namespace kelpo

@@ -1,0 +1,281 @@
+#include "reports/reportformu.h"
+
+#include <unistd.h>
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QUuid>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+#include "common/fileprocs.h"
+#include "common/filetypes.h"
+#include "common/tempfolder.h"
+#include "common/vars.h"
+#include "controls/appwait.h"
+#include "controls/waitguard.h"
+#include "platform/ui/dialogservice.h"
+#include "reports/reportpage.h"
+#include "reports/reportsave.h"
+
+namespace kelpo {
+namespace {
+
+const bool* g_reportFrameKelpo = nullptr;
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(QLatin1String(name));
+  button->setFocusPolicy(Qt::NoFocus);
+  return button;
+}
+
+QString folderOf(const QString& path) { return QFileInfo(path).absolutePath() + QLatin1Char('/'); }
+
+}  // namespace
+
+void SetReportFrameKelpo(const bool* flag) { g_reportFrameKelpo = flag; }
+
+void PrepareWebEngine() {
+  if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+}
+
+TReportForm::TReportForm(QWidget* owner) : QDialog(owner) {
+  PrepareWebEngine();
+  BuildForm();
+  FormCreate();
+}
+
+TReportForm::~TReportForm() {
+  if (loading_) AppWaitSplash().Stop();
+}
+
+void TReportForm::BuildForm() {
+  setObjectName(QStringLiteral("ReportForm"));
+  setWindowTitle(QStringLiteral("Отчёт"));
+  setWindowState(Qt::WindowMaximized);
+  setSizeGripEnabled(true);
+
+  auto* panel = new QWidget(this);
+  panel->setObjectName(QStringLiteral("Panel1"));
+  cxButton1 = makeButton(panel, "cxButton1", QStringLiteral("Сохранить"));
+  cxButton4 = makeButton(panel, "cxButton4", QStringLiteral("Печать"));
+  cxButton3 = makeButton(panel, "cxButton3", QStringLiteral("Открыть в браузере"));
+  cxButton5 = makeButton(panel, "cxButton5", QStringLiteral("Открыть в LibreOffice Writer"));
+  cxButton2 = makeButton(panel, "cxButton2", QStringLiteral("Закрыть"));
+  cxCheckBox1 = new QCheckBox(QStringLiteral("Режим дизайнера"), panel);
+  cxCheckBox1->setObjectName(QStringLiteral("cxCheckBox1"));
+  cxCheckBox1->setFocusPolicy(Qt::NoFocus);
+  if (OfficeProgram().isEmpty()) {
+    cxButton5->setEnabled(false);
+    cxButton5->setToolTip(QStringLiteral("LibreOffice не установлен"));
+  }
+
+  auto* buttons = new QHBoxLayout(panel);
+  for (QWidget* w : {static_cast<QWidget*>(cxButton1), static_cast<QWidget*>(cxButton4),
+                     static_cast<QWidget*>(cxButton3), static_cast<QWidget*>(cxButton5),
+                     static_cast<QWidget*>(cxCheckBox1)})
+    buttons->addWidget(w);
+  buttons->addStretch();
+  buttons->addWidget(cxButton2);
+
+  Browser = new QWebEngineView(this);
+  Browser->setObjectName(QStringLiteral("Browser"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(panel);
+  layout->addWidget(Browser, 1);
+
+  // Built on Qt's own widgets so that tests can drive it and the overwrite question goes
+  // through the program's dialog service like every other box.
+  SaveDialog = new QFileDialog(this);
+  SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
+  SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
+  SaveDialog->setOption(QFileDialog::DontConfirmOverwrite);
+  SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+  SaveDialog->setFileMode(QFileDialog::AnyFile);
+  SaveDialog->setNameFilter(QStringLiteral("HTML (веб страница) (*.html)"));
+
+  connect(cxButton1, &QPushButton::clicked, this, &TReportForm::cxButton1Click);
+  connect(cxButton2, &QPushButton::clicked, this, &TReportForm::cxButton2Click);
+  connect(cxButton3, &QPushButton::clicked, this, &TReportForm::cxButton3Click);
+  connect(cxButton4, &QPushButton::clicked, this, &TReportForm::cxButton4Click);
+  connect(cxButton5, &QPushButton::clicked, this, &TReportForm::cxButton5Click);
+  connect(cxCheckBox1, &QCheckBox::toggled, this, &TReportForm::cxCheckBox1Click);
+  connect(Browser, &QWebEngineView::loadStarted, this, &TReportForm::BrowserLoadStarted);
+  connect(Browser, &QWebEngineView::loadFinished, this, &TReportForm::BrowserLoadFinished);
+}
+
+void TReportForm::FormCreate() {
+  ClearTempFolder();
+  // A new view shows an empty page, never in design mode.
+  cxCheckBox1->setChecked(false);
+  Kelpo = g_reportFrameKelpo && *g_reportFrameKelpo;
+}
+
+void TReportForm::done(int result) {
+  ClearTempFolder();
+  QDialog::done(result);
+}
+
+void TReportForm::ShowFile(const QString& fileName) {
+  FileName = fileName;
+  Browser->load(QUrl::fromLocalFile(fileName));
+}
+
+void TReportForm::BrowserLoadStarted() {
+  if (loading_) return;
+  loading_ = true;
+  AppWaitSplash().Start();
+}
+
+void TReportForm::BrowserLoadFinished() {
+  if (loading_) {
+    loading_ = false;
+    AppWaitSplash().Stop();
+  }
+  // A new document starts outside design mode; keep it as the box says.
+  if (cxCheckBox1->isChecked()) TReportPage(Browser->page()).SetDesignMode(true);
+}
+
+void TReportForm::cxButton1Click() {
+  if (SaveDialog->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty()) return;
+  const QString target = ReportSaveTarget(SaveDialog->selectedFiles().constFirst());
+  if (target.isEmpty()) {
+    ShowWarning(QStringLiteral("Отчёт сохраняется только как веб-страница: укажите имя файла с расширением "
+                               ".html или .htm.\rФайл не сохранён."));
+    return;
+  }
+  if (QFileInfo::exists(target) &&
+      !AskYesNo(QStringLiteral("Файл «%1» уже существует.\rЗаменить его?").arg(QDir::toNativeSeparators(target))))
+    return;
+  SaveHtml(target);
+}
+
+void TReportForm::cxButton2Click() { reject(); }
+
+void TReportForm::cxButton3Click() {
+  const QString file = FileToOpen();
+  if (file.isEmpty()) return;
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+    ShowError(QStringLiteral("Не удалось открыть отчёт в веб-браузере."));
+}
+
+void TReportForm::cxButton4Click() {
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintPreviewDialog preview(&printer, this);
+  preview.setObjectName(QStringLiteral("PrintPreview"));
+  bool printing = false;
+  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, &printing](QPrinter* target) {
+    // The view prints asynchronously and refuses a second job meanwhile (no signal then, so
+    // a nested request must not wait); the preview needs the pages when this returns.
+    if (printing) return;
+    printing = true;
+    QEventLoop loop;
+    connect(Browser, &QWebEngineView::printFinished, &loop, &QEventLoop::quit);
+    Browser->print(target);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    printing = false;
+  });
+  preview.exec();
+}
+
+void TReportForm::cxButton5Click() {
+  const QString program = OfficeProgram();
+  if (program.isEmpty()) return;
+  const QString file = FileToOpen();
+  if (file.isEmpty()) return;
+  if (!QProcess::startDetached(program, {QStringLiteral("--writer"), file}))
+    ShowError(QStringLiteral("Не удалось запустить LibreOffice Writer."));
+}
+
+void TReportForm::cxCheckBox1Click() { TReportPage(Browser->page()).SetDesignMode(cxCheckBox1->isChecked()); }
+
+QString TReportForm::FileToOpen() {
+  if (Kelpo) return FileName;
+  // The copy carries the edits made in design mode.
+  const QString copy = GetTempHtml();
+  return SaveHtml(copy) ? copy : QString();
+}
+
+bool TReportForm::SaveHtml(const QString& path) {
+  WaitGuard wait(AppWaitSplash());
+  const TReportPage page(Browser->page());
+  const QStringList images = page.ImageSources();
+  const QString folder = folderOf(path);
+  QString text;
+  if (Kelpo || images.isEmpty()) {
+    text = WithUtf8Charset(page.Html());
+  } else {
+    // Each picture is fetched beside the file as 1.jpg, 2.png, ... and linked by that name.
+    // In the temporary folder earlier copies are simply replaced; elsewhere the user decides.
+    const bool ask = QFileInfo(folder).canonicalFilePath() != QFileInfo(TempFolder()).canonicalFilePath();
+    bool stop = false;
+    QStringList names;
+    for (qsizetype i = 0; i < images.size(); ++i) {
+      const QString link = ParseLink(images[i]);
+      const QString type = PictureType(link);
+      QString name;
+      if (!stop && IsSavedPictureType(type)) {
+        name = QString::number(i + 1) + QLatin1Char('.') + LowerLatin(type);
+        const ReplaceAnswer answer =
+            ask && QFileInfo::exists(folder + name) ? AskReplacePicture(folder + name) : ReplaceAnswer::Replace;
+        stop = answer == ReplaceAnswer::StopAll;
+        if (answer == ReplaceAnswer::Replace) DownloadUrlToFile(link, folder + name);  // a failure keeps the link
+        else name.clear();
+      }
+      names << name;
+    }
+    const TReportPage::Copy copy = page.CopyWithSources(names);
+    text = ForeignReportHtml(copy.html, copy.bodyHtml);
+  }
+  if (!WriteReportText(path, text)) {
+    ShowError(QStringLiteral("Не удалось записать файл «%1».").arg(QDir::toNativeSeparators(path)));
+    return false;
+  }
+  if (Kelpo && !images.isEmpty()) {
+    const QStringList failed = CopyReportPictures(folderOf(FileName), folder);
+    if (!failed.isEmpty())
+      ShowError(QStringLiteral("Не удалось скопировать рисунки отчёта в папку «%1»:\r%2")
+                    .arg(QDir::toNativeSeparators(folder), failed.join(QStringLiteral(", "))));
+  }
+  return true;
+}
+
+QString TReportForm::GetTempHtml() {
+  QUuid guid;
+  NewGuid(guid);
+  return TempFolder() + guid.toString(QUuid::WithBraces).toLower() + QStringLiteral(".html");
+}
+
+QString TReportForm::ParseLink(const QString& Src) {
+  if (IsLocalServer()) return Src;
+  QString rest = Src;
+  const qsizetype about = rest.indexOf(QLatin1String("about:"));
+  if (about >= 0) rest.remove(about, 6);
+  if (rest.size() <= 4) return QString();
+  return rest.startsWith(QLatin1String("http")) ? rest : QStringLiteral("http://") + CurrentCon.Server + rest;
+}
+
+QString TReportForm::OfficeProgram() {
+  for (const char* name : {"libreoffice", "soffice"}) {
+    const QString path = QStandardPaths::findExecutable(QLatin1String(name));
+    if (!path.isEmpty()) return path;
+  }
+  return QString();
+}
+
+}  // namespace kelpo

@@ -1,0 +1,84 @@
+#pragma once
+// "Отчёт": the modal, maximised window that shows a finished HTML report (a template's page
+// or a list's export) and lets the user save it with its pictures, open it in the web browser
+// or the word processor, print it through a preview and edit it in place (design mode).
+//
+// Each opener creates the window (owned by the main window, held in ReportForm), calls
+// ShowFile, runs exec() and deletes the window; creating and closing it empty the private
+// temporary folder. User-interface thread only.
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QFileDialog;
+class QPushButton;
+class QWebEngineView;
+
+namespace kelpo {
+
+class TReportForm : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TReportForm(QWidget* owner);
+  ~TReportForm() override;
+
+  // The full path of the HTML file shown.
+  QString FileName;
+  // How saving and opening treat the report: true, the report is the file FileName with its
+  // pictures beside it (the program's own reports); false, the shown document is written out
+  // with its pictures downloaded. Taken at creation from the report frame (SetReportFrameKelpo).
+  bool Kelpo = false;
+
+  QPushButton* cxButton1;  // "Сохранить"
+  QPushButton* cxButton2;  // "Закрыть"
+  QPushButton* cxButton3;  // open in the system's web browser
+  QPushButton* cxButton4;  // "Печать"
+  QPushButton* cxButton5;  // open in the word processor; disabled when none is installed
+  QCheckBox* cxCheckBox1;  // "Режим дизайнера"
+  QWebEngineView* Browser;
+  QFileDialog* SaveDialog;
+
+  // Sets FileName and loads that local file into the browser.
+  void ShowFile(const QString& fileName);
+
+  // Writes the shown document to path, under the wait window (see Kelpo). False when nothing
+  // could be written; the user has been told.
+  bool SaveHtml(const QString& path);
+  // A new file name in the private temporary folder: lower-cased "{GUID}.html".
+  static QString GetTempHtml();
+  // A picture link of the document as an address to download (see IsLocalServer).
+  static QString ParseLink(const QString& Src);
+  // The word processor the report can be opened in; empty when none is installed.
+  static QString OfficeProgram();
+
+  void FormCreate();
+  void BrowserLoadStarted();
+  void BrowserLoadFinished();
+  void cxButton1Click();
+  void cxButton2Click();
+  void cxButton3Click();
+  void cxButton4Click();
+  void cxButton5Click();
+  void cxCheckBox1Click();
+
+ protected:
+  // Every way of closing passes here: the temporary folder is emptied.
+  void done(int result) override;
+
+ private:
+  void BuildForm();
+  // The file handed to the browser or the word processor; empty when it could not be made.
+  QString FileToOpen();
+  bool loading_ = false;  // a load has started the wait window and not yet stopped it
+};
+
+// The report frame (frame code 16) points here at its Kelpo flag when the main frame creates
+// it, and withdraws it (nullptr) when it is destroyed; the report window copies the flag at
+// creation, false while no report frame exists.
+void SetReportFrameKelpo(const bool* flag);
+
+// Sets what Qt WebEngine needs to run as root without a display (no sandbox, no GPU), unless
+// the user has set its flags. Call before the first web view is created.
+void PrepareWebEngine();
+
+}  // namespace kelpo

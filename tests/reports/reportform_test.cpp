@@ -1,0 +1,361 @@
+// The report window driven as a user would: save under various names, the pictures that go
+// with a report, design mode, printing, opening elsewhere, the temporary folder.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <memory>
+
+#include "common/tempfolder.h"
+#include "controls/appwait.h"
+#include "controls/waitsplash.h"
+#include "reports/reportformu.h"
+#include "reports/reportpage.h"
+#include "support/scripteddialogs.h"
+#include "support/tempprogramfolder.h"
+
+namespace {
+// Qt WebEngine runs as root and without a display only with these; read at the first view.
+const bool kWebEngineFlags = [] {
+  if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+  return true;
+}();
+}  // namespace
+
+namespace kelpo {
+namespace {
+
+const QByteArray kPlainReport =
+    "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\">\n"
+    "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" /></head>"
+    "<body><table><tr><td>Опись &lt;без названия&gt;</td></tr></table></body></html>";
+
+const QByteArray kPictureReport =
+    "<html><head><meta charset=\"utf-8\"><style>p { color: red; }</style></head>"
+    "<body class=\"report\"><p>Дело № 1</p><img src=\"pic.jpg\"><img src=\"chart.png\">"
+    "<img src=\"photo.jpeg\"></body></html>";
+
+class ReportFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(kWebEngineFlags);
+    ASSERT_TRUE(QDir().mkpath(folder_.path("TEMP")));
+  }
+  void TearDown() override {
+    form_.reset();
+    SetReportFrameKelpo(nullptr);
+    RemoveTempFolder();
+  }
+
+  // The window as an opener creates it: the report frame's flag is read at creation.
+  TReportForm& create(bool kelpo) {
+    frameKelpo_ = kelpo;
+    SetReportFrameKelpo(&frameKelpo_);
+    form_ = std::make_unique<TReportForm>(nullptr);
+    return *form_;
+  }
+  // Writes the report (and pictures) into the temporary folder, as a template does, and shows it.
+  void show(const QByteArray& html, const QStringList& pictures = {}) {
+    for (const QString& p : pictures) writeFile(TempFolder() + p, p.toUtf8());
+    writeFile(TempFolder() + "report.html", html);
+    showFile(TempFolder() + "report.html");
+  }
+  void showFile(const QString& path) {
+    QSignalSpy loaded(form_->Browser, &QWebEngineView::loadFinished);
+    QObject::connect(form_->Browser, &QWebEngineView::loadStarted, form_.get(),
+                     [this] { waitLevelWhileLoading_ = AppWaitSplash().Count(); });
+    form_->ShowFile(path);
+    ASSERT_TRUE(loaded.wait(30000));
+    ASSERT_TRUE(loaded.takeFirst().at(0).toBool());
+  }
+  // Clicks "Сохранить" and enters chosen in the save dialog.
+  void saveAs(const QString& chosen) {
+    bool dialogShown = false;
+    QTimer::singleShot(0, [&] {
+      dialogShown = QApplication::activeModalWidget() == form_->SaveDialog;
+      // Typed into the name field, as a user does.
+      const QFileInfo info(chosen);
+      form_->SaveDialog->setDirectory(info.path());
+      form_->SaveDialog->findChild<QLineEdit*>("fileNameEdit")->setText(info.fileName());
+      form_->SaveDialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save)->click();
+    });
+    form_->cxButton1->click();
+    EXPECT_TRUE(dialogShown);
+  }
+  static void writeFile(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(data);
+  }
+  static QByteArray read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  QString out(const QString& name) const { return saved_.filePath(name); }
+
+  test::TempProgramFolder folder_;
+  QTemporaryDir saved_;
+  bool frameKelpo_ = false;
+  int waitLevelWhileLoading_ = -1;
+  std::unique_ptr<TReportForm> form_;
+};
+
+TEST_F(ReportFormTest, WindowAsOpened) {
+  TReportForm& form = create(true);
+  EXPECT_EQ(form.windowTitle(), "Отчёт");
+  EXPECT_TRUE(form.windowState() & Qt::WindowMaximized);
+  EXPECT_TRUE(form.Kelpo);
+  EXPECT_FALSE(form.cxCheckBox1->isChecked());
+  for (const char* name : {"cxButton1", "cxButton2", "cxButton3", "cxButton4", "cxButton5", "cxCheckBox1", "Browser"})
+    EXPECT_NE(form.findChild<QWidget*>(name), nullptr) << name;
+  form_.reset();
+  SetReportFrameKelpo(nullptr);  // no report frame yet: a list export
+  EXPECT_FALSE(create(false).Kelpo);
+  SetReportFrameKelpo(nullptr);
+  form_ = std::make_unique<TReportForm>(nullptr);
+  EXPECT_FALSE(form_->Kelpo);
+}
+
+TEST_F(ReportFormTest, LoadsUnderTheWaitWindow) {
+  create(true);
+  show(kPlainReport);
+  EXPECT_EQ(waitLevelWhileLoading_, 1);
+  EXPECT_EQ(AppWaitSplash().Count(), 0);
+}
+
+TEST_F(ReportFormTest, SaveNamesAndExtensions) {
+  struct Case {
+    const char* chosen;
+    const char* written;  // nullptr: nothing may be written
+  };
+  const Case cases[] = {
+      {"Опись дел", "Опись дел.html"},
+      {"upper.HTML", "upper.HTML"},
+      {"short.htm", "short.htm"},
+      {"dotted.", "dotted.html"},
+      {"notes.txt", nullptr},
+  };
+  create(true);
+  show(kPlainReport);
+  for (const Case& c : cases) {
+    test::TestDialogs().clear();
+    saveAs(out(c.chosen));
+    const QStringList files = QDir(saved_.path()).entryList(QDir::Files);
+    if (c.written) {
+      EXPECT_TRUE(files.contains(c.written)) << c.chosen << " -> " << files.join(", ").toStdString();
+      EXPECT_TRUE(QString::fromUtf8(read(out(c.written))).contains("Опись &lt;без названия&gt;")) << c.chosen;
+      EXPECT_TRUE(test::TestDialogs().shown.empty()) << c.chosen;
+    } else {
+      EXPECT_FALSE(files.contains(c.chosen));
+      ASSERT_EQ(test::TestDialogs().shown.size(), 1u);
+      EXPECT_EQ(test::TestDialogs().shown[0].type, MsgType::Warning);
+      EXPECT_TRUE(test::TestDialogs().shown[0].text.contains(".html"));
+    }
+  }
+  EXPECT_EQ(QDir(saved_.path()).entryList(QDir::Files).size(), 4);
+}
+
+TEST_F(ReportFormTest, SavedDocumentKeepsItsDoctypeAndNoPicturesAreAdded) {
+  create(false);
+  show(kPlainReport);
+  saveAs(out("export.html"));
+  const QString text = QString::fromUtf8(read(out("export.html")));
+  EXPECT_TRUE(text.startsWith("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\">")) << text.toStdString();
+  EXPECT_TRUE(text.contains("charset=utf-8"));
+  EXPECT_EQ(QDir(saved_.path()).entryList(QDir::Files), QStringList{"export.html"});
+}
+
+TEST_F(ReportFormTest, OwnReportTakesThePicturesLyingBesideIt) {
+  create(true);
+  show(kPictureReport, {"pic.jpg", "chart.png", "anim.gif", "scan.tiff", "scan.tif", "photo.jpeg", "unused.JPG"});
+  saveAs(out("report"));
+  QStringList files = QDir(saved_.path()).entryList(QDir::Files);
+  files.sort();
+  EXPECT_EQ(files, (QStringList{"anim.gif", "chart.png", "pic.jpg", "report.html", "scan.tiff", "unused.JPG"}));
+  EXPECT_EQ(read(out("chart.png")), "chart.png");
+  const QString text = QString::fromUtf8(read(out("report.html")));
+  EXPECT_TRUE(text.contains("src=\"pic.jpg\""));
+  EXPECT_TRUE(test::TestDialogs().shown.empty());
+
+  // Saving again asks before a file is replaced: No keeps the report and stops nothing else,
+  // then No and Cancel for the pictures keep them.
+  writeFile(out("pic.jpg"), "mine");
+  writeFile(out("anim.gif"), "mine too");
+  test::TestDialogs().answer(mbYes);     // replace report.html
+  test::TestDialogs().answer(mbNo);      // keep pic.jpg ... (asked in mask order: jpg first)
+  test::TestDialogs().answer(mbCancel);  // ... and stop at the next one
+  saveAs(out("report.html"));
+  EXPECT_EQ(read(out("pic.jpg")), "mine");
+  EXPECT_EQ(read(out("anim.gif")), "mine too");
+  EXPECT_GE(test::TestDialogs().shown.size(), 3u);
+  EXPECT_TRUE(test::TestDialogs().shown[0].text.contains("уже существует"));
+}
+
+TEST_F(ReportFormTest, OverwriteRefusedLeavesTheFile) {
+  create(true);
+  show(kPlainReport);
+  writeFile(out("old.html"), "old");
+  test::TestDialogs().answer(mbNo);
+  saveAs(out("old.html"));
+  EXPECT_EQ(read(out("old.html")), "old");
+  ASSERT_EQ(test::TestDialogs().shown.size(), 1u);
+  EXPECT_EQ(test::TestDialogs().shown[0].type, MsgType::Confirmation);
+}
+
+TEST_F(ReportFormTest, ForeignReportGetsNumberedPicturesAndKeepsItsHead) {
+  create(false);
+  show(kPictureReport, {"pic.jpg", "chart.png", "photo.jpeg"});
+  saveAs(out("list.html"));
+
+  EXPECT_EQ(read(out("1.jpg")), "pic.jpg");
+  EXPECT_EQ(read(out("2.png")), "chart.png");
+  EXPECT_FALSE(QFile::exists(out("3.jpeg")));
+  const QStringList lines = QString::fromUtf8(read(out("list.html"))).split("\r\n");
+  ASSERT_EQ(lines.size(), 5) << lines.join("|").toStdString();  // four lines and the final break
+  EXPECT_TRUE(lines[0].contains("<style>p { color: red; }</style>")) << lines[0].toStdString();
+  EXPECT_EQ(lines[1], "<BODY class=\"report\"><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />");
+  EXPECT_TRUE(lines[2].contains("<img src=\"1.jpg\"><img src=\"2.png\"><img src=\"photo.jpeg\">")) << lines[2].toStdString();
+  EXPECT_EQ(lines[3], "</BODY></HTML>");
+  // The shown document is not changed by the save.
+  EXPECT_EQ(TReportPage(form_->Browser->page()).ImageSources().value(0), QUrl::fromLocalFile(TempFolder() + "pic.jpg").toString());
+}
+
+TEST_F(ReportFormTest, DesignModeEditsAreSaved) {
+  create(true);
+  show(kPlainReport);
+  const TReportPage page(form_->Browser->page());
+  form_->cxCheckBox1->click();
+  EXPECT_TRUE(page.DesignMode());
+  // What the user typed in place.
+  form_->Browser->page()->runJavaScript("document.querySelector('td').textContent = 'Исправлено';");
+  saveAs(out("edited.html"));
+  EXPECT_TRUE(QString::fromUtf8(read(out("edited.html"))).contains("Исправлено"));
+  form_->cxCheckBox1->click();
+  EXPECT_FALSE(page.DesignMode());
+}
+
+TEST_F(ReportFormTest, PrintGoesThroughAPreview) {
+  create(true);
+  show(kPlainReport);
+  int pages = -1;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* preview = qobject_cast<QPrintPreviewDialog*>(w);
+      if (!preview || !preview->isVisible()) continue;
+      pages = preview->findChild<QPrintPreviewWidget*>()->pageCount();
+      preview->reject();
+    }
+  });
+  closer.start(50);
+  form_->cxButton4->click();
+  EXPECT_GE(pages, 1);  // the report was laid out on the preview's pages
+}
+
+// A stand-in word processor on PATH that records its arguments, one a line.
+class FakeOffice {
+ public:
+  FakeOffice() {
+    const QString script = bin_.filePath("libreoffice");
+    QFile f(script);
+    f.open(QIODevice::WriteOnly);
+    f.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1.tmp'\nmv '%1.tmp' '%1'\n")
+                .arg(log()).toUtf8());
+    f.close();
+    f.setPermissions(f.permissions() | QFile::ExeOwner);
+    path_ = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin_.path()) + ':' + path_);
+  }
+  ~FakeOffice() { qputenv("PATH", path_); }
+  QString log() const { return bin_.filePath("args.txt"); }
+  QStringList args() const {
+    for (int i = 0; i < 100 && !QFile::exists(log()); ++i) QTest::qWait(50);
+    QFile f(log());
+    f.open(QIODevice::ReadOnly);
+    QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+    lines.removeLast();
+    return lines;
+  }
+
+ private:
+  QTemporaryDir bin_;
+  QByteArray path_;
+};
+
+TEST_F(ReportFormTest, WordProcessorGetsTheFileAsOneArgument) {
+  FakeOffice office;
+  create(true);
+  EXPECT_TRUE(form_->cxButton5->isEnabled());
+  const QString odd = folder_.path("my reports/отчёт \"1\" $x.html");
+  ASSERT_TRUE(QDir().mkpath(folder_.path("my reports")));
+  writeFile(odd, kPlainReport);
+  showFile(odd);
+  form_->cxButton5->click();
+  EXPECT_EQ(office.args(), (QStringList{"--writer", odd}));
+}
+
+TEST_F(ReportFormTest, ForeignReportOpensAsAFreshCopy) {
+  FakeOffice office;
+  create(false);
+  show(kPlainReport);
+  form_->cxButton5->click();
+  const QStringList args = office.args();
+  ASSERT_EQ(args.size(), 2);
+  EXPECT_EQ(QFileInfo(args[1]).path() + '/', TempFolder());
+  EXPECT_NE(QFileInfo(args[1]).fileName(), "report.html");
+  EXPECT_TRUE(QString::fromUtf8(read(args[1])).contains("Опись &lt;без названия&gt;"));
+}
+
+TEST_F(ReportFormTest, WordProcessorButtonOffWithoutOne) {
+  QTemporaryDir emptyBin;
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QFile::encodeName(emptyBin.path()));
+  create(true);
+  qputenv("PATH", path);
+  EXPECT_FALSE(form_->cxButton5->isEnabled());
+}
+
+TEST_F(ReportFormTest, BrowserButtonOpensTheReport) {
+  // Stands in for the system's web browser: QTextBrowser::setSource is a slot taking the URL.
+  QTextBrowser browser;
+  QDesktopServices::setUrlHandler("file", &browser, "setSource");
+  create(true);
+  show(kPlainReport);
+  form_->cxButton3->click();
+  QDesktopServices::unsetUrlHandler("file");
+  EXPECT_EQ(browser.source(), QUrl::fromLocalFile(TempFolder() + "report.html"));
+}
+
+TEST_F(ReportFormTest, OpeningAndClosingEmptyThePrivateTempFolder) {
+  writeFile(TempFolder() + "earlier.html", "x");
+  writeFile(folder_.path("TEMP/shared.html"), "someone else's");
+  create(true);
+  EXPECT_FALSE(QFile::exists(TempFolder() + "earlier.html"));
+  show(kPictureReport, {"pic.jpg"});
+  QTimer::singleShot(0, [this] { form_->cxButton2->click(); });
+  EXPECT_EQ(form_->exec(), QDialog::Rejected);
+  EXPECT_TRUE(QDir(TempFolder()).entryList(QDir::Files).isEmpty());
+  EXPECT_TRUE(QFile::exists(folder_.path("TEMP/shared.html")));
+}
+
+}  // namespace
+}  // namespace kelpo

@@ -1,0 +1,117 @@
+// The private temporary folder: what emptying it touches, and the leftovers of ended programs.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "common/tempfolder.h"
+#include "support/tempprogramfolder.h"
+
+namespace kelpo {
+namespace {
+
+class TempFolderTest : public ::testing::Test {
+ protected:
+  // Start-up has made TEMP/ before the private folder is prepared.
+  void SetUp() override { ASSERT_TRUE(QDir().mkpath(folder_.path("TEMP"))); }
+  void TearDown() override {
+    RemoveTempFolder();
+    for (int fd : heldLocks_) ::close(fd);
+  }
+
+  // A folder of another running program: its lock file is held as that program holds it.
+  void otherRunningProgram(const QString& id) {
+    makeFolderWithFile(id);
+    const int fd = ::open(QFile::encodeName(folder_.path("TEMP/" + id + ".lock")).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    heldLocks_.push_back(fd);
+  }
+  // A folder whose program ended without removing it: the lock file is there, unheld.
+  void endedProgram(const QString& id) {
+    makeFolderWithFile(id);
+    folder_.write("TEMP/" + id + ".lock", "");
+  }
+  void makeFolderWithFile(const QString& id) {
+    ASSERT_TRUE(QDir().mkpath(folder_.path("TEMP/" + id)));
+    folder_.write("TEMP/" + id + "/report.html", "x");
+  }
+  bool exists(const QString& name) const { return QFileInfo::exists(folder_.path(name)); }
+
+  test::TempProgramFolder folder_;
+  std::vector<int> heldLocks_;
+};
+
+TEST_F(TempFolderTest, LivesInsideTempAndIsRemovedAtExit) {
+  ASSERT_TRUE(PrepareTempFolder());
+  const QString mine = TempFolder();
+  EXPECT_TRUE(mine.startsWith(folder_.path("TEMP/")));
+  EXPECT_TRUE(mine.endsWith('/'));
+  EXPECT_NE(QDir::cleanPath(mine), QDir::cleanPath(folder_.path("TEMP")));
+  EXPECT_TRUE(QFileInfo(mine).isDir());
+  // Asking again (start-up after a first use) keeps the folder and what is in it.
+  QFile(mine + "keep.html").open(QIODevice::WriteOnly);
+  ASSERT_TRUE(PrepareTempFolder());
+  EXPECT_EQ(TempFolder(), mine);
+  EXPECT_TRUE(QFile::exists(mine + "keep.html"));
+
+  RemoveTempFolder();
+  EXPECT_FALSE(QFileInfo::exists(mine));
+  EXPECT_TRUE(QDir(folder_.path("TEMP")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
+TEST_F(TempFolderTest, ClearingTouchesOnlyThisProgramsFiles) {
+  folder_.write("TEMP/shared.html", "another user's");
+  otherRunningProgram("424242");
+  const QString mine = TempFolder();
+  for (const char* name : {"a.html", "b.jpg", "noext", ".hidden"}) QFile(mine + name).open(QIODevice::WriteOnly);
+  ASSERT_TRUE(QDir().mkpath(mine + "sub"));
+  QFile(mine + "sub/inner.html").open(QIODevice::WriteOnly);
+
+  ClearTempFolder();
+
+  EXPECT_TRUE(QDir(mine).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  EXPECT_TRUE(QFile::exists(mine + "sub/inner.html"));
+  EXPECT_TRUE(exists("TEMP/shared.html"));
+  EXPECT_TRUE(exists("TEMP/424242/report.html"));
+}
+
+TEST_F(TempFolderTest, PatternDeletionStaysInside) {
+  folder_.write("TEMP/shared.pdf", "p");
+  const QString mine = TempFolder();
+  for (const char* name : {"a.pdf", "b.PDF", "c.html"}) QFile(mine + name).open(QIODevice::WriteOnly);
+  DeleteTempFiles("*.pdf");
+  EXPECT_EQ(QDir(mine).entryList(QDir::Files), QStringList{"c.html"});
+  EXPECT_TRUE(exists("TEMP/shared.pdf"));
+}
+
+TEST_F(TempFolderTest, StartUpRemovesLeftoversOfEndedProgramsOnly) {
+  endedProgram("1001");
+  otherRunningProgram("1002");
+  folder_.write("TEMP/loose.html", "not ours to judge");
+
+  ASSERT_TRUE(PrepareTempFolder());
+
+  EXPECT_FALSE(exists("TEMP/1001"));
+  EXPECT_FALSE(exists("TEMP/1001.lock"));
+  EXPECT_TRUE(exists("TEMP/1002/report.html"));
+  EXPECT_TRUE(exists("TEMP/1002.lock"));
+  EXPECT_TRUE(exists("TEMP/loose.html"));
+}
+
+TEST_F(TempFolderTest, MissingFolderIsMadeAgainAndEmptyingItIsHarmless) {
+  const QString mine = TempFolder();
+  ASSERT_TRUE(QDir(mine).removeRecursively());
+  ClearTempFolder();
+  EXPECT_EQ(TempFolder(), mine);
+  EXPECT_TRUE(QFileInfo(mine).isDir());
+}
+
+}  // namespace
+}  // namespace kelpo
