@@ -1,0 +1,227 @@
+#include "frames/gridview.h"
+
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QToolTip>
+
+#include "platform/db/datasetmodel.h"
+#include "platform/db/datasource.h"
+#include "platform/ui/kelpoapplication.h"
+
+namespace kelpo {
+
+const QColor TGridView::kSelectedRowColour(166, 202, 240);
+
+// The dataset's rows under the view's captions, aligned as the columns' editors say.
+class TGridView::Model : public db::DatasetModel {
+ public:
+  explicit Model(TGridView* view) : db::DatasetModel(view), view_(view) {}
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::TextAlignmentRole && index.isValid()) {
+      if (const auto alignment = view_->ColumnAlignment(index.column()))
+        return QVariant::fromValue(Qt::Alignment(*alignment | Qt::AlignVCenter));
+    }
+    return db::DatasetModel::data(index, role);
+  }
+
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < view_->ColumnCount())
+      return view_->ColumnCaption(section);
+    return db::DatasetModel::headerData(section, orientation, role);
+  }
+
+ private:
+  TGridView* view_;
+};
+
+// Draws the selected and the focused row in the grid's colour with black text, caps a row at
+// six text lines, and shows a cell's whole text as its hint when the cell cuts it.
+class TGridView::Delegate : public QStyledItemDelegate {
+ public:
+  explicit Delegate(TGridView* view) : QStyledItemDelegate(view), view_(view) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    const int most = kMaxCellLines * option.fontMetrics.lineSpacing() + 6;
+    size.setHeight(qMin(size.height(), most));
+    return size;
+  }
+
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    if (event->type() != QEvent::ToolTip || !index.isValid()) return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    QStyleOptionViewItem full = option;
+    initStyleOption(&full, index);
+    const QSize needed = QStyledItemDelegate::sizeHint(full, index);
+    const QRect cell = view->visualRect(index);
+    if (text.isEmpty() || (needed.width() <= cell.width() && needed.height() <= cell.height())) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(event->globalPos(), text, view, cell);
+    }
+    return true;
+  }
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const bool selected = option->state.testFlag(QStyle::State_Selected);
+    if (!selected && view_->currentIndex().row() != index.row()) return;
+    option->state &= ~QStyle::State_Selected;
+    option->backgroundBrush = kSelectedRowColour;
+    option->palette.setColor(QPalette::Text, Qt::black);
+  }
+
+ private:
+  TGridView* view_;
+};
+
+TGridView::TGridView(QWidget* parent) : QTableView(parent), model_(new Model(this)) {
+  setObjectName(QStringLiteral("Table"));
+  model_->SetPortionSize(kPortion);
+  setModel(model_);
+  setItemDelegate(new Delegate(this));
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setSortingEnabled(false);
+  setWordWrap(true);
+  setStyleSheet(QStringLiteral("QTableView { gridline-color: black; }"));
+  verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  horizontalHeader()->setSectionsClickable(true);
+  horizontalHeader()->setHighlightSections(false);
+  horizontalHeader()->setSortIndicatorShown(false);
+
+  connect(model_, &db::DatasetModel::currentRowChanged, this, &TGridView::FollowDataSet);
+  connect(model_, &QAbstractItemModel::modelReset, this, &TGridView::ApplyColumnSizes);
+  connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TGridView::HeaderClicked);
+  connect(this, &QAbstractItemView::doubleClicked, this, [this] {
+    if (OnDblClick) OnDblClick(this);
+  });
+}
+
+TGridView::~TGridView() = default;
+
+db::DatasetModel* TGridView::DataModel() const { return model_; }
+
+void TGridView::SetDataSource(db::DataSource* source) {
+  if (model_->Source() != source) model_->SetDataSource(source);
+}
+
+db::DataSource* TGridView::DataSource() const { return model_->Source(); }
+
+db::Dataset* TGridView::DataSet() const { return model_->Source() ? model_->Source()->DataSet() : nullptr; }
+
+int TGridView::AddColumn(const QString& fieldName, const QString& caption) {
+  columns_.push_back({fieldName, caption, std::nullopt, 0});
+  QStringList names;
+  for (const Column& c : columns_) names << c.FieldName;
+  model_->SetColumns(names);
+  return ColumnCount() - 1;
+}
+
+QString TGridView::ColumnFieldName(int column) const {
+  return column >= 0 && column < ColumnCount() ? columns_[size_t(column)].FieldName : QString();
+}
+
+QString TGridView::ColumnCaption(int column) const {
+  return column >= 0 && column < ColumnCount() ? columns_[size_t(column)].Caption : QString();
+}
+
+void TGridView::SetColumnAlignment(int column, Qt::Alignment alignment) {
+  if (column < 0 || column >= ColumnCount()) return;
+  columns_[size_t(column)].Alignment = alignment & Qt::AlignHorizontal_Mask;
+  viewport()->update();
+}
+
+std::optional<Qt::Alignment> TGridView::ColumnAlignment(int column) const {
+  return column >= 0 && column < ColumnCount() ? columns_[size_t(column)].Alignment : std::nullopt;
+}
+
+void TGridView::SetFixedColumnWidth(int column, int width) {
+  if (column < 0 || column >= ColumnCount()) return;
+  columns_[size_t(column)].FixedWidth = qMax(0, width);
+  ApplyColumnSizes();
+}
+
+bool TGridView::IsFixedColumn(int column) const {
+  return column >= 0 && column < ColumnCount() && columns_[size_t(column)].FixedWidth > 0;
+}
+
+void TGridView::ApplyColumnSizes() {
+  QHeaderView* header = horizontalHeader();
+  for (int i = 0; i < ColumnCount() && i < header->count(); ++i) {
+    const int fixed = columns_[size_t(i)].FixedWidth;
+    if (fixed > 0) {
+      header->setSectionResizeMode(i, QHeaderView::Fixed);
+      header->resizeSection(i, fixed);
+    } else {
+      header->setSectionResizeMode(i, QHeaderView::Stretch);
+    }
+  }
+}
+
+int TGridView::VisibleRowCount() const {
+  const int first = rowAt(0);
+  if (first < 0) return 1;
+  const int height = viewport()->height();
+  int rows = 0;
+  for (int r = first; r < model_->rowCount(); ++r) {
+    if (rowViewportPosition(r) + rowHeight(r) > height) break;
+    ++rows;
+  }
+  return qMax(1, rows);
+}
+
+void TGridView::SetSortIndicator(int column, bool descending) {
+  sortColumn_ = column;
+  sortDesc_ = descending;
+  QHeaderView* header = horizontalHeader();
+  header->setSortIndicatorShown(column >= 0);
+  header->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void TGridView::HeaderClicked(int column) {
+  const bool descending = column == sortColumn_ && !sortDesc_;
+  // The header may have turned its indicator by itself; it shows the order in force until the
+  // list is sorted anew.
+  SetSortIndicator(sortColumn_, sortDesc_);
+  emit columnHeaderClicked(column, descending);
+}
+
+void TGridView::FollowDataSet(int row) {
+  if (row < 0 || row >= model_->rowCount()) return;
+  following_ = true;
+  const int column = qMax(0, currentIndex().column());
+  const QModelIndex index = model_->index(row, column);
+  selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  scrollTo(index);
+  following_ = false;
+}
+
+void TGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QTableView::currentChanged(current, previous);
+  if (following_ || !current.isValid()) return;
+  try {
+    model_->SetCurrentRow(current.row());
+  } catch (...) {
+    // The dataset could not move (a record that cannot be posted): the view goes back to it.
+    FollowDataSet(model_->CurrentRow());
+    KelpoApplication::ShowCurrentException();
+  }
+}
+
+void TGridView::paintEvent(QPaintEvent* event) {
+  QTableView::paintEvent(event);
+  if (model_->rowCount() > 0) return;
+  QPainter painter(viewport());
+  painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+  painter.drawText(viewport()->rect().adjusted(4, 8, -4, -4), Qt::AlignHCenter | Qt::AlignTop,
+                   QStringLiteral("Нет данных"));
+}
+
+}  // namespace kelpo

@@ -1,0 +1,94 @@
+#pragma once
+// The read-only grid of the list frames: a table view over a dataset that fetches its rows in
+// portions of 50, selects whole rows, shows at most six text lines in a cell, draws the
+// selected row in a fixed colour, fits its columns to its width and shows "Нет данных" while
+// it has no rows. The view's current row and the dataset's cursor move together.
+//
+// Columns are added by field name with a caption. Visibility and order are the header's
+// (setColumnHidden, horizontalHeader()->moveSection); a column of fixed width is one the user
+// may not resize. Header clicks are reported with the sort order they ask for (a first click on
+// a column ascending, the next descending, and so on); the view does not sort by itself.
+#include <QTableView>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace kelpo {
+
+namespace db {
+class Dataset;
+class DataSource;
+class DatasetModel;
+}  // namespace db
+
+class TGridView : public QTableView {
+  Q_OBJECT
+ public:
+  // The background of the selected and the focused row.
+  static const QColor kSelectedRowColour;
+  static constexpr int kPortion = 50;
+  static constexpr int kMaxCellLines = 6;
+
+  explicit TGridView(QWidget* parent = nullptr);
+  ~TGridView() override;
+
+  void SetDataSource(db::DataSource* source);
+  db::DataSource* DataSource() const;
+  db::Dataset* DataSet() const;  // nullptr without a source
+  db::DatasetModel* DataModel() const;
+
+  // Adds a column showing fieldName under caption; returns its (logical) index.
+  int AddColumn(const QString& fieldName, const QString& caption);
+  int ColumnCount() const { return static_cast<int>(columns_.size()); }
+  QString ColumnFieldName(int column) const;
+  QString ColumnCaption(int column) const;
+  // The horizontal alignment of the column's own editor; without one the field's alignment
+  // holds (numbers right, everything else left).
+  void SetColumnAlignment(int column, Qt::Alignment alignment);
+  std::optional<Qt::Alignment> ColumnAlignment(int column) const;
+  // Gives the column a width the user may not change.
+  void SetFixedColumnWidth(int column, int width);
+  bool IsFixedColumn(int column) const;
+
+  // The rows that fit into the viewport from the first one shown; at least 1.
+  int VisibleRowCount() const;
+
+  // The view's double-click handler (the lists open the record's form); sender is the view,
+  // or nullptr when Enter stands for the double click.
+  std::function<void(QObject* sender)> OnDblClick;
+
+  // The column the view shows as sorted, and its order; -1 for none.
+  int SortColumn() const { return sortColumn_; }
+  bool SortDescending() const { return sortDesc_; }
+  void SetSortIndicator(int column, bool descending);
+
+ signals:
+  // A header click asks for column to be sorted ascending or descending.
+  void columnHeaderClicked(int column, bool descending);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+ private:
+  struct Column {
+    QString FieldName;
+    QString Caption;
+    std::optional<Qt::Alignment> Alignment;
+    int FixedWidth = 0;  // 0: sized with the view
+  };
+  class Model;
+  class Delegate;
+
+  void ApplyColumnSizes();
+  void FollowDataSet(int row);
+  void HeaderClicked(int column);
+
+  Model* model_;
+  std::vector<Column> columns_;
+  int sortColumn_ = -1;
+  bool sortDesc_ = false;
+  bool following_ = false;  // moving the view to the dataset's row
+};
+
+}  // namespace kelpo

@@ -1,0 +1,336 @@
+// The list frame as the user meets it, on the catalogue cards of a real job file: the buttons
+// over the list's situations, paging, sorting on the server by a header click, Enter, Delete,
+// Clear, Refresh and the export of the grid.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+
+#include "common/tempfolder.h"
+#include "common/vars.h"
+#include "controls/patternlabel.h"
+#include "frames/basetableframe.h"
+#include "frames/framefixture.h"
+#include "frames/gridview.h"
+#include "platform/db/datasetmodel.h"
+#include "support/scripteddialogs.h"
+#include "support/testpaths.h"
+
+namespace kelpo::test {
+namespace {
+
+class TableFrameTest : public FrameDbTest {
+ protected:
+  void SetUp() override {
+    FrameDbTest::SetUp();
+    if (HasFatalFailure()) return;
+    TBaseTableFrame::SetReportWindowRunner(nullptr);
+  }
+  void TearDown() override {
+    TBaseTableFrame::SetReportWindowRunner(nullptr);
+    FrameDbTest::TearDown();
+  }
+
+  // The card list with a few columns, shown.
+  template <typename Frame = TBaseTableFrame>
+  Frame* ShowList() {
+    auto* frame = new Frame(window_.get());
+    frame->setGeometry(0, 0, 800, 500);
+    frame->Table->AddColumn(QStringLiteral("DNOM"), QStringLiteral("Дело"));
+    frame->Table->AddColumn(QStringLiteral("PRIM"), QStringLiteral("Примечание"));
+    frame->SetDataSet(&dm_->Docs, &dm_->DSDocs);
+    window_->show();
+    frame->ShowFrame();
+    frame->show();
+    list = frame;
+    return frame;
+  }
+  void Click(const char* name) { QTest::mouseClick(list->findChild<QPushButton*>(name), Qt::LeftButton); }
+  void ClickHeader(int column) {
+    QHeaderView* header = list->Table->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(column) + 5, 5));
+  }
+  // The column's texts, top to bottom, as the grid shows them.
+  QStringList Column(int column) {
+    QStringList texts;
+    const QAbstractItemModel* model = list->Table->model();
+    for (int r = 0; r < model->rowCount(); ++r) texts << model->index(r, column).data().toString();
+    return texts;
+  }
+  QString Enabled() {
+    QString flags;
+    for (QPushButton* b : {list->FirstBtn, list->PrevPageBtn, list->NextPageBtn, list->LastBtn, list->AppendBtn,
+                           list->DelBtn, list->RefreshBtn, list->ClearBtn, list->ExportBtn})
+      flags += b->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+    return flags;
+  }
+  QString Cards() { return ReadBack(QStringLiteral("select count(*) from KATALOG where KTYPE = 0")); }
+
+  TBaseTableFrame* list = nullptr;
+};
+
+TEST_F(TableFrameTest, ButtonsAndStatusLineFollowTheList) {
+  for (int i = 1; i <= 3; ++i) AddCard(i, i, QStringLiteral("'к%1'").arg(i));
+  dm_->Docs.Reopen();
+  ShowList();
+  struct Case {
+    const char* situation;
+    std::function<void()> act;
+    const char* enabled;  // First PrevPage NextPage Last Append Del Refresh Clear Export
+    const char* recn;
+    const char* count;
+  };
+  const Case cases[] = {
+      {"first row", [] {}, "001111111", "1", "3"},
+      {"last row", [this] { Click("LastBtn"); }, "110011111", "3", "3"},
+      {"closed", [this] { dm_->Docs.Close(); }, "000000100", "", "0"},
+      {"empty",
+       [this] {
+         Exec(QStringLiteral("delete from KATALOG"));
+         dm_->Docs.Reopen();
+       },
+       "000010000", "", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.situation);
+    c.act();
+    list->ExecuteQuery();
+    list->UpdateButtons();
+    EXPECT_EQ(Enabled(), QLatin1String(c.enabled));
+    EXPECT_EQ(StatusParam(list->SLabel, "recn"), QLatin1String(c.recn));
+    EXPECT_EQ(StatusParam(list->SLabel, "count"), QLatin1String(c.count));
+  }
+}
+
+TEST_F(TableFrameTest, GridFetchesInPortionsAndPagesByTheVisibleRows) {
+  for (int i = 1; i <= 120; ++i) AddCard(i, i, QStringLiteral("'к%1'").arg(i));
+  dm_->Docs.Reopen();
+  ShowList();
+  // The grid lays itself out and asks for the rows it shows.
+  QTest::qWait(20);
+  EXPECT_EQ(list->Table->model()->rowCount(), 1 + TGridView::kPortion);
+  EXPECT_EQ(StatusParam(list->SLabel, "count"), QStringLiteral("120"));
+
+  const int page = list->Table->VisibleRowCount();
+  ASSERT_GT(page, 1);
+  Click("NextPageBtn");
+  Click("NextPageBtn");
+  EXPECT_EQ(dm_->Docs.RecNo(), 1 + 2 * page);
+  EXPECT_EQ(list->Table->currentIndex().row(), 2 * page);
+  Click("PrevPageBtn");
+  EXPECT_EQ(dm_->Docs.RecNo(), 1 + page);
+
+  Click("LastBtn");
+  EXPECT_EQ(list->Table->model()->rowCount(), 120);
+  EXPECT_EQ(StatusParam(list->SLabel, "recn"), QStringLiteral("120"));
+  EXPECT_EQ(list->Table->currentIndex().row(), 119);
+  Click("FirstBtn");
+  EXPECT_EQ(StatusParam(list->SLabel, "recn"), QStringLiteral("1"));
+}
+
+TEST_F(TableFrameTest, SelectedRowIsDrawnInTheListColour) {
+  for (int i = 1; i <= 3; ++i) AddCard(i, i, QStringLiteral("'к'"));
+  dm_->Docs.Reopen();
+  ShowList();
+  dm_->Docs.Next();
+  const QImage shot = list->Table->viewport()->grab().toImage();
+  const int x = list->Table->columnViewportPosition(1) + list->Table->columnWidth(1) - 4;
+  const auto colourOfRow = [&](int row) {
+    return shot.pixelColor(x * shot.width() / list->Table->viewport()->width(),
+                           (list->Table->rowViewportPosition(row) + 3) * shot.height() / list->Table->viewport()->height());
+  };
+  EXPECT_EQ(colourOfRow(1), TGridView::kSelectedRowColour);
+  EXPECT_NE(colourOfRow(0), TGridView::kSelectedRowColour);
+}
+
+TEST_F(TableFrameTest, HeaderClicksSortOnTheServerKeepingTheFilterLines) {
+  AddCard(1, 1, QStringLiteral("'б'"));
+  AddCard(2, 2, QStringLiteral("'в'"));
+  AddCard(3, 3, QStringLiteral("'а'"));
+  QStringList& select = dm_->Docs.SelectSQL();
+  select[13] = QStringLiteral(" and k.FNOM > 0");
+  select[14] = QStringLiteral(" and k.DNOM < 10");
+  dm_->Docs.Reopen();
+  ShowList();
+
+  ClickHeader(1);
+  EXPECT_EQ(Column(1), QStringList({"а", "б", "в"}));
+  EXPECT_EQ(select.size(), 16);
+  EXPECT_EQ(select[13], QStringLiteral(" and k.FNOM > 0"));
+  EXPECT_EQ(select[14], QStringLiteral(" and k.DNOM < 10"));
+  EXPECT_EQ(dm_->Docs.OrderClause(), QStringLiteral("PRIM"));
+  EXPECT_EQ(list->Table->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+
+  ClickHeader(1);
+  EXPECT_EQ(Column(1), QStringList({"в", "б", "а"}));
+  EXPECT_EQ(dm_->Docs.OrderClause(), QStringLiteral("PRIM desc"));
+  EXPECT_EQ(select[13], QStringLiteral(" and k.FNOM > 0"));
+  EXPECT_EQ(select[14], QStringLiteral(" and k.DNOM < 10"));
+  EXPECT_EQ(list->Table->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+
+  ClickHeader(0);
+  EXPECT_EQ(Column(0), QStringList({"1", "2", "3"}));
+
+  list->LockOrder = true;
+  ClickHeader(1);
+  EXPECT_EQ(dm_->Docs.OrderClause(), QStringLiteral("DNOM"));
+  EXPECT_EQ(list->Table->SortColumn(), 0);
+  EXPECT_TRUE(TestDialogs().shown.empty()) << TestDialogs().texts().join(QLatin1Char('|')).toStdString();
+}
+
+// A list whose clause for a column the server cannot sort by.
+class BadSortList : public TBaseTableFrame {
+ public:
+  using TBaseTableFrame::TBaseTableFrame;
+  QString GridFieldToSortField(const QString& Field, bool Desc) override {
+    return Field == QLatin1String("PRIM") ? QStringLiteral("NO_SUCH_COLUMN") : TBaseTableFrame::GridFieldToSortField(Field, Desc);
+  }
+};
+
+TEST_F(TableFrameTest, ASortTheServerRefusesIsReportedAndThePreviousOrderComesBack) {
+  AddCard(1, 2, QStringLiteral("'а'"));
+  AddCard(2, 1, QStringLiteral("'б'"));
+  dm_->Docs.Reopen();
+  ShowList<BadSortList>();
+  ClickHeader(0);
+  ASSERT_EQ(dm_->Docs.OrderClause(), QStringLiteral("DNOM"));
+
+  ClickHeader(1);
+  ASSERT_EQ(TestDialogs().shown.size(), 1u);
+  EXPECT_EQ(TestDialogs().shown[0].type, MsgType::Error);
+  EXPECT_TRUE(TestDialogs().shown[0].text.contains(QStringLiteral("NO_SUCH_COLUMN")));
+  EXPECT_TRUE(TestDialogs().shown[0].text.endsWith(QStringLiteral("\nОшибка сортировки списка!")));
+  EXPECT_EQ(dm_->Docs.OrderClause(), QStringLiteral("DNOM"));
+  EXPECT_TRUE(dm_->Docs.Active());
+  EXPECT_EQ(Column(0), QStringList({"1", "2"}));
+  EXPECT_EQ(list->Table->SortColumn(), 0);
+  EXPECT_EQ(list->Table->horizontalHeader()->sortIndicatorSection(), 0);
+}
+
+TEST_F(TableFrameTest, EnterStandsForADoubleClickOnTheRow) {
+  AddCard(1, 1, QStringLiteral("'а'"));
+  dm_->Docs.Reopen();
+  ShowList();
+  QTest::keyClick(list->Table, Qt::Key_Return);  // no handler: nothing happens
+
+  std::vector<QObject*> senders;
+  list->Table->OnDblClick = [&](QObject* sender) { senders.push_back(sender); };
+  QTest::keyClick(list->Table, Qt::Key_Return);
+  QTest::keyClick(list->Table, Qt::Key_Enter);
+  const QRect cell = list->Table->visualRect(list->Table->model()->index(0, 1));
+  QTest::mouseClick(list->Table->viewport(), Qt::LeftButton, {}, cell.center());  // the first click of two
+  QTest::mouseDClick(list->Table->viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_EQ(senders, (std::vector<QObject*>{nullptr, nullptr, list->Table}));
+}
+
+TEST_F(TableFrameTest, DeleteAndClearAskAndRemoveOnlyOnYes) {
+  for (int i = 1; i <= 4; ++i) AddCard(i, i, QStringLiteral("'к'"));
+  dm_->Docs.Reopen();
+  ShowList();
+  dm_->Docs.Next();
+
+  TestDialogs().answer(mbNo);
+  Click("DelBtn");
+  EXPECT_EQ(Cards(), QStringLiteral("4"));
+  TestDialogs().answer(mbYes);
+  Click("DelBtn");
+  EXPECT_EQ(Cards(), QStringLiteral("3"));
+  EXPECT_EQ(ReadBack(QStringLiteral("select count(*) from KATALOG where DNOM = 2")), QStringLiteral("0"));
+  EXPECT_EQ(StatusParam(list->SLabel, "count"), QStringLiteral("3"));
+
+  TestDialogs().answer(mbNo);
+  Click("ClearBtn");
+  EXPECT_EQ(Cards(), QStringLiteral("3"));
+  TestDialogs().answer(mbYes);
+  Click("ClearBtn");  // from the second row: the rows before it go too
+  EXPECT_EQ(Cards(), QStringLiteral("0"));
+  EXPECT_EQ(StatusParam(list->SLabel, "count"), QStringLiteral("0"));
+
+  ASSERT_EQ(TestDialogs().shown.size(), 4u);
+  EXPECT_EQ(TestDialogs().shown[0].text, QStringLiteral("Удалить?"));
+  EXPECT_EQ(TestDialogs().shown[2].text, QStringLiteral("Удалить все записи?"));
+  for (const ShownDialog& d : TestDialogs().shown) {
+    EXPECT_EQ(d.type, MsgType::Confirmation);
+    EXPECT_EQ(d.buttons, mbYes | mbNo);
+  }
+}
+
+TEST_F(TableFrameTest, RefreshRereadsTheListAndRecounts) {
+  AddCard(1, 1, QStringLiteral("'а'"));
+  dm_->Docs.Reopen();
+  ShowList();
+  AddCard(2, 2, QStringLiteral("'б'"));
+  Click("RefreshBtn");
+  EXPECT_EQ(Column(1), QStringList({"а", "б"}));
+  EXPECT_EQ(StatusParam(list->SLabel, "count"), QStringLiteral("2"));
+}
+
+TEST_F(TableFrameTest, ExportWritesTheGridAsAnEscapedXhtmlTable) {
+  AddCard(1, 7, QStringLiteral("'<без названия>'"), QStringLiteral("'а'"), QStringLiteral("'1-2'"));
+  AddCard(2, 12, QStringLiteral("'Опись & акт \"№ 3\"'"), QStringLiteral("NULL"), QStringLiteral("'5'"));
+  dm_->Docs.Reopen();
+  auto* frame = new TBaseTableFrame(window_.get());
+  frame->setGeometry(0, 0, 800, 500);
+  TGridView* grid = frame->Table;
+  grid->AddColumn(QStringLiteral("PRIM"), QStringLiteral("Заголовок <дела>"));  // left: text
+  grid->AddColumn(QStringLiteral("DNOM"), QStringLiteral("Дело"));              // right: number
+  grid->AddColumn(QStringLiteral("FNOM"), QStringLiteral("Фонд"));              // hidden
+  const int liter = grid->AddColumn(QStringLiteral("DLITER"), QStringLiteral("Литера"));
+  const int lists = grid->AddColumn(QStringLiteral("LISTS"), QStringLiteral("Листы"));
+  grid->setColumnHidden(2, true);
+  grid->SetFixedColumnWidth(liter, 60);
+  grid->SetColumnAlignment(lists, Qt::AlignHCenter);
+  grid->SetColumnAlignment(liter, Qt::AlignRight);
+  grid->horizontalHeader()->moveSection(liter, 0);  // shown first
+  frame->SetDataSet(&dm_->Docs, &dm_->DSDocs);
+  window_->show();
+  frame->ShowFrame();
+  frame->show();
+
+  QByteArray written;
+  QString writtenPath;
+  bool busyWhileShown = false, heldBackWhileShown = false;
+  TBaseTableFrame::SetReportWindowRunner([&](QWidget* owner, const std::function<QString()>& makeFile) {
+    EXPECT_EQ(owner, window_.get());
+    writtenPath = makeFile();
+    QFile file(writtenPath);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    written = file.readAll();
+    busyWhileShown = ExportBusy;
+    heldBackWhileShown = dm_->Docs.ControlsDisabled();
+  });
+  QTest::mouseClick(frame->ExportBtn, Qt::LeftButton);
+  ASSERT_TRUE(TestDialogs().shown.empty()) << TestDialogs().texts().join(QLatin1Char('|')).toStdString();
+
+  QFile expected(SourceFolder() + QStringLiteral("tests/frames/gridexport_expected.html"));
+  ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written, expected.readAll());
+
+  EXPECT_EQ(QFileInfo(writtenPath).absolutePath() + QLatin1Char('/'), TempFolder());
+  EXPECT_TRUE(QFileInfo(writtenPath).fileName().contains(QRegularExpression(
+      QStringLiteral("^\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}\\.html$"))));
+  EXPECT_TRUE(busyWhileShown);
+  EXPECT_TRUE(heldBackWhileShown);
+  EXPECT_FALSE(ExportBusy);
+  EXPECT_FALSE(dm_->Docs.ControlsDisabled());
+  EXPECT_FALSE(QFile::exists(writtenPath));  // the temporary folder is emptied afterwards
+  EXPECT_TRUE(dm_->Docs.Eof());
+}
+
+TEST_F(TableFrameTest, ExportWithoutAReportWindowSaysSo) {
+  AddCard(1, 1, QStringLiteral("'а'"));
+  dm_->Docs.Reopen();
+  ShowList();
+  Click("ExportBtn");
+  ASSERT_EQ(TestDialogs().shown.size(), 1u);
+  EXPECT_EQ(TestDialogs().shown[0].type, MsgType::Error);
+  EXPECT_FALSE(ExportBusy);
+  EXPECT_FALSE(dm_->Docs.ControlsDisabled());
+}
+
+}  // namespace
+}  // namespace kelpo::test
