@@ -110,8 +110,8 @@ TEST_F(TableFrameTest, GridFetchesInPortionsAndPagesByTheVisibleRows) {
   for (int i = 1; i <= 120; ++i) AddCard(i, i, QStringLiteral("'к%1'").arg(i));
   dm_->Docs.Reopen();
   ShowList();
-  // The grid lays itself out and asks for the rows it shows.
-  QTest::qWait(20);
+  // The grid lays itself out and asks for the rows it shows: one portion after the first row.
+  ASSERT_TRUE(QTest::qWaitFor([this] { return list->Table->model()->rowCount() > 1; }, 5000));
   EXPECT_EQ(list->Table->model()->rowCount(), 1 + TGridView::kPortion);
   EXPECT_EQ(StatusParam(list->SLabel, "count"), QStringLiteral("120"));
 
