@@ -4,12 +4,16 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <QMainWindow>
 
+#include "app/kelpoabout.h"
+#include "app/mainform.h"
 #include "common/globprocs.h"
 #include "common/kelpovars.h"
 #include "common/programfolder.h"
+#include "common/tempfolder.h"
 #include "common/vars.h"
+#include "data/kelpodmod.h"
+#include "platform/db/fbclient.h"
 #include "platform/db/fbenvironment.h"
 #include "platform/ui/kelpoapplication.h"
 
@@ -23,8 +27,9 @@ QString GetWindowsUserName() {
 
 bool PrepareSession() {
   const QDir folder(ProgramFolder());
-  folder.mkpath(QStringLiteral("TEMP"));  // failures are ignored: nothing needs them yet
-  folder.mkpath(QStringLiteral("FILES"));
+  folder.mkpath(QStringLiteral("TEMP"));  // failures are ignored here: the work that needs
+  folder.mkpath(QStringLiteral("FILES"));  // them reports it
+  PrepareTempFolder();
   WinUserName = GetWindowsUserName();
   if (!PrepareUserIni()) return false;
   LoadSettings();
@@ -38,15 +43,35 @@ int RunKelpo(int argc, char** argv) {
   db::PrepareFirebirdEnvironment(ProgramFolder());
   if (!PrepareSession()) return 1;
 
+  // The about window serves as the splash until the main window stands.
+  KelpoAboutForm = new TKelpoAboutForm;
+  KelpoAboutForm->ShowSplash();
+  QCoreApplication::processEvents();
+
   QGuiApplication::setApplicationDisplayName(QStringLiteral("Келпо"));
+  TKelpoDM dataModule;
+  KelpoDM = &dataModule;
+  BaseDM = &dataModule;
   AppMode = kThisEditionMode;
   ImpExpEnabled = 1;
 
-  QMainWindow window;
-  window.setObjectName(QStringLiteral("MainForm"));
-  window.resize(1024, 700);
-  window.show();
-  return app.exec();
+  int exitCode = 0;
+  {
+    TMainForm mainForm;
+    MainForm = &mainForm;
+    mainForm.show();
+    KelpoAboutForm->Blend();
+    exitCode = app.exec();
+    MainForm = nullptr;
+  }
+  dataModule.CloseBase();
+  KelpoDM = nullptr;
+  BaseDM = nullptr;
+  delete KelpoAboutForm;
+  KelpoAboutForm = nullptr;
+  RemoveTempFolder();
+  db::fb::ShutdownEngine();
+  return exitCode;
 }
 
 }  // namespace kelpo
