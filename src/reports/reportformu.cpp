@@ -60,6 +60,7 @@ TReportForm::TReportForm(QWidget* owner) : QDialog(owner) {
 
 TReportForm::~TReportForm() {
   if (loading_) AppWaitSplash().Stop();
+  if (ReportForm == this) ReportForm = nullptr;
 }
 
 void TReportForm::BuildForm() {
@@ -246,7 +247,7 @@ bool TReportForm::SaveHtml(const QString& path) {
     ShowError(QStringLiteral("Не удалось записать файл «%1».").arg(QDir::toNativeSeparators(path)));
     return false;
   }
-  if (Kelpo && !images.isEmpty()) {
+  if (Kelpo && !images.isEmpty() && !FileName.isEmpty()) {
     const QStringList failed = CopyReportPictures(folderOf(FileName), folder);
     if (!failed.isEmpty())
       ShowError(QStringLiteral("Не удалось скопировать рисунки отчёта в папку «%1»:\r%2")

@@ -4,8 +4,8 @@
 // or the word processor, print it through a preview and edit it in place (design mode).
 //
 // Each opener creates the window (owned by the main window, held in ReportForm), calls
-// ShowFile, runs exec() and deletes the window; creating and closing it empty the private
-// temporary folder. User-interface thread only.
+// ShowFile, runs exec() and deletes the window (which then clears ReportForm); creating and
+// closing it empty the private temporary folder. User-interface thread only.
 #include <QDialog>
 #include <QString>
 

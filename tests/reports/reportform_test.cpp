@@ -25,6 +25,7 @@
 #include <memory>
 
 #include "common/tempfolder.h"
+#include "common/vars.h"
 #include "controls/appwait.h"
 #include "controls/waitsplash.h"
 #include "reports/reportformu.h"
@@ -127,12 +128,15 @@ TEST_F(ReportFormTest, WindowAsOpened) {
   EXPECT_FALSE(form.cxCheckBox1->isChecked());
   for (const char* name : {"cxButton1", "cxButton2", "cxButton3", "cxButton4", "cxButton5", "cxCheckBox1", "Browser"})
     EXPECT_NE(form.findChild<QWidget*>(name), nullptr) << name;
-  form_.reset();
-  SetReportFrameKelpo(nullptr);  // no report frame yet: a list export
+
   EXPECT_FALSE(create(false).Kelpo);
+  // No report frame yet (a list exported before the report screen was opened).
   SetReportFrameKelpo(nullptr);
   form_ = std::make_unique<TReportForm>(nullptr);
   EXPECT_FALSE(form_->Kelpo);
+  ReportForm = form_.get();
+  form_.reset();
+  EXPECT_EQ(ReportForm, nullptr);
 }
 
 TEST_F(ReportFormTest, LoadsUnderTheWaitWindow) {
