@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include "app/kelpoabout.h"
@@ -17,10 +18,12 @@
 #include "controls/progresspanel.h"
 #include "controls/spellchecker.h"
 #include "frames/baseframe.h"
+#include "frames/basetableframe.h"
 #include "frames/frameswitch.h"
 #include "frames/keypreview.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/kelpoapplication.h"
+#include "reports/reportformu.h"
 
 namespace kelpo {
 
@@ -65,12 +68,22 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     if (MainFrame) MainFrame->FormKeyDown(sender, key, shift, this);
   });
 
+  // The lists' Export shows its file in the report window, created for each use.
+  TBaseTableFrame::SetReportWindowRunner([this](QWidget*, const std::function<QString()>& makeFile) {
+    std::unique_ptr<TReportForm> form(new TReportForm(this));  // creating it empties the temporary folder
+    ReportForm = form.get();
+    auto reset = qScopeGuard([] { ReportForm = nullptr; });
+    form->ShowFile(makeFile());
+    form->exec();
+  });
+
   if (SpellAsYouType) SwitchSpellChecking(true);
   N6->setVisible(true);
   N5->setVisible(false);
 }
 
 TMainForm::~TMainForm() {
+  TBaseTableFrame::SetReportWindowRunner({});
   keyPreview_.reset();
   if (MainFrame == KelpoMainFrame) MainFrame = nullptr;
   SetAppWaitSplash(nullptr);
