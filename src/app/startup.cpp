@@ -12,6 +12,7 @@
 #include "common/programfolder.h"
 #include "common/tempfolder.h"
 #include "common/vars.h"
+#include "controls/alookupcomboboxproperties.h"
 #include "data/kelpodmod.h"
 #include "platform/db/fbclient.h"
 #include "platform/db/fbenvironment.h"
@@ -40,6 +41,7 @@ bool PrepareSession() {
 
 int RunKelpo(int argc, char** argv) {
   KelpoApplication app(argc, argv);
+  RegisterLookupEditor();  // the wait window needs no registration: its messages are Qt's own
   db::PrepareFirebirdEnvironment(ProgramFolder());
   if (!PrepareSession()) return 1;
 
