@@ -103,9 +103,11 @@ void TKelpoMainFrame::InitFrame(int code) {
 
 void TKelpoMainFrame::LoadFrame(TBaseFrame*& frame, int codeFrame, int param) {
   TBaseMainFrame::LoadFrame(frame, codeFrame, param);
+  // The label of the frame shown: a switch the old frame refused leaves the user on it.
+  if (!frame) return;
   TBaseButtonFrame* menu = nullptr;
   bool table = false;
-  switch (codeFrame) {
+  switch (frame->FrameIndex) {
     case 36: menu = KelpoDeloMenu1, table = true; break;
     case 46: menu = KelpoDeloMenu1; break;
     case 47: menu = KelpoDoc1Menu1, table = true; break;

@@ -70,11 +70,14 @@ void TBaseMainFrame::LoadFrame(TBaseFrame*& frame, int codeFrame, int param) {
   if (!next) return;  // a code without a frame changes nothing
 
   // The old frame posts the record being typed when it is left. When that fails the user
-  // stays where they are, with the record still in edit, and the history is untouched.
+  // stays where they are, with the record still in edit: the history goes back to the frame
+  // shown (Back and Forward move it before their switch arrives) and no switch is on its way.
   if (frame) {
     try {
       frame->ExitFrame();
     } catch (...) {
+      HistPos = shownHistPos_;
+      FrameSwitchPending = false;
       KelpoApplication::ShowCurrentException();
       return;
     }
@@ -89,6 +92,7 @@ void TBaseMainFrame::LoadFrame(TBaseFrame*& frame, int codeFrame, int param) {
     HistList.resize(size_t(HistPos));
     HistList.push_back(codeFrame);
   }
+  shownHistPos_ = HistPos;
 
   frame = next;
   UpdateFrame(frame);

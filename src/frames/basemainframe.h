@@ -53,6 +53,9 @@ class TBaseMainFrame : public QWidget {
   static void ClickIfEnabled(QWidget* frame, const char* buttonName);
   // The shift state holds exactly Ctrl: no Shift, no Alt, no mouse button.
   static bool OnlyCtrl(Qt::KeyboardModifiers shift);
+
+ private:
+  int shownHistPos_ = -1;  // HistPos of the frame shown
 };
 
 }  // namespace kelpo

@@ -10,7 +10,9 @@
 
 #include "app/kelpomainframeu.h"
 #include "common/vars.h"
+#include "controls/aweblabel.h"
 #include "controls/patternlabel.h"
+#include "frames/basebuttonframe.h"
 #include "frames/basepanelframe.h"
 #include "frames/frameswitch.h"
 #include "frames/keypreview.h"
@@ -193,6 +195,41 @@ TEST_F(MainFrameTest, FailingExitKeepsTheUserOnTheOldFrame) {
   form->failExit = false;
   go(36);
   EXPECT_EQ(main->CurrentFrame->FrameIndex, 36);
+}
+
+// Back and Forward move the history position before their switch arrives; a switch the old
+// frame refuses must leave the position, the side menu and the pending flag as they were.
+TEST_F(MainFrameTest, RefusedSwitchLeavesHistoryMenuAndPendingFlagOnTheOldFrame) {
+  main->KelpoDeloMenu1 = new TBaseButtonFrame(main->LeftPanel);
+  main->KelpoDoc2Menu1 = new TBaseButtonFrame(main->LeftPanel);
+  go(36), go(46);
+  auto* form = main->frame(46);
+  ASSERT_TRUE(main->KelpoDeloMenu1->FormLabel->Selected());
+  ASSERT_EQ(main->KelpoDeloMenu1->State, 1);
+  form->failExit = true;
+
+  form->BackButton->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(main->CurrentFrame, form);
+  EXPECT_EQ(history(), (std::vector<int>{21, 36, 46}));
+  EXPECT_EQ(main->HistPos, 2);
+
+  FrameSwitchPending = true;  // as the menu item "Создать / открыть файл" leaves it
+  main->KelpoDoc2Menu1->TableLabel->SetSelected(true);  // the label the user clicked
+  go(49);
+  EXPECT_EQ(main->CurrentFrame, form);
+  EXPECT_FALSE(FrameSwitchPending);
+  EXPECT_TRUE(main->KelpoDeloMenu1->FormLabel->Selected());
+  EXPECT_EQ(main->KelpoDeloMenu1->State, 1);
+  EXPECT_EQ(main->KelpoDoc2Menu1->State, 0);
+
+  // Once the record can go, Back goes to where the history says.
+  form->failExit = false;
+  form->BackButton->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(main->CurrentFrame->FrameIndex, 36);
+  EXPECT_EQ(history(), (std::vector<int>{21, 36, 46}));
+  EXPECT_EQ(main->HistPos, 1);
 }
 
 TEST_F(MainFrameTest, AppendOnNewRecordOnlyForFormsBeingShownNow) {
