@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
+#include <stdexcept>
 
 #include "app/kelpomainframeu.h"
 #include "app/mainform.h"
@@ -12,6 +13,8 @@
 #include "controls/appwait.h"
 #include "controls/progresspanel.h"
 #include "controls/spellchecker.h"
+#include "frames/basepanelframe.h"
+#include "frames/frameswitch.h"
 #include "support/scripteddialogs.h"
 #include "support/tempprogramfolder.h"
 
@@ -74,6 +77,41 @@ TEST_F(MainFormTest, CloseAsksAndNoKeepsEverything) {
   test::TestDialogs().answer(mbYes);
   EXPECT_TRUE(form->close());
   EXPECT_EQ(MainFrame, nullptr);
+}
+
+// A form whose record cannot be stored yet (the post fails while refuse is set).
+class RefusingFrame : public TBasePanelFrame {
+ public:
+  using TBasePanelFrame::TBasePanelFrame;
+  void ExitFrame() override {
+    ++exits;
+    if (refuse) throw std::runtime_error("Строка слишком длинна для поля");
+  }
+  bool refuse = true;
+  int exits = 0;
+};
+
+TEST_F(MainFormTest, CloseKeepsTheWindowWhileTheRecordCannotBeStored) {
+  TKelpoMainFrame* main = form->KelpoMainFrame;
+  auto* frame = new RefusingFrame(main);
+  frame->FrameIndex = 46;
+  main->Frames[46] = frame;
+  PostFrameSwitch(46, 0);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(main->CurrentFrame, frame);
+
+  test::TestDialogs().answer(mbYes);
+  EXPECT_FALSE(form->close());
+  EXPECT_EQ(test::TestDialogs().texts(), (QStringList{"Завершить программу?", "Строка слишком длинна для поля"}));
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(MainFrame, main);
+  EXPECT_EQ(main->CurrentFrame, frame);
+
+  frame->refuse = false;
+  test::TestDialogs().answer(mbYes);
+  EXPECT_TRUE(form->close());
+  EXPECT_EQ(MainFrame, nullptr);
+  EXPECT_EQ(form->KelpoMainFrame, nullptr);
 }
 
 TEST_F(MainFormTest, SettingsItemLeavesThePendingSwitchAlone) {
