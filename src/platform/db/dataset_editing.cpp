@@ -120,6 +120,12 @@ void Dataset::Execute(Statement& s, const QString& sql, bool insert, std::vector
   try {
     BindParams(s, insert, current, row);
     s.Execute(tr, nullptr);
+    // An UPDATE that finds no row (deleted meanwhile by another user) writes nothing: say so,
+    // so that the record stays in edit with what was typed instead of vanishing on refresh.
+    if (&s == &update_ && sql.trimmed().startsWith(QLatin1String("update"), Qt::CaseInsensitive) &&
+        s.AffectedRecords() == 0)
+      throw DbError(QStringLiteral("Запись не сохранена: в базе данных её больше нет (удалена другим пользователем?). "
+                                   "Набранное осталось в форме."));
     if (autoCommit_) tr.Commit();
   } catch (const DbError& e) {
     if (autoCommit_) tr.Rollback();

@@ -161,6 +161,27 @@ TEST(Dataset, FailedPostKeepsTheRecordAndWritesNothing) {
   EXPECT_THROW(ds.Post(), DbError);
 }
 
+TEST(Dataset, PostOfARecordDeletedElsewhereFailsAndKeepsWhatWasTyped) {
+  TestDb t;
+  t.FillCards(2);
+  Dataset ds(t.Db());
+  SetUpCards(ds);
+  ds.Open();
+  const QString guid = ds.FieldByName("GUID").AsString();
+  ds.Edit();
+  ds.FieldByName("PRIM").SetAsString("набрано");
+  t.Connect()->Execute("delete from CARDS where GUID = CHAR_TO_UUID('" + guid + "')");
+  EXPECT_THROW(ds.Post(), DbError);
+  EXPECT_EQ(ds.State(), DataSetState::Edit);
+  EXPECT_EQ(ds.FieldByName("PRIM").AsString(), QStringLiteral("набрано"));
+  EXPECT_FALSE(t.Write().Active());
+  // Deleting the row that is gone already just takes it off the list.
+  ds.Cancel();
+  ds.Delete();
+  EXPECT_EQ(ds.RecordCount(), 1);
+  EXPECT_EQ(t.Scalar("select count(*) from CARDS").toInt(), 1);
+}
+
 TEST(Dataset, FetchesInPortionsYetCountsAndReachesTheEnd) {
   TestDb t;
   t.FillCards(500);

@@ -10,6 +10,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/datasetmodel.h"
 #include "platform/db/datasource.h"
+#include "platform/db/query.h"
 #include "testdb.h"
 
 using namespace kelpo::db;
@@ -24,7 +25,14 @@ struct Fixture {
   explicit Fixture(int rows) {
     t.FillCards(rows);
     ds.SetSelectSQL("select TRIM(UUID_TO_CHAR(GUID)) as GUID, NOM, CODE, PRIM from CARDS order by NOM");
-    ds.SetInsertSQL("insert into CARDS (GUID, NOM, CODE) values (gen_uuid(), :NOM, :CODE)");
+    // The key is taken before the post, so that the new row can be changed and deleted later.
+    ds.SetInsertSQL("insert into CARDS (GUID, NOM, CODE) values (CHAR_TO_UUID(:GUID), :NOM, :CODE)");
+    ds.SetAfterInsert([this](Dataset& d) {
+      Query q(t.Db());
+      q.SetSQL("select TRIM(UUID_TO_CHAR(gen_uuid())) from rdb$database");
+      q.ExecQuery();
+      d.FieldByName("GUID").SetAsString(q.Fields(0).AsString());
+    });
     ds.SetUpdateSQL("update CARDS set CODE = :CODE where GUID = CHAR_TO_UUID(:OLD_GUID)");
     ds.SetDeleteSQL("delete from CARDS where GUID = CHAR_TO_UUID(:OLD_GUID)");
     ds.SetDisplayLabel("CODE", "Шифр");
@@ -67,6 +75,7 @@ TEST(DatasetModel, PassesTheModelTesterThroughEveryChange) {
   f.ds.FieldByName("CODE").SetAsString("новый");
   f.ds.Post();
   EXPECT_EQ(f.model.data(f.model.index(5, 1)).toString(), QStringLiteral("новый"));
+  EXPECT_EQ(f.t.Scalar("select NOM from CARDS where CODE = 'новый'").toInt(), 1000);
   f.ds.Delete();
   EXPECT_EQ(f.model.rowCount(), f.ds.RowCount());
   EXPECT_EQ(f.ds.RecordCount(), 120);
@@ -75,7 +84,9 @@ TEST(DatasetModel, PassesTheModelTesterThroughEveryChange) {
   EXPECT_FALSE(f.model.canFetchMore(QModelIndex()));
   f.ds.SetOrderClause("NOM desc");
   f.ds.Reopen();
-  EXPECT_EQ(f.model.data(f.model.index(0, 0)).toString(), "1000");
+  // The new row was deleted above, so the highest number is the last of the filled ones.
+  EXPECT_EQ(f.model.data(f.model.index(0, 0)).toString(), "120");
+  EXPECT_EQ(f.t.Scalar("select count(*) from CARDS where NOM = 1000").toInt(), 0);
   f.ds.Close();
   EXPECT_EQ(f.model.rowCount(), 0);
 }
