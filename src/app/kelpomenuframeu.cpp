@@ -148,18 +148,20 @@ void TKelpoMenuFrame::setStatus(const QString& db, const QString& fn) {
 bool TKelpoMenuFrame::copyTemplate(const QString& target) {
   const QString templ = ProgramFolder() + QStringLiteral("Templates/kelpo10.fdb");
   const QFileInfo targetInfo(target);
-  // The engine must not hold the file that is about to be replaced.
-  if (KelpoDM && KelpoDM->ibase.Connected() &&
-      QFileInfo(KelpoDM->ibase.DatabaseName()).canonicalFilePath() == targetInfo.canonicalFilePath())
-    KelpoDM->CloseBase();
-
-  const QString temp = targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName() + QStringLiteral(".new");
-  QFile::remove(temp);
   QFile source(templ);
   if (!source.exists()) {
     ShowError(QStringLiteral("Не найден шаблон базы данных ") + templ + QStringLiteral(" !"));
     return false;
   }
+  // The engine must not hold the file that is about to be replaced; from here on no file is open.
+  if (KelpoDM && KelpoDM->ibase.Connected() &&
+      QFileInfo(KelpoDM->ibase.DatabaseName()).canonicalFilePath() == targetInfo.canonicalFilePath()) {
+    KelpoDM->CloseBase();
+    setStatus(QString(), QString());
+  }
+
+  const QString temp = targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName() + QStringLiteral(".new");
+  QFile::remove(temp);
   if (!source.copy(temp)) {
     ShowError(QStringLiteral("Не удалось создать файл ") + target + QStringLiteral(" :\r") + source.errorString());
     QFile::remove(temp);

@@ -135,6 +135,30 @@ TEST_F(StartPageTest, ReplacingAFileAsksAndCancelLeavesItUntouched) {
   EXPECT_EQ(switches.codes, (std::vector<int>{36, 36}));
 }
 
+TEST_F(StartPageTest, NewFileThatCannotBeMadeLeavesTheOpenFileOpen) {
+  const QString path = folder.path("job.fdb");
+  test::TestDialogs().answer(mbYes);
+  test::TestFileDialogs().answer(path);
+  press(page->aWebLabel1);
+  ASSERT_TRUE(dm->ibase.Connected());
+  const QByteArray stored = folder.read("job.fdb");
+
+  ASSERT_TRUE(QFile::remove(folder.path("Templates/kelpo10.fdb")));
+  test::TestDialogs().clear();
+  test::TestDialogs().answer(mbYes);
+  test::TestDialogs().answer(mbOK);
+  test::TestFileDialogs().answer(path);
+  press(page->aWebLabel1);
+  ASSERT_EQ(test::TestDialogs().shown.size(), 3u);
+  EXPECT_EQ(test::TestDialogs().shown[2].type, MsgType::Error);
+  EXPECT_TRUE(test::TestDialogs().shown[2].text.startsWith("Не найден шаблон базы данных"));
+  EXPECT_TRUE(dm->ibase.Connected());
+  EXPECT_EQ(dm->ibase.DatabaseName(), path);
+  EXPECT_EQ(status("fn"), "job.fdb");
+  EXPECT_EQ(folder.read("job.fdb").size(), stored.size());
+  EXPECT_EQ(switches.codes, std::vector<int>{36});
+}
+
 TEST_F(StartPageTest, CancelledDialogsChangeNothing) {
   test::TestDialogs().answer(mbNo);
   press(page->aWebLabel1);
