@@ -44,7 +44,6 @@ void TKelpoDM::Docs1AfterInsert(db::Dataset& DataSet) {
   // A document belongs to the current archival file; without one it would be stored as a
   // record of no kind that no list shows.
   if (!Delo.Active() || Delo.IsEmpty() || Delo.State() == db::DataSetState::Insert) {
-    DataSet.Cancel();
     throw db::DbError(QStringLiteral("Документ добавляется в сохранённое дело: выберите дело в списке дел."));
   }
   DataSet.FieldByName(kGuid).SetAsString(GetGuid());

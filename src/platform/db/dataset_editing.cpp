@@ -44,7 +44,14 @@ void Dataset::StartInsert(int at) {
   SetState(DataSetState::Insert);
   RecalculateEdit();
   if (distance != 0) Notify(DataEvent::Scrolled, distance);
-  if (afterInsert_) afterInsert_(*this);
+  try {
+    if (afterInsert_) afterInsert_(*this);
+  } catch (...) {
+    // A new row without what the handler gives it (its key) could never be posted: whatever
+    // the user typed into it would be lost. No row rather than a doomed one.
+    Cancel();
+    throw;
+  }
   Notify(DataEvent::RecordChanged);
 }
 

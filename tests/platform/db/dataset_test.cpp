@@ -182,6 +182,21 @@ TEST(Dataset, PostOfARecordDeletedElsewhereFailsAndKeepsWhatWasTyped) {
   EXPECT_EQ(t.Scalar("select count(*) from CARDS").toInt(), 1);
 }
 
+TEST(Dataset, FailedAfterInsertHandlerLeavesNoNewRow) {
+  TestDb t;
+  t.FillCards(2);
+  Dataset ds(t.Db());
+  SetUpCards(ds);
+  ds.SetAfterInsert([](Dataset&) { throw DbError("no key"); });
+  ds.Open();
+  ds.Next();
+  EXPECT_THROW(ds.Append(), DbError);
+  EXPECT_THROW(ds.Insert(), DbError);
+  EXPECT_EQ(ds.State(), DataSetState::Browse);
+  EXPECT_EQ(ds.RowCount(), 2);
+  EXPECT_EQ(ds.FieldByName("NOM").AsInteger(), 2);
+}
+
 TEST(Dataset, FetchesInPortionsYetCountsAndReachesTheEnd) {
   TestDb t;
   t.FillCards(500);
