@@ -147,6 +147,12 @@ void TMainForm::N3Click() {
 void TMainForm::N4Click() { ShowAboutBox(this); }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+  // A long operation waits in a local event loop (a report being made) with its handler on the
+  // stack, inside the frames this would destroy: the window stays until it has ended.
+  if (WaitSplash.Count() > 0) {
+    event->ignore();
+    return;
+  }
   if (!AskYesNo(QStringLiteral("Завершить программу?"))) {
     event->ignore();
     return;

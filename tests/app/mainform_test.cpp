@@ -13,6 +13,7 @@
 #include "controls/appwait.h"
 #include "controls/progresspanel.h"
 #include "controls/spellchecker.h"
+#include "controls/waitguard.h"
 #include "frames/basepanelframe.h"
 #include "frames/frameswitch.h"
 #include "support/scripteddialogs.h"
@@ -112,6 +113,17 @@ TEST_F(MainFormTest, CloseKeepsTheWindowWhileTheRecordCannotBeStored) {
   EXPECT_TRUE(form->close());
   EXPECT_EQ(MainFrame, nullptr);
   EXPECT_EQ(form->KelpoMainFrame, nullptr);
+}
+
+TEST_F(MainFormTest, CloseWaitsForALongOperationToEnd) {
+  {
+    WaitGuard busy(AppWaitSplash());  // as a report being made waits for its interpreter
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(test::TestDialogs().shown.empty());
+    EXPECT_EQ(MainFrame, form->KelpoMainFrame);
+  }
+  test::TestDialogs().answer(mbYes);
+  EXPECT_TRUE(form->close());
 }
 
 TEST_F(MainFormTest, SettingsItemLeavesThePendingSwitchAlone) {
