@@ -215,6 +215,22 @@ TEST_F(LostConnectionTest, NoWaitsForTheConnectionAndReportsItsReturn) {
   EXPECT_EQ(dm_->Query.Fields(0).AsInteger(), 3);
 }
 
+// A record being typed when the connection goes keeps its text, and posts once it is back.
+TEST_F(LostConnectionTest, TypedRecordSurvivesTheLossAndPostsAfterTheReturn) {
+  dm_->ibase.SetRestoreInterval(20);
+  TestDialogs().answer(mbNo);
+  dm_->Delo.Edit();
+  dm_->Delo.FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("Набрано до обрыва"));
+  KillAttachment();
+  EXPECT_THROW(dm_->Delo.Post(), db::DbError);
+  EXPECT_EQ(dm_->Delo.State(), db::DataSetState::Edit);
+  EXPECT_EQ(CurrentName(), QStringLiteral("Набрано до обрыва"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dm_->ibase.Connected(); }, 5000));
+  dm_->Delo.Post();
+  EXPECT_EQ(dm_->Delo.State(), db::DataSetState::Browse);
+  EXPECT_EQ(count("select count(*) from KATALOG where NAME = 'Набрано до обрыва';"), 1);
+}
+
 TEST_F(LostConnectionTest, YesEndsTheProcessWithoutWaiting) {
   int terminated = 0;
   dm_->TerminateProcess = [&] { ++terminated; };
