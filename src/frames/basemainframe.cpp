@@ -96,7 +96,14 @@ void TBaseMainFrame::LoadFrame(TBaseFrame*& frame, int codeFrame, int param) {
 
   frame = next;
   UpdateFrame(frame);
-  frame->ShowFrame();
+  // A frame that fails while it is shown (its record count cannot be read) is reported and
+  // shown all the same: hidden, it would leave the user an empty window that the same code
+  // cannot bring back.
+  try {
+    frame->ShowFrame();
+  } catch (...) {
+    KelpoApplication::ShowCurrentException();
+  }
   frame->show();
   if (param == 1) {
     if (auto* panel = qobject_cast<TBasePanelFrame*>(frame); panel && panel->FrameKind() == TBasePanelFrame::Kind::Form) {

@@ -42,6 +42,7 @@ class TestFrame : public TBasePanelFrame {
   void ShowFrame() override {
     ++shows;
     TBasePanelFrame::ShowFrame();
+    if (failShow) throw std::runtime_error("Нет связи с базой данных");
   }
   void setEnabledButton(const char* name, bool on) { findChild<QPushButton*>(name)->setEnabled(on); }
 
@@ -49,6 +50,7 @@ class TestFrame : public TBasePanelFrame {
   QLineEdit* editor;
   int exits = 0, shows = 0;
   bool failExit = false;
+  bool failShow = false;  // the record count cannot be read
 
  private:
   Kind kind_;
@@ -230,6 +232,17 @@ TEST_F(MainFrameTest, RefusedSwitchLeavesHistoryMenuAndPendingFlagOnTheOldFrame)
   EXPECT_EQ(main->CurrentFrame->FrameIndex, 36);
   EXPECT_EQ(history(), (std::vector<int>{21, 36, 46}));
   EXPECT_EQ(main->HistPos, 1);
+}
+
+TEST_F(MainFrameTest, FrameThatFailsWhileShownIsReportedAndShownAllTheSame) {
+  main->InitFrame(36);
+  main->frame(36)->failShow = true;
+  go(36);
+  ASSERT_EQ(test::TestDialogs().texts(), QStringList{"Нет связи с базой данных"});
+  ASSERT_EQ(main->CurrentFrame, main->frame(36));
+  EXPECT_TRUE(main->frame(36)->isVisible());
+  EXPECT_FALSE(main->frame(21)->isVisible());
+  EXPECT_EQ(history(), (std::vector<int>{21, 36}));
 }
 
 TEST_F(MainFrameTest, AppendOnNewRecordOnlyForFormsBeingShownNow) {
