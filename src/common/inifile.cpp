@@ -1,6 +1,7 @@
 #include "common/inifile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <vector>
 
@@ -75,7 +76,9 @@ std::optional<KeyValue> keyValue(const QByteArray& line) {
 std::optional<QByteArray> readAll(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  return file.readAll();
+  QByteArray data = file.readAll();
+  if (file.error() != QFileDevice::NoError) return std::nullopt;
+  return data;
 }
 
 }  // namespace
@@ -104,7 +107,10 @@ bool IniFile::CanStore(const QByteArray& value) {
 
 bool IniFile::Write(const QString& path, const QByteArray& section, const QByteArray& key, const QByteArray& value) {
   if (!CanStore(value)) return false;
-  QByteArray data = readAll(path).value_or(QByteArray());
+  const auto existing = readAll(path);
+  // A file that is there but cannot be read would be replaced by this one key alone.
+  if (!existing && QFileInfo::exists(path)) return false;
+  const QByteArray data = existing.value_or(QByteArray());
   std::vector<Line> lines = splitLines(data);
   const QByteArray newLineEnd = data.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
   const QByteArray entry = key + '=' + value;

@@ -18,7 +18,8 @@ class IniFile {
 
   // Writes the key, creating the file and the section when missing. Refuses (returns false)
   // a value that could not be read back as written: one holding a line break or a NUL byte, or
-  // with blanks at either end; also false when the file cannot be written.
+  // with blanks at either end; also false when an existing file cannot be read (it is left as it
+  // is) or the file cannot be written.
   static bool Write(const QString& path, const QByteArray& section, const QByteArray& key, const QByteArray& value);
 
   // Whether Write would store this value so that Read gives it back unchanged.
