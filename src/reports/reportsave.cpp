@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <cstdio>
 
 #include "common/fileprocs.h"
 #include "common/filetypes.h"
@@ -17,6 +18,23 @@ const char* const kPictureMasks[] = {"*.jpg", "*.png", "*.gif", "*.tiff"};
 
 QString inFolder(const QString& folder, const QString& name) {
   return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+// Copies beside target first and renames the copy over it, so that a copy that fails leaves
+// the picture that was there.
+bool copyReplacing(const QString& source, const QString& target) {
+  const QFileInfo info(target);
+  const QString part = inFolder(info.path(), QStringLiteral(".") + info.fileName() + QStringLiteral(".part"));
+  QFile::remove(part);
+  if (!QFile::copy(source, part)) {
+    QFile::remove(part);
+    return false;
+  }
+  if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
+    QFile::remove(part);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -89,12 +107,8 @@ QStringList CopyReportPictures(const QString& fromFolder, const QString& toFolde
         const ReplaceAnswer answer = AskReplacePicture(target);
         if (answer == ReplaceAnswer::StopAll) return failed;
         if (answer == ReplaceAnswer::Keep) continue;
-        if (!QFile::remove(target)) {
-          failed << name;
-          continue;
-        }
       }
-      if (!QFile::copy(source, target)) failed << name;
+      if (!copyReplacing(source, target)) failed << name;
     }
   }
   return failed;

@@ -212,6 +212,13 @@ TEST_F(ReportFormTest, OwnReportTakesThePicturesLyingBesideIt) {
   EXPECT_EQ(read(out("anim.gif")), "mine too");
   EXPECT_GE(test::TestDialogs().shown.size(), 3u);
   EXPECT_TRUE(test::TestDialogs().shown[0].text.contains("уже существует"));
+
+  // Yes replaces a picture, and nothing of the copy stays beside it.
+  test::TestDialogs().clear();
+  for (const int answer : {mbYes, mbYes, mbYes, mbCancel}) test::TestDialogs().answer(answer);  // report, pic.jpg, unused.JPG
+  saveAs(out("report.html"));
+  EXPECT_EQ(read(out("pic.jpg")), "pic.jpg");
+  EXPECT_EQ(QDir(saved_.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_F(ReportFormTest, OverwriteRefusedLeavesTheFile) {
