@@ -265,6 +265,8 @@ void Dataset::CloseNoThrow() noexcept {
 }
 
 void Dataset::Reopen() {
+  // Closing would drop a record being typed: post it (a failure leaves everything as it was).
+  if (Active()) CheckBrowseMode();
   DisableControls();
   try {
     Close();

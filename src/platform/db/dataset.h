@@ -91,7 +91,8 @@ class Dataset : public RecordSource, public TransactionClient {
   // The dataset can be opened now: it has a select and its database is connected.
   bool CanOpen() const;
   // Closes (when open) and opens again with bound controls held back meanwhile; the dataset
-  // stands on its first row. Works on a closed dataset of a connected database as well.
+  // stands on its first row. Works on a closed dataset of a connected database as well. A record
+  // being typed is posted first (cancelled when unchanged); when that fails nothing is reopened.
   void Reopen();
 
   // Navigation ----------------------------------------------------------------------------------

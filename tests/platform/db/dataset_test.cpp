@@ -197,6 +197,23 @@ TEST(Dataset, FailedAfterInsertHandlerLeavesNoNewRow) {
   EXPECT_EQ(ds.FieldByName("NOM").AsInteger(), 2);
 }
 
+TEST(Dataset, ReopenPostsARecordBeingTypedOrKeepsItWhenThePostFails) {
+  TestDb t;
+  t.FillCards(2);
+  Dataset ds(t.Db());
+  SetUpCards(ds);
+  ds.Open();
+  ds.Edit();
+  ds.FieldByName("PRIM").SetAsString("набрано");
+  ds.Reopen();
+  EXPECT_EQ(t.Scalar("select PRIM from CARDS where NOM = 1").toString(), QStringLiteral("набрано"));
+  ds.Edit();
+  ds.FieldByName("CODE").SetAsString("слишком длинный шифр");
+  EXPECT_THROW(ds.Reopen(), DbError);
+  EXPECT_EQ(ds.State(), DataSetState::Edit);
+  EXPECT_EQ(ds.FieldByName("CODE").AsString(), QStringLiteral("слишком длинный шифр"));
+}
+
 TEST(Dataset, FetchesInPortionsYetCountsAndReachesTheEnd) {
   TestDb t;
   t.FillCards(500);
