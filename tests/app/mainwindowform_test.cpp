@@ -1,16 +1,18 @@
-// Leaving the program while a record is being typed into a form of the main window: what was
-// typed reaches the file, a record that cannot be stored keeps the window, and the main window
-// goes before the data module without a crash.
+// A record form in the main window on a real job file: the keyboard commands reach its
+// buttons; leaving the program while a record is being typed stores it, a record that cannot
+// be stored keeps the window, and the main window goes before the data module without a crash.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QTest>
 
 #include "app/kelpomainframeu.h"
 #include "app/mainform.h"
 #include "common/vars.h"
 #include "controls/adbedit.h"
+#include "controls/symbolform.h"
 #include "data/kelpodmod.h"
 #include "frames/baseformframe.h"
 #include "frames/frameswitch.h"
@@ -25,7 +27,7 @@ using namespace kelpo;
 
 namespace {
 
-class ExitTest : public ::testing::Test {
+class MainWindowFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(QFile::copy(test::BuiltProgramFolder() + "Templates/kelpo10.fdb", job()));
@@ -110,7 +112,7 @@ class ExitTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(ExitTest, ClosingStoresWhatIsTypedAndKeepsTheWindowWhileItCannot) {
+TEST_F(MainWindowFormTest, ClosingStoresWhatIsTypedAndKeepsTheWindowWhileItCannot) {
   type(prim, "исправлено");
   type(dnom, "12б");  // the file number takes digits only
   test::TestDialogs().answer(mbYes);
@@ -130,10 +132,27 @@ TEST_F(ExitTest, ClosingStoresWhatIsTypedAndKeepsTheWindowWhileItCannot) {
 
 // The application ended another way (the data module asked it to end): the main window is
 // destroyed without its close question, and the record being typed is stored all the same.
-TEST_F(ExitTest, MainWindowDestroyedWithoutClosingStoresWhatIsTyped) {
+TEST_F(MainWindowFormTest, MainWindowDestroyedWithoutClosingStoresWhatIsTyped) {
   type(prim, "исправлено");
   form.reset();
   MainForm = nullptr;
   EXPECT_TRUE(test::TestDialogs().shown.empty());
   EXPECT_EQ(storedPrim(), "исправлено");
+}
+
+TEST_F(MainWindowFormTest, KeysSaveCancelAndOpenThePickerFromTheEditor) {
+  type(prim, "сохранено");
+  QTest::keyClick(prim, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(dm->Delo.State(), db::DataSetState::Browse);
+  EXPECT_EQ(storedPrim(), "сохранено");
+
+  type(prim, "не нужно");
+  QTest::keyClick(prim, Qt::Key_Escape);
+  EXPECT_EQ(dm->Delo.State(), db::DataSetState::Browse);
+  EXPECT_EQ(prim->text(), "сохранено");
+
+  QTest::keyClick(prim, Qt::Key_Insert);
+  ASSERT_NE(SymbolForm, nullptr);
+  EXPECT_TRUE(SymbolForm->isVisible());
+  EXPECT_TRUE(test::TestDialogs().shown.empty());
 }
