@@ -86,11 +86,22 @@ void Dataset::RemoveRow(int row) {
   Notify(DataEvent::RowsAboutToBeRemoved, row, 1);
   store_.rows.erase(store_.rows.begin() + row);
   Notify(DataEvent::RowsRemoved, row, 1);
-  // Stand on the row that took its place; past the end, fetch one more or step back.
-  if (row >= RowCount()) FetchRows(1);
-  cur_ = row < RowCount() ? row : RowCount() - 1;
-  bof_ = cur_ <= 0;
-  eof_ = RowCount() == 0;
+  // Stand on the row that took its place; past the end, fetch one more or step back. The
+  // position is valid also when that fetch fails.
+  auto place = [&] {
+    cur_ = row < RowCount() ? row : RowCount() - 1;
+    bof_ = cur_ <= 0;
+    eof_ = RowCount() == 0;
+  };
+  if (row >= RowCount()) {
+    try {
+      FetchRows(1);
+    } catch (...) {
+      place();
+      throw;
+    }
+  }
+  place();
 }
 
 void Dataset::BindParams(Statement& s, bool insert, std::vector<QVariant>& current, int row) {

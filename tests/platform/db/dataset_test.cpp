@@ -214,6 +214,22 @@ TEST(Dataset, ReopenPostsARecordBeingTypedOrKeepsItWhenThePostFails) {
   EXPECT_EQ(ds.FieldByName("CODE").AsString(), QStringLiteral("слишком длинный шифр"));
 }
 
+// The row after a deleted one cannot be read (here: a division by zero in its column).
+TEST(Dataset, DeleteWhoseNextRowFailsToArriveStandsOnARowThatExists) {
+  TestDb t;
+  t.FillCards(3);
+  Dataset ds(t.Db());
+  ds.SetSelectSQL("select TRIM(UUID_TO_CHAR(GUID)) as GUID, NOM, 1 / (NOM - 3) as X from CARDS order by NOM");
+  ds.SetDeleteSQL("delete from CARDS where GUID = CHAR_TO_UUID(:OLD_GUID)");
+  ds.Open();
+  ASSERT_EQ(ds.FetchMore(1), 1);
+  ds.Next();
+  EXPECT_THROW(ds.Delete(), DbError);
+  EXPECT_EQ(ds.RecNo(), 1);
+  EXPECT_EQ(ds.FieldByName("NOM").AsInteger(), 1);
+  EXPECT_EQ(t.Scalar("select count(*) from CARDS").toInt(), 2);
+}
+
 TEST(Dataset, FetchesInPortionsYetCountsAndReachesTheEnd) {
   TestDb t;
   t.FillCards(500);
