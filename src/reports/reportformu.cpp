@@ -205,11 +205,31 @@ void TReportForm::cxButton5Click() {
 
 void TReportForm::cxCheckBox1Click() { TReportPage(Browser->page()).SetDesignMode(cxCheckBox1->isChecked()); }
 
+// What another program opens must outlive this window, whose closing empties the temporary
+// folder: a file of that folder goes to a sub-folder of its own there, with its pictures, and
+// stays until the program ends.
 QString TReportForm::FileToOpen() {
-  if (Kelpo) return FileName;
-  // The copy carries the edits made in design mode.
-  const QString copy = GetTempHtml();
-  return SaveHtml(copy) ? copy : QString();
+  const bool temporary = QFileInfo(folderOf(FileName)).canonicalFilePath() == QFileInfo(TempFolder()).canonicalFilePath();
+  if (Kelpo && !temporary) return FileName;
+  QUuid guid;
+  NewGuid(guid);
+  const QString folder = TempFolder() + QStringLiteral("open/") + guid.toString(QUuid::WithoutBraces).toLower() + QLatin1Char('/');
+  if (!QDir().mkpath(folder)) {
+    ShowError(QStringLiteral("Не удалось создать папку «%1».").arg(QDir::toNativeSeparators(folder)));
+    return QString();
+  }
+  if (!Kelpo) {
+    // The copy carries the edits made in design mode.
+    const QString copy = folder + QFileInfo(GetTempHtml()).fileName();
+    return SaveHtml(copy) ? copy : QString();
+  }
+  const QString copy = folder + QFileInfo(FileName).fileName();
+  if (!QFile::copy(FileName, copy)) {
+    ShowError(QStringLiteral("Не удалось скопировать отчёт в папку «%1».").arg(QDir::toNativeSeparators(folder)));
+    return QString();
+  }
+  CopyReportPictures(folderOf(FileName), folder);  // a new folder: nothing to ask about
+  return copy;
 }
 
 bool TReportForm::SaveHtml(const QString& path) {

@@ -67,7 +67,8 @@ class TReportForm : public QDialog {
 
  private:
   void BuildForm();
-  // The file handed to the browser or the word processor; empty when it could not be made.
+  // The file handed to the browser or the word processor, outside what closing the window
+  // deletes; empty when it could not be made (the user has been told).
   QString FileToOpen();
   bool loading_ = false;  // a load has started the wait window and not yet stopped it
 };

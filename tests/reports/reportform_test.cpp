@@ -331,9 +331,11 @@ TEST_F(ReportFormTest, ForeignReportOpensAsAFreshCopy) {
   form_->cxButton5->click();
   const QStringList args = office.args();
   ASSERT_EQ(args.size(), 2);
-  EXPECT_EQ(QFileInfo(args[1]).path() + '/', TempFolder());
+  EXPECT_TRUE(args[1].startsWith(TempFolder()));
   EXPECT_NE(QFileInfo(args[1]).fileName(), "report.html");
   EXPECT_TRUE(QString::fromUtf8(read(args[1])).contains("Опись &lt;без названия&gt;"));
+  form_->reject();  // the word processor may read the file later
+  EXPECT_TRUE(QFile::exists(args[1]));
 }
 
 TEST_F(ReportFormTest, WordProcessorButtonOffWithoutOne) {
@@ -350,10 +352,17 @@ TEST_F(ReportFormTest, BrowserButtonOpensTheReport) {
   QTextBrowser browser;
   QDesktopServices::setUrlHandler("file", &browser, "setSource");
   create(true);
-  show(kPlainReport);
+  show(kPictureReport, {"pic.jpg"});
   form_->cxButton3->click();
   QDesktopServices::unsetUrlHandler("file");
-  EXPECT_EQ(browser.source(), QUrl::fromLocalFile(TempFolder() + "report.html"));
+  // The browser may read it after the window has gone and emptied the temporary folder.
+  const QString opened = browser.source().toLocalFile();
+  EXPECT_TRUE(opened.startsWith(TempFolder()));
+  EXPECT_EQ(QFileInfo(opened).fileName(), "report.html");
+  form_->reject();
+  EXPECT_FALSE(QFile::exists(TempFolder() + "report.html"));
+  EXPECT_EQ(read(opened), kPictureReport);
+  EXPECT_TRUE(QFile::exists(QFileInfo(opened).path() + "/pic.jpg"));
 }
 
 TEST_F(ReportFormTest, OpeningAndClosingEmptyThePrivateTempFolder) {
