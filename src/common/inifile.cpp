@@ -51,9 +51,14 @@ std::vector<Line> splitLines(const QByteArray& data) {
   return lines;
 }
 
+// A file saved by some editors starts with a UTF-8 byte-order mark; it is kept, not parsed.
+QByteArray withoutBom(const QByteArray& line) {
+  return line.startsWith("\xEF\xBB\xBF") ? line.mid(3) : line;
+}
+
 // "[name]" gives name; anything else nullopt.
 std::optional<QByteArray> sectionName(const QByteArray& line) {
-  QByteArray t = trimmed(line);
+  QByteArray t = trimmed(withoutBom(line));
   if (t.size() < 2 || t.front() != '[') return std::nullopt;
   qsizetype close = t.indexOf(']');
   if (close < 0) return std::nullopt;
@@ -66,7 +71,7 @@ struct KeyValue {
 };
 
 std::optional<KeyValue> keyValue(const QByteArray& line) {
-  QByteArray t = trimmed(line);
+  QByteArray t = trimmed(withoutBom(line));
   if (t.isEmpty() || t.front() == ';') return std::nullopt;
   qsizetype eq = t.indexOf('=');
   if (eq <= 0) return std::nullopt;

@@ -32,6 +32,14 @@ TEST(IniFile, WritingOneKeyKeepsEveryOtherLineByteForByte) {
   EXPECT_EQ(IniFile::Read(folder.path("missing.ini"), "New", "K"), std::nullopt);
 }
 
+TEST(IniFile, ByteOrderMarkIsKeptAndNotParsed) {
+  TempProgramFolder folder;
+  folder.write("f.ini", "\xEF\xBB\xBF[Kelpo]\nPath1=/a\n");
+  EXPECT_EQ(IniFile::Read(folder.path("f.ini"), "Kelpo", "Path1"), QByteArray("/a"));
+  ASSERT_TRUE(IniFile::Write(folder.path("f.ini"), "Kelpo", "Path2", "/b"));
+  EXPECT_EQ(folder.read("f.ini"), "\xEF\xBB\xBF[Kelpo]\nPath1=/a\nPath2=/b\n");
+}
+
 TEST(IniFile, ValuesReadBackExactlyOrAreRefused) {
   TempProgramFolder folder;
   QByteArray allHighBytes;
