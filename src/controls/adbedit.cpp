@@ -18,6 +18,9 @@ TaDBEdit::~TaDBEdit() = default;
 void TaDBEdit::DataChange() {
   const db::Field* field = FDataLink.GetField();
   const QString value = field ? field->AsString() : QString();
+  // The limit counts UTF-16 units, the field characters: a stored text with characters beyond
+  // the Basic Multilingual Plane raises it, so that it shows whole and is never stored cut.
+  setMaxLength(qMax(FLimit, int(value.size())));
   // Only a different text is set, so that the caret stays where the user left it.
   if (value != text()) setText(value);
 }
@@ -30,7 +33,8 @@ void TaDBEdit::UpdateData() {
 void TaDBEdit::ActiveChange() {
   const db::Field* field = FDataLink.GetField();
   const bool limited = field && field->DataType() == db::FieldType::String && field->Size() > 0;
-  setMaxLength(limited ? field->Size() : 32767);
+  FLimit = limited ? field->Size() : 32767;
+  setMaxLength(FLimit);
 }
 
 }  // namespace kelpo

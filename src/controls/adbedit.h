@@ -22,6 +22,7 @@ class TaDBEdit : public QLineEdit, public TCaptionLabel, public TDataBinding {
   void UpdateData();
   void ActiveChange();
 
+  int FLimit = 32767;  // characters the field holds
 };
 
 }  // namespace kelpo

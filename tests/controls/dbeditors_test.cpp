@@ -117,6 +117,32 @@ TEST_F(DbEditorsTest, EditorsFollowTheRecordAndCancelBringsBackTheStoredText) {
   t.Files->Cancel();
 }
 
+// The column counts characters, the editor UTF-16 units: a full column with a character outside
+// the Basic Multilingual Plane must show whole, or the next keystroke would store it cut.
+TEST_F(DbEditorsTest, FullColumnWithACharacterBeyondTheBasicPlaneShowsWholeAndStaysWhole) {
+  const QString guid = t.AddFile(1);
+  const QString full = QString(199, QChar(0x0430)) + QString::fromUcs4(U"\U0001D504");
+  t.Files->Open();
+  t.Files->Edit();
+  t.Files->FieldByName("PRIM").SetAsString(full);
+  t.Files->Post();
+  form.show();
+  EXPECT_EQ(prim->text(), full);
+
+  prim->setFocus();
+  prim->home(false);
+  test::TypeText(prim, QStringLiteral("б"));  // one more character than the column holds
+  EXPECT_EQ(prim->text(), full);
+  EXPECT_EQ(t.Files->State(), DataSetState::Browse);
+
+  // Deleting a character and typing another stores the whole text but that one.
+  prim->end(false);
+  QTest::keyClick(prim, Qt::Key_Backspace);
+  test::TypeText(prim, QStringLiteral("я"));
+  t.Files->Post();
+  EXPECT_EQ(stored("PRIM", guid).toString(), QString(199, QChar(0x0430)) + QStringLiteral("я"));
+}
+
 TEST_F(DbEditorsTest, ClearedDateIsStoredAsNullAndANewDateKeepsTheTimeOfDay) {
   const QString guid = t.AddFile(1);
   t.Files->Open();
