@@ -1,19 +1,33 @@
 #include "platform/ui/filedialogs.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFileDialog>
 
 namespace kelpo {
 namespace {
 
+// A start folder that does not exist (the database folder before the first file is saved in
+// it) would be taken by the dialog for a file name: start in its nearest existing ancestor.
+QString existingFolder(const QString& folder) {
+  if (folder.isEmpty()) return folder;
+  QString path = QFileInfo(folder).absoluteFilePath();
+  while (!QFileInfo(path).isDir()) {
+    const QString parent = QFileInfo(path).absolutePath();
+    if (parent == path) return {};
+    path = parent;
+  }
+  return path;
+}
+
 class QtFileDialogs final : public FileDialogService {
  public:
   QString getOpenFileName(const QString& caption, const QString& folder, const QString& filter) override {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, filter);
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, existingFolder(folder), filter);
   }
   QString getSaveFileName(const QString& caption, const QString& folder, const QString& filter,
                           const QString& defaultSuffix) override {
-    QFileDialog dialog(QApplication::activeWindow(), caption, folder, filter);
+    QFileDialog dialog(QApplication::activeWindow(), caption, existingFolder(folder), filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(defaultSuffix);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);  // the callers ask themselves
@@ -21,7 +35,7 @@ class QtFileDialogs final : public FileDialogService {
     return dialog.selectedFiles().first();
   }
   QString getExistingDirectory(const QString& caption, const QString& folder) override {
-    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, folder);
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, existingFolder(folder));
   }
 };
 
