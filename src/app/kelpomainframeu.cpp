@@ -4,6 +4,10 @@
 #include <QVBoxLayout>
 
 #include "app/kelpomenuframeu.h"
+#include "catalogue/kelpodelomenu.h"
+#include "catalogue/kelpodelotableframe.h"
+#include "catalogue/kelpodoc1menu.h"
+#include "catalogue/kelpodoc2menu.h"
 #include "common/vars.h"
 #include "controls/patternlabel.h"
 #include "data/kelpodmod.h"
@@ -28,6 +32,10 @@ TKelpoMainFrame::TKelpoMainFrame(QWidget* owner) : TBaseMainFrame(owner) {
   auto* menus = new QVBoxLayout(LeftPanel);
   menus->setContentsMargins(1, 1, 1, 1);
   menus->setSpacing(0);
+  KelpoDeloMenu1 = new TKelpoDeloMenu(LeftPanel);
+  KelpoDoc1Menu1 = new TKelpoDoc1Menu(LeftPanel);
+  KelpoDoc2Menu1 = new TKelpoDoc2Menu(LeftPanel);
+  for (QWidget* menu : {KelpoDeloMenu1, KelpoDoc1Menu1, KelpoDoc2Menu1}) menus->addWidget(menu);
   menus->addStretch();
 
   Panel1 = new QFrame(this);
@@ -94,6 +102,12 @@ void TKelpoMainFrame::InitFrame(int code) {
   TBaseFrame* frame = nullptr;
   switch (code) {
     case 21: frame = new TKelpoMenuFrame(this); break;
+    case 36: {
+      auto* files = new TKelpoDeloTableFrame(this);
+      if (KelpoDM) files->SetDataSet(&KelpoDM->Delo, &KelpoDM->DSDelo);
+      frame = files;
+      break;
+    }
     case 37: frame = new TEmptyFrame(this); break;
     default: return;  // frames of the other codes come with their screens
   }

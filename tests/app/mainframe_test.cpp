@@ -60,15 +60,15 @@ class TestFrame : public TBasePanelFrame {
 class TestMainFrame : public TKelpoMainFrame {
  public:
   using TKelpoMainFrame::TKelpoMainFrame;
+  // The catalogue codes get test frames in place of the program's own.
   void InitFrame(int code) override {
-    TKelpoMainFrame::InitFrame(code);
-    if (Frames[size_t(code)]) return;
     TBasePanelFrame::Kind kind;
     switch (code) {
       case 16: case 36: case 47: case 49: kind = TBasePanelFrame::Kind::Table; break;
       case 46: case 48: case 50: kind = TBasePanelFrame::Kind::Form; break;
-      default: return;
+      default: TKelpoMainFrame::InitFrame(code); return;
     }
+    if (Frames[size_t(code)]) return;
     auto* f = new TestFrame(this, kind);
     f->FrameIndex = code;
     Frames[size_t(code)] = f;

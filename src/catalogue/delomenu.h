@@ -1,0 +1,16 @@
+#pragma once
+// The side menu of archival files as the full archive system has it, reduced to what this
+// edition builds on: the picture-viewer label, and the exchange labels off without the right.
+#include "frames/basebuttonframe.h"
+
+namespace kelpo {
+
+class TDeloMenu : public TBaseButtonFrame {
+  Q_OBJECT
+ public:
+  explicit TDeloMenu(QWidget* owner = nullptr);
+
+  TaWebLabel* ShowAllPicLabel;  // "Просмотр изобр.": hidden and disabled in this edition
+};
+
+}  // namespace kelpo

@@ -1,0 +1,16 @@
+#pragma once
+// The side menu of documents as the full archive system has it, reduced to what this edition
+// builds on: the picture-viewer label, and the exchange labels off without the right.
+#include "frames/basebuttonframe.h"
+
+namespace kelpo {
+
+class TDoc1Menu : public TBaseButtonFrame {
+  Q_OBJECT
+ public:
+  explicit TDoc1Menu(QWidget* owner = nullptr);
+
+  TaWebLabel* ShowPicLabel;  // "Просмотр изобр.": hidden and disabled in this edition
+};
+
+}  // namespace kelpo
