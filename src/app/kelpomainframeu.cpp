@@ -8,6 +8,7 @@
 #include "catalogue/kelpodelotableframe.h"
 #include "catalogue/kelpodoc1menu.h"
 #include "catalogue/kelpodoc2menu.h"
+#include "catalogue/kelpodoc2table.h"
 #include "common/vars.h"
 #include "controls/patternlabel.h"
 #include "data/kelpodmod.h"
@@ -109,6 +110,12 @@ void TKelpoMainFrame::InitFrame(int code) {
       break;
     }
     case 37: frame = new TEmptyFrame(this); break;
+    case 49: {
+      auto* cards = new TKelpoDoc2Table(this);
+      if (KelpoDM) cards->SetDataSet(&KelpoDM->Docs, &KelpoDM->DSDocs);
+      frame = cards;
+      break;
+    }
     default: return;  // frames of the other codes come with their screens
   }
   frame->FrameIndex = code;

@@ -1,0 +1,51 @@
+#include "catalogue/listupkeep.h"
+
+#include "common/formatting.h"
+#include "controls/appwait.h"
+#include "controls/waitguard.h"
+#include "platform/db/dataset.h"
+#include "platform/db/query.h"
+#include "platform/ui/dialogservice.h"
+
+namespace kelpo {
+namespace {
+
+// 4 and 5 read what 1 and 2 have just written.
+const char* const kRecalcStatements[] = {
+    "update katalog k set filecount=(select count(*) from images where guid_rec=k.guid)",
+    "update katalog k set filesize=(select sum(filesize) from images where guid_rec=k.guid)",
+    "update katalog k set childcount=(select count(*) from katalog k1 where k1.guid_parent=k.guid)",
+    "update katalog k set filechildcount=(select sum(filecount) from katalog k1 where k1.guid_parent=k.guid)",
+    "update katalog k set filechildsize=(select sum(filesize) from katalog k1 where k1.guid_parent=k.guid)",
+};
+
+}  // namespace
+
+void RecalcCatalogueCounters(db::Query& query) {
+  for (const char* statement : kRecalcStatements) {
+    query.Close();
+    query.SetSQL(QLatin1String(statement));
+    query.ExecQuery();
+  }
+  query.Close();
+}
+
+QString CountLine(qint64 n, const QString& form1, const QString& form2, const QString& form5) {
+  if (n <= 0) return QString();
+  return QString::number(n) + QLatin1Char(' ') + PluralWord(n, form1, form2, form5) + QLatin1Char('\r');
+}
+
+bool DeleteAfterQuestion(db::Dataset& ds, const QString& head, const QString& dependents) {
+  if (!ds.Active() || ds.IsEmpty()) return false;
+  if (dependents.isEmpty()) {
+    if (!AskYesNo(QStringLiteral("Удалить?"))) return false;
+    ds.Delete();
+    return true;
+  }
+  if (!AskYesNo(head + dependents + QStringLiteral("При его удалении они будут удалены!\rУдалить?"))) return false;
+  WaitGuard wait(AppWaitSplash());
+  ds.Delete();
+  return true;
+}
+
+}  // namespace kelpo

@@ -1,0 +1,26 @@
+#pragma once
+// What the catalogue lists share: the recalculation of the stored counters, the counted line of
+// a delete warning and the delete after the question.
+#include <QString>
+
+namespace kelpo {
+
+namespace db {
+class Dataset;
+class Query;
+}  // namespace db
+
+// The five stored counters of every catalogue record from the page images and the records
+// under it, on query (a writing query that commits each statement).
+void RecalcCatalogueCounters(db::Query& query);
+
+// "<n> <word>\r" with the word agreeing with n; empty when n <= 0.
+QString CountLine(qint64 n, const QString& form1, const QString& form2, const QString& form5);
+
+// Deletes the current record of ds after asking. Without dependents the question is "Удалить?";
+// otherwise head + dependents + "При его удалении они будут удалены!\rУдалить?" and the delete
+// runs under the wait window. Nothing happens on an empty or closed dataset. True when the
+// record was deleted.
+bool DeleteAfterQuestion(db::Dataset& ds, const QString& head, const QString& dependents);
+
+}  // namespace kelpo
