@@ -147,20 +147,14 @@ QString TReportFrame::CurrentTemplate() const {
   return TemplatePath(boundType_, item->data(kIdRole).toInt());
 }
 
-QString TReportFrame::RunCurrent(bool preview) {
+QString TReportFrame::RunCurrent(bool preview, QString& notice) {
   const QString tpl = CurrentTemplate();
-  QString notice;
+  notice.clear();
   if (tpl.isEmpty())
     notice = QStringLiteral("Отчёт не выбран.");
   else if (!QFileInfo(tpl).isFile())
     notice = QStringLiteral("Шаблон отчёта не найден:\r%1").arg(QDir::toNativeSeparators(tpl));
-  if (!notice.isEmpty()) {
-    if (preview)
-      Browser->setHtml(NoticePage(notice.replace(QLatin1Char('\r'), QLatin1Char(' '))));
-    else
-      ShowWarning(notice);
-    return QString();
-  }
+  if (!notice.isEmpty()) return QString();
   // Without an open file the template gets an empty database name.
   const db::Database* base = BaseDM ? &BaseDM->ibase : nullptr;
   const bool open = base && base->Connected();
@@ -173,11 +167,12 @@ QString TReportFrame::RunCurrent(bool preview) {
 
 void TReportFrame::PreviewBtnClick() {
   ClearTempFolder();
-  const QString html = RunCurrent(true);
+  QString notice;
+  const QString html = RunCurrent(true, notice);
   if (!html.isEmpty())
     Browser->load(QUrl::fromLocalFile(html));
-  else if (Browser->url().isLocalFile())
-    Browser->setHtml(QString());  // the page shown before has just been deleted
+  else  // also replaces a page whose file has just been deleted
+    Browser->setHtml(notice.isEmpty() ? QString() : NoticePage(notice.replace(QLatin1Char('\r'), QLatin1Char(' '))));
 }
 
 void TReportFrame::cxGrid1DBTableView1CellClick() { PreviewBtnClick(); }
@@ -187,7 +182,9 @@ void TReportFrame::RepBtnClick() {
     std::unique_ptr<TReportForm> form(new TReportForm(window()));  // creating it empties the temporary folder
     ReportForm = form.get();
     ClearTempFolder();
-    const QString html = RunCurrent(false);
+    QString notice;
+    const QString html = RunCurrent(false, notice);
+    if (!notice.isEmpty()) ShowWarning(notice);
     // A report that could not be made is not shown as if it had been.
     if (!html.isEmpty()) {
       form->ShowFile(html);

@@ -50,9 +50,10 @@ class TReportFrame : public TBasePanelFrame {
 
  private:
   void BindList(int reportType);
-  // Runs the current row's template into the temporary folder; the page's file, or empty
-  // after the user has been told why there is none.
-  QString RunCurrent(bool preview);
+  // Runs the current row's template into the temporary folder and gives the page's file.
+  // Empty when there is none: notice says why when the template is missing, else the
+  // interpreter's failure has been shown.
+  QString RunCurrent(bool preview, QString& notice);
 
   int boundType_ = 0;       // the list the grid shows: 0 none yet, 1 or 2
   int savedRow_[2] = {0, 0};  // the current row of each list while the other is shown

@@ -121,6 +121,10 @@ TEST_F(ReportFrameTest, ListFollowsReportTypeAndKeepsEachListsRow) {
   show(1);
   EXPECT_EQ(frame_->cxGrid1->currentRow(), kOpisDelRow);
   EXPECT_TRUE(previewText().contains("дело о мельнице"));
+
+  // A report without its template replaces the page shown before with the reason.
+  clickRow(0);
+  EXPECT_TRUE(previewText().contains("Шаблон отчёта не найден")) << previewText().toStdString();
 }
 
 TEST_F(ReportFrameTest, KeyboardMovesDoNotRegenerateThePreviewUntilRefresh) {
