@@ -9,6 +9,7 @@
 #include "catalogue/kelpodoc1menu.h"
 #include "catalogue/kelpodoc2menu.h"
 #include "catalogue/kelpodoc2table.h"
+#include "catalogue/reportunit.h"
 #include "common/vars.h"
 #include "controls/patternlabel.h"
 #include "data/kelpodmod.h"
@@ -102,6 +103,12 @@ void TKelpoMainFrame::InitFrame(int code) {
   if (Frames[size_t(code)]) return;
   TBaseFrame* frame = nullptr;
   switch (code) {
+    case 16: {
+      auto* reports = new TReportFrame(this);
+      reports->Kelpo = true;  // this edition's report lists
+      frame = reports;
+      break;
+    }
     case 21: frame = new TKelpoMenuFrame(this); break;
     case 36: {
       auto* files = new TKelpoDeloTableFrame(this);
