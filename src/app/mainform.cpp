@@ -16,7 +16,7 @@
 #include "common/vars.h"
 #include "controls/appwait.h"
 #include "controls/progresspanel.h"
-#include "controls/spellchecker.h"
+#include "spelling/spellchecker.h"
 #include "frames/baseframe.h"
 #include "frames/basetableframe.h"
 #include "frames/frameswitch.h"

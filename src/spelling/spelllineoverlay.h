@@ -4,7 +4,7 @@
 #include <QList>
 #include <QWidget>
 
-#include "controls/spelleditorlink.h"
+#include "spelling/spelleditorlink.h"
 
 class QLineEdit;
 

@@ -1,6 +1,6 @@
 #pragma once
 // Check as you type in a QTextEdit or QPlainTextEdit, through a highlighter on its document.
-#include "controls/spelleditorlink.h"
+#include "spelling/spelleditorlink.h"
 
 class QTextDocument;
 

@@ -14,7 +14,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "controls/spelleditorlink.h"
+#include "spelling/spelleditorlink.h"
 
 class QWidget;
 

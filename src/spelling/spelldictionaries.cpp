@@ -1,8 +1,8 @@
-#include "controls/spelldictionaries.h"
+#include "spelling/spelldictionaries.h"
 
 #include <QDir>
 
-#include "controls/spelluserdictionary.h"
+#include "spelling/spelluserdictionary.h"
 
 namespace kelpo {
 

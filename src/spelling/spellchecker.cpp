@@ -1,17 +1,17 @@
-#include "controls/spellchecker.h"
+#include "spelling/spellchecker.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 
 #include "common/programfolder.h"
-#include "controls/spelldialog.h"
-#include "controls/spelldictionaries.h"
-#include "controls/spelllinelink.h"
-#include "controls/spellloader.h"
-#include "controls/spelltextlink.h"
-#include "controls/spelluserdictionary.h"
-#include "controls/spellwords.h"
+#include "spelling/spelldialog.h"
+#include "spelling/spelldictionaries.h"
+#include "spelling/spelllinelink.h"
+#include "spelling/spellloader.h"
+#include "spelling/spelltextlink.h"
+#include "spelling/spelluserdictionary.h"
+#include "spelling/spellwords.h"
 #include "platform/ui/dialogservice.h"
 
 namespace kelpo {

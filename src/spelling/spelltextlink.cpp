@@ -1,4 +1,4 @@
-#include "controls/spelltextlink.h"
+#include "spelling/spelltextlink.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -6,7 +6,7 @@
 #include <QTextEdit>
 #include <QTextLayout>
 
-#include "controls/spellhighlighter.h"
+#include "spelling/spellhighlighter.h"
 
 namespace kelpo {
 

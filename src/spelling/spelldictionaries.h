@@ -7,8 +7,8 @@
 #include <atomic>
 #include <memory>
 
-#include "controls/spelldictionary.h"
-#include "controls/spellwords.h"
+#include "spelling/spelldictionary.h"
+#include "spelling/spellwords.h"
 
 namespace kelpo {
 

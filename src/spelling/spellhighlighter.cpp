@@ -1,7 +1,7 @@
-#include "controls/spellhighlighter.h"
+#include "spelling/spellhighlighter.h"
 
-#include "controls/spellchecker.h"
-#include "controls/spellwords.h"
+#include "spelling/spellchecker.h"
+#include "spelling/spellwords.h"
 
 namespace kelpo {
 namespace {

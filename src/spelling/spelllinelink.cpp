@@ -1,11 +1,11 @@
-#include "controls/spelllinelink.h"
+#include "spelling/spelllinelink.h"
 
 #include <QEvent>
 #include <QLineEdit>
 
-#include "controls/spellchecker.h"
-#include "controls/spelllineoverlay.h"
-#include "controls/spellwords.h"
+#include "spelling/spellchecker.h"
+#include "spelling/spelllineoverlay.h"
+#include "spelling/spellwords.h"
 
 namespace kelpo {
 

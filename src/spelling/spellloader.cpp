@@ -1,6 +1,6 @@
-#include "controls/spellloader.h"
+#include "spelling/spellloader.h"
 
-#include "controls/spelldictionaries.h"
+#include "spelling/spelldictionaries.h"
 
 namespace kelpo {
 

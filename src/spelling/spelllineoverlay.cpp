@@ -1,4 +1,4 @@
-#include "controls/spelllineoverlay.h"
+#include "spelling/spelllineoverlay.h"
 
 #include <QLineEdit>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "controls/spellwords.h"
+#include "spelling/spellwords.h"
 
 #include <QRegularExpression>
 

@@ -3,8 +3,8 @@
 // text and drawn by an overlay. Password fields are never checked.
 #include <QPointer>
 
-#include "controls/spelleditorlink.h"
-#include "controls/spelllineoverlay.h"
+#include "spelling/spelleditorlink.h"
+#include "spelling/spelllineoverlay.h"
 
 class QLineEdit;
 

@@ -4,8 +4,8 @@
 // end is reached it goes on from the start of the text up to where it began.
 #include <QDialog>
 
-#include "controls/spelleditortext.h"
-#include "controls/spellwords.h"
+#include "spelling/spelleditortext.h"
+#include "spelling/spellwords.h"
 
 class QLabel;
 class QLineEdit;

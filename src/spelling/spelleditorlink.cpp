@@ -1,12 +1,12 @@
-#include "controls/spelleditorlink.h"
+#include "spelling/spelleditorlink.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
 
-#include "controls/spellchecker.h"
-#include "controls/spellwords.h"
+#include "spelling/spellchecker.h"
+#include "spelling/spellwords.h"
 
 namespace kelpo {
 

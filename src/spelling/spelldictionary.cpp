@@ -1,4 +1,4 @@
-#include "controls/spelldictionary.h"
+#include "spelling/spelldictionary.h"
 
 #include <hunspell.hxx>
 

@@ -2,7 +2,7 @@
 // switch, the context menu that adds a word to Dictionary/User.dic, the spelling dialog.
 // The dictionaries are the ones the build copies into Dictionary/; each test has a program
 // folder of its own whose Dictionary/ links to them, so User.dic is the test's.
-#include "controls/spellchecker.h"
+#include "spelling/spellchecker.h"
 
 #include <gtest/gtest.h>
 
@@ -23,11 +23,11 @@
 #include <QTimer>
 #include <functional>
 
-#include "controls/spelldialog.h"
-#include "controls/spelldictionary.h"
-#include "controls/spelllineoverlay.h"
-#include "controls/spelluserdictionary.h"
-#include "controls/spellwords.h"
+#include "spelling/spelldialog.h"
+#include "spelling/spelldictionary.h"
+#include "spelling/spelllineoverlay.h"
+#include "spelling/spelluserdictionary.h"
+#include "spelling/spellwords.h"
 #include "support/scripteddialogs.h"
 #include "support/tempprogramfolder.h"
 #include "support/testpaths.h"

@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QPoint>
 
-#include "controls/spelleditortext.h"
+#include "spelling/spelleditortext.h"
 
 class QContextMenuEvent;
 class QMenu;

@@ -1,4 +1,4 @@
-#include "controls/spelleditortext.h"
+#include "spelling/spelleditortext.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

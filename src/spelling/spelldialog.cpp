@@ -1,4 +1,4 @@
-#include "controls/spelldialog.h"
+#include "spelling/spelldialog.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -8,7 +8,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "controls/spellchecker.h"
+#include "spelling/spellchecker.h"
 
 namespace kelpo {
 namespace {

@@ -1,4 +1,4 @@
-#include "controls/spelluserdictionary.h"
+#include "spelling/spelluserdictionary.h"
 
 #include <QDir>
 #include <QFile>
