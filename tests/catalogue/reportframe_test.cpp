@@ -202,6 +202,26 @@ TEST_F(ReportFrameTest, WithoutAnOpenFileTheTemplateSaysSo) {
   EXPECT_TRUE(test::TestDialogs().shown.empty());
 }
 
+TEST_F(ReportFrameTest, EveryReportOfBothListsRunsItsTemplate) {
+  const QDir built(test::BuiltProgramFolder() + "Templates");
+  for (const QString& name : built.entryList({"*.php"}, QDir::Files))
+    if (!QFile::exists(folder_->path("Templates/" + name)))
+      ASSERT_TRUE(QFile::copy(built.filePath(name), folder_->path("Templates/" + name))) << name.toStdString();
+  AddFile(1, 1, QStringLiteral("дело о мельнице"));
+  AddCard(2, 3, QStringLiteral("'карточка о школе'"));
+  for (const int type : {1, 2}) {
+    show(type);
+    for (int row = 0; row < frame_->cxGrid1->rowCount(); ++row) {
+      clickRow(row);
+      const QString text = previewText();
+      EXPECT_TRUE(text.startsWith(frame_->cxGrid1->item(row, 0)->text())) << text.toStdString();
+      EXPECT_FALSE(text.contains("Шаблон отчёта не найден")) << text.toStdString();
+      EXPECT_TRUE(text.contains("Составлено:")) << text.toStdString();
+    }
+  }
+  EXPECT_TRUE(test::TestDialogs().shown.empty()) << test::TestDialogs().texts().join("\n").toStdString();
+}
+
 TEST_F(ReportFrameTest, WithoutAListNothingIsShownAndHistoryButtonsAreOff) {
   frame_->Kelpo = false;  // the full system's lists do not exist here
   show(1);
