@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h needs FILE
+#include <cstdlib>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -88,7 +89,48 @@ bool decode(jpeg_decompress_struct& cinfo, ErrorManager& err, const QByteArray& 
   return true;
 }
 
+// Holds no object with a destructor, as decode.
+bool encode(jpeg_compress_struct& cinfo, ErrorManager& err, const QImage& image, int quality, unsigned char** out,
+            unsigned long* size) {
+  if (setjmp(err.jump)) return false;
+  jpeg_create_compress(&cinfo);
+  jpeg_mem_dest(&cinfo, out, size);
+  const bool grey = image.format() == QImage::Format_Grayscale8;
+  cinfo.image_width = JDIMENSION(image.width());
+  cinfo.image_height = JDIMENSION(image.height());
+  cinfo.input_components = grey ? 1 : 3;
+  cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<uchar*>(image.constScanLine(int(cinfo.next_scanline)));
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  return true;
+}
+
 }  // namespace
+
+QByteArray EncodeJpeg(const QImage& image, int quality) {
+  if (image.isNull()) return {};
+  const QImage source = image.format() == QImage::Format_Grayscale8 ? image
+                                                                    : image.convertToFormat(QImage::Format_RGB888);
+  jpeg_compress_struct cinfo{};
+  ErrorManager err{};
+  cinfo.err = jpeg_std_error(&err.pub);
+  err.pub.error_exit = onError;
+  err.pub.output_message = silent;
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  const bool ok = encode(cinfo, err, source, quality, &out, &size);
+  QByteArray bytes;
+  if (ok && out) bytes = QByteArray(reinterpret_cast<const char*>(out), qsizetype(size));
+  jpeg_destroy_compress(&cinfo);
+  free(out);
+  return bytes;
+}
 
 QImage DecodeJpeg(const QByteArray& bytes) {
   if (bytes.isEmpty()) return {};

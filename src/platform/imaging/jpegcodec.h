@@ -10,4 +10,8 @@ namespace kelpo {
 // libjpeg can step over (stray bytes between markers, a missing end marker) is accepted.
 QImage DecodeJpeg(const QByteArray& bytes);
 
+// Baseline JPEG of the picture at the given quality (80: the program's scans and thumbnails);
+// grey pictures stay grey, everything else is written as colour. Empty for a null picture.
+QByteArray EncodeJpeg(const QImage& image, int quality = 80);
+
 }  // namespace kelpo
