@@ -16,15 +16,6 @@
 namespace kelpo::test {
 namespace {
 
-const QString kConversionError = QStringLiteral("Ошибка конвертации!");
-const QString kAnnouncement =
-    QStringLiteral("Внимание!\nБД имеет устаревший формат!\nСейчас будет произведено обновление БД до версии 10.");
-
-QByteArray FileBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class UpgradeTest : public DataModuleTest {
  protected:
   void SetUp() override {
