@@ -50,7 +50,8 @@ class TUpgradeFiles {
   static std::function<qint64(const QString& folder)> FreeSpace;
   // True: behave as on a file system without the exchange of two names (tests).
   static bool ForceRenameFallback;
-  // Called at named points of a step ("template copied", "rows copied", "files exchanged");
+  // Called at named points of a step ("template copied", "row written", "rows copied",
+  // "files exchanged", "old file moved");
   // tests end the process there to see what the next opening finds.
   static std::function<void(const char* point)> TestHook;
   static void Hook(const char* point);

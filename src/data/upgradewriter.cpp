@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "data/upgradefiles.h"
 #include "platform/db/dberror.h"
 
 namespace kelpo {
@@ -66,6 +67,7 @@ TUpgradeInsert& TUpgradeWriter::Insert(const QString& sql) {
 }
 
 void TUpgradeWriter::Written(qint64 bytes) {
+  TUpgradeFiles::Hook("row written");
   ++rows_;
   bytes_ += bytes;
   if (rows_ >= kPortionRows || bytes_ >= kPortionBytes) Commit();

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 
 #include "common/programfolder.h"
 #include "data/dmfixture.h"
@@ -53,7 +54,9 @@ class ChainTest : public DataModuleTest {
       const QString name = QStringLiteral("kelpo%1.fdb").arg(v);
       const QString target = folder + QStringLiteral("/Templates/") + name;
       QFile::remove(target);
-      if (!missing.contains(name)) EXPECT_TRUE(QFile::copy(BlankOfVersion(v), target));
+      if (!missing.contains(name)) {
+        EXPECT_TRUE(QFile::copy(BlankOfVersion(v), target));
+      }
     }
     SetProgramFolder(folder);
     return folder;
@@ -354,6 +357,49 @@ TEST_F(ChainTest, WithoutTheExchangeOfNamesTwoRenamesDoTheSwap) {
   EXPECT_EQ(VersionOf(Path(QStringLiteral("~9~a.fdb"))), 9);
   EXPECT_EQ(ReadRows(Path(), QStringLiteral("select TEXT from KSPRAV"))[0]["TEXT"].toString(), QStringLiteral("ё"));
 }
+
+struct KillPoint {
+  const char* name;
+  const char* point;
+  int times;
+  bool fallback;
+};
+
+class KilledUpgrade : public ChainTest, public ::testing::WithParamInterface<KillPoint> {};
+
+// A step cut short by the end of the process: the next opening finds the file intact and
+// finishes the chain.
+TEST_P(KilledUpgrade, NextOpeningFindsAnIntactFileAndFinishes) {
+  const KillPoint& k = GetParam();
+  {
+    OldFile f(Path(), 8);
+    for (int i = 1; i <= 5; ++i)
+      f.Write(QStringLiteral("KATALOG"),
+              {{"GUID", Guid(i)}, {"KTYPE", -1}, {"NOMER", i}, {"NAME", QStringLiteral("дело № %1").arg(i)}});
+  }
+  QProcess child;
+  QStringList args{Path(), BuiltProgramFolder(), QLatin1String(k.point), QString::number(k.times)};
+  if (k.fallback) args << QStringLiteral("fallback");
+  child.start(QStringLiteral(KELPO_UPGRADE_CHILD), args);
+  ASSERT_TRUE(child.waitForFinished(120000));
+  ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().toStdString();
+
+  ASSERT_TRUE(dm_->OpenLocalBase(Path())) << Shown().join(QLatin1Char('|')).toStdString();
+  dm_->CloseBase();
+  EXPECT_EQ(VersionOf(Path()), 10);
+  EXPECT_EQ(Files(), (QStringList{QStringLiteral("a.fdb"), QStringLiteral("~8~a.fdb"), QStringLiteral("~9~a.fdb")}));
+  EXPECT_EQ(VersionOf(Path(QStringLiteral("~8~a.fdb"))), 8);
+  const auto rows = ReadRows(Path(), QStringLiteral("select DNOM, NAME from KATALOG order by DNOM"));
+  ASSERT_EQ(rows.size(), 5);
+  EXPECT_EQ(rows[4]["NAME"].toString(), QStringLiteral("дело № 5"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, KilledUpgrade,
+                         ::testing::Values(KillPoint{"AfterTheTemplateCopy", "template copied", 1, false},
+                                           KillPoint{"MidCopy", "row written", 3, false},
+                                           KillPoint{"AfterTheExchange", "files exchanged", 1, false},
+                                           KillPoint{"BetweenTheTwoRenames", "old file moved", 1, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kelpo::test
