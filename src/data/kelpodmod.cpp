@@ -80,6 +80,7 @@ TKelpoDM::TKelpoDM()
   SetupRecordDataSets();
   SetupReferenceBooks();
   SetupUpgradeConnection();
+  SetupUpgradeSteps();
   FillReportLists();
   FillImageList(ImageList);
   FillImageList1(ImageList1);
@@ -192,6 +193,7 @@ bool TKelpoDM::Refuse(const QString& message) {
 }
 
 bool TKelpoDM::OpenLocalBase(const QString& Path) {
+  RecoverInterruptedUpgrade(Path);
   if (!QFileInfo(Path).isFile()) {
     MessageDlg(QStringLiteral("БД отсутствует:\r") + Path, MsgType::Error, mbOK);
     return false;
@@ -212,7 +214,9 @@ bool TKelpoDM::OpenLocalBase(const QString& Path) {
                                 "Сейчас будет произведено обновление БД до версии ") +
                      QString::number(kCurrentSchemaVersion) + QStringLiteral("."),
                  MsgType::Information, mbOK);
-      if (!UpgradeSchema(version)) {
+      const bool upgraded = UpgradeSchema(version);
+      ReportDroppedRows();
+      if (!upgraded) {
         CloseBase();
         return false;
       }

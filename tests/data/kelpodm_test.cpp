@@ -5,11 +5,14 @@
 #include <QDir>
 #include <QFile>
 
+#include "common/programfolder.h"
 #include "data/dmfixture.h"
+#include "data/oldfiles.h"
 #include "data/kelpopictures.h"
 #include "data/schema_sql.h"
 #include "platform/db/statement.h"
 #include "support/scripteddialogs.h"
+#include "support/testpaths.h"
 
 namespace kelpo::test {
 namespace {
@@ -56,16 +59,32 @@ TEST_F(DataModuleTest, MissingPathKeepsTheOpenFileOpen) {
 
 struct Refusal {
   const char* name;
-  int version;  // 0: no generator VERSION
+  int version;  // 0: no generator VERSION; 3 to 9: a file of that version whose step is missing
   const char* message;
 };
+
+// A blank file of an old version (3 to 9) in the test's folder.
+QString OldVersionFile(const QString& path, int version) {
+  QFile::remove(path);
+  EXPECT_TRUE(QFile::copy(BlankOfVersion(version), path));
+  QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
+  return path;
+}
 
 class RefusedFile : public DataModuleTest, public ::testing::WithParamInterface<Refusal> {};
 
 TEST_P(RefusedFile, IsClosedAndAnotherFileOpensAfterIt) {
   const Refusal& r = GetParam();
-  const QString path = r.version == 0 ? FileWithoutVersion(dir_.filePath(QStringLiteral("old.fdb")))
-                                      : VersionFile(QStringLiteral("old.fdb"), r.version);
+  const QString old = dir_.filePath(QStringLiteral("old.fdb"));
+  QString path;
+  if (r.version == 0) {
+    path = FileWithoutVersion(old);
+  } else if (r.version >= kOldestUpgradableVersion) {
+    path = OldVersionFile(old, r.version);
+    dm_->UpgradeSteps[static_cast<size_t>(r.version - kOldestUpgradableVersion)] = nullptr;
+  } else {
+    path = VersionFile(QStringLiteral("old.fdb"), r.version);
+  }
   ASSERT_TRUE(dm_->OpenLocalBase(JobPath()));
   EXPECT_FALSE(dm_->OpenLocalBase(path));
   EXPECT_EQ(Shown(), QStringList{QString::fromUtf8(r.message)});
@@ -91,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "Внимание!\nБД имеет устаревший формат!\nОбновление БД в текущей версии Вердинока - невозможно!"},
         Refusal{"Version2", 2,
                 "Внимание!\nБД имеет устаревший формат!\nОбновление БД в текущей версии Вердинока - невозможно!"},
-        // The upgrade steps are not part of this build: nothing may be changed.
-        Refusal{"Version5WithoutUpgrade", 5,
+        // A chain with a gap: nothing may be changed.
+        Refusal{"Version5WithoutItsStep", 5,
                 "Внимание!\nБД имеет устаревший формат (версия 5)!\nОбновление БД до версии 10 этой сборкой "
                 "программы не поддерживается. Файл оставлен без изменений."}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -109,7 +128,7 @@ TEST_F(DataModuleTest, RemoteOpeningRefusesOlderVersionsWithoutUpgrading) {
     ADD_FAILURE() << "no upgrade on a remote opening";
     return false;
   });
-  const QString path = VersionFile(QStringLiteral("v9.fdb"), 9);
+  const QString path = OldVersionFile(dir_.filePath(QStringLiteral("v9.fdb")), 9);
   EXPECT_FALSE(dm_->OpenRemoteBase(path, QStringLiteral("SYSDBA"), QStringLiteral("masterkey")));
   EXPECT_EQ(Shown(), QStringList{QStringLiteral("БД имеет устаревший формат!\nПодключение невозможно!")});
   EXPECT_FALSE(dm_->ibase.Connected());
@@ -118,15 +137,20 @@ TEST_F(DataModuleTest, RemoteOpeningRefusesOlderVersionsWithoutUpgrading) {
 }
 
 TEST_F(DataModuleTest, OlderVersionRunsEachStepOnceAfterOneAnnouncement) {
-  const QString path = VersionFile(QStringLiteral("v7.fdb"), 7);
+  SetProgramFolder(BuiltProgramFolder());  // the templates of the steps
+  const QString path = OldVersionFile(dir_.filePath(QStringLiteral("v7.fdb")), 7);
   std::vector<std::pair<int, QString>> calls;
-  for (int k = kOldestUpgradableVersion; k < kCurrentSchemaVersion; ++k)
-    dm_->UpgradeSteps[static_cast<size_t>(k - kOldestUpgradableVersion)] = [&, k](const QString& fname) {
+  for (int k = kOldestUpgradableVersion; k < kCurrentSchemaVersion; ++k) {
+    TKelpoDM::UpgradeStep& step = dm_->UpgradeSteps[static_cast<size_t>(k - kOldestUpgradableVersion)];
+    step = [&, k, real = step](const QString& fname) {
       EXPECT_TRUE(dm_->ibase.Connected());
       calls.emplace_back(k, fname);
-      return true;
+      return real(fname);
     };
-  ASSERT_TRUE(dm_->OpenLocalBase(path));
+  }
+  const bool opened = dm_->OpenLocalBase(path);
+  SetProgramFolder(QString());
+  ASSERT_TRUE(opened);
   EXPECT_EQ(Shown(), QStringList{QStringLiteral(
                          "Внимание!\nБД имеет устаревший формат!\nСейчас будет произведено обновление БД до версии 10.")});
   const std::vector<std::pair<int, QString>> expected{{7, path}, {8, path}, {9, path}};
@@ -135,7 +159,7 @@ TEST_F(DataModuleTest, OlderVersionRunsEachStepOnceAfterOneAnnouncement) {
 }
 
 TEST_F(DataModuleTest, FailedUpgradeStepEndsTheChainAndClosesTheFile) {
-  const QString path = VersionFile(QStringLiteral("v7.fdb"), 7);
+  const QString path = OldVersionFile(dir_.filePath(QStringLiteral("v7.fdb")), 7);
   std::vector<int> calls;
   for (int k = kOldestUpgradableVersion; k < kCurrentSchemaVersion; ++k)
     dm_->UpgradeSteps[static_cast<size_t>(k - kOldestUpgradableVersion)] = [&, k](const QString&) {
