@@ -123,7 +123,8 @@ void TKelpoImagesFrame::SaveNomImage(const TSmallImage& Im) {
 void TKelpoImagesFrame::MovePage(int s, int b) {
   const int last = static_cast<int>(ImagesAr.size()) - 1;
   if (s < 0 || s > last || b < 0 || b > last) return;
-  const int target = b < s ? b : b - 1;  // before b: past the moved page, b's place shifts back
+  if (b == s) return;  // before itself: stays
+  const int target = b < s ? b : b - 1;  // towards the end, the pages between move up one
   if (target == s) return;
   std::vector<TSmallImage> order = ImagesAr;
   TSmallImage moved = order[s];
