@@ -14,6 +14,7 @@
 #include "app/mainwindowplacement.h"
 #include "common/programfolder.h"
 #include "common/vars.h"
+#include "controls/appsplash.h"
 #include "controls/appwait.h"
 #include "controls/progresspanel.h"
 #include "spelling/spellchecker.h"
@@ -64,6 +65,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   UpdateFrame(KelpoMainFrame);
 
   Splash = new TProgressPanel(central);
+  SetAppSplash(Splash);
   keyPreview_ = std::make_unique<KeyPreview>(this, [this](QObject* sender, int key, Qt::KeyboardModifiers shift) {
     if (MainFrame) MainFrame->FormKeyDown(sender, key, shift, this);
   });
@@ -87,6 +89,7 @@ TMainForm::~TMainForm() {
   keyPreview_.reset();
   if (MainFrame == KelpoMainFrame) MainFrame = nullptr;
   SetAppWaitSplash(nullptr);
+  SetAppSplash(nullptr);
 }
 
 void TMainForm::createMenu() {

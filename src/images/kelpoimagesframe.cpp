@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -19,6 +20,7 @@
 #include "controls/waitguard.h"
 #include "data/kelpodmod.h"
 #include "images/thumbnailmodel.h"
+#include "images/thumbnailview.h"
 #include "platform/db/dataset.h"
 #include "platform/db/params.h"
 
@@ -37,7 +39,8 @@ struct CursorGuard {
 }  // namespace
 
 TKelpoImagesFrame::TKelpoImagesFrame(QWidget* owner)
-    : TBaseFrame(owner), IQuery(KelpoDM->ibase, &KelpoDM->ReadTrans) {
+    : TBaseFrame(owner), IQuery(KelpoDM->ibase, &KelpoDM->ReadTrans), WIQuery(KelpoDM->ibase, &KelpoDM->WriteTrans) {
+  WIQuery.SetAutoCommit(true);
   SelectSQL = QStringLiteral(
       "select FILESIZE, ID_TYPE, TRIM(UUID_TO_CHAR(GUID)) as GUID, NOM, HEIGHT, WIDTH, "
       "TRIM(UUID_TO_CHAR(GUID_REC)) as GUID_REC, ANNO from IMAGES where "
@@ -113,6 +116,9 @@ void TKelpoImagesFrame::CreateWidgets() {
   connect(NextBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::NextBtnClick);
   connect(LastBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::LastBtnClick);
   connect(RefreshBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::RefreshBtnClick);
+  connect(AppBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::AppBtnClick);
+  connect(DBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::DBtnClick);
+  connect(ClearBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::ClearBtnClick);
 
   AnPanel = new QWidget(this);
   AnPanel->setObjectName(QStringLiteral("AnPanel"));
@@ -153,7 +159,7 @@ void TKelpoImagesFrame::CreateWidgets() {
   column->addStretch(1);
   Button1->setChecked(true);
 
-  ImageMView = new QListView(this);
+  ImageMView = new TThumbnailView(this, this);
   ImageMView->setObjectName(QStringLiteral("ImageMView"));
   ImageMView->setViewMode(QListView::IconMode);
   ImageMView->setFlow(QListView::LeftToRight);
@@ -167,7 +173,27 @@ void TKelpoImagesFrame::CreateWidgets() {
   ImageMView->setSelectionMode(QAbstractItemView::SingleSelection);
   ImageMView->setStyleSheet(QStringLiteral("QListView::item:selected { border: 2px solid red; }"));
   ImageMView->setModel(model_.get());
+  ImageMView->viewport()->setAcceptDrops(false);  // from ShowFrame to ExitFrame
   connect(ImageMView, &QListView::clicked, this, [this](const QModelIndex& i) { ImageMViewImageSelect(i.row()); });
+  // Keys move the selection too: the status line must always describe the framed page.
+  connect(ImageMView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& i) { ImageMViewImageSelect(i.isValid() ? i.row() : -1); });
+
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  auto addItem = [this](const char* name, const QString& text, int image) {
+    QAction* a = PopupMenu1->addAction(KelpoDM->ImageList.Icon(image), text);
+    a->setObjectName(QLatin1String(name));
+    return a;
+  };
+  N1 = addItem("N1", QStringLiteral("Сохранить"), 33);
+  N2 = addItem("N2", QStringLiteral("Удалить"), 34);
+  N3 = addItem("N3", QStringLiteral("Копировать в буфер"), 35);
+  N4 = addItem("N4", QStringLiteral("Вставить из буфера"), 36);
+  connect(N1, &QAction::triggered, this, &TKelpoImagesFrame::N1Click);
+  connect(N2, &QAction::triggered, this, &TKelpoImagesFrame::N2Click);
+  connect(N3, &QAction::triggered, this, &TKelpoImagesFrame::N3Click);
+  connect(N4, &QAction::triggered, this, &TKelpoImagesFrame::N4Click);
 
   StatusPanel = new QWidget(this);
   StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
@@ -230,11 +256,13 @@ void TKelpoImagesFrame::ShowFrame() {
   if (ParentGuid != ParentCurrentGuid()) LoadImages();
   UpdateButtons();
   FillStatus2(Selected());
+  ImageMView->viewport()->setAcceptDrops(true);
 }
 
 void TKelpoImagesFrame::ExitFrame() {
   ShowFr = false;
   DataLink.SetSource(nullptr);
+  ImageMView->viewport()->setAcceptDrops(false);
 }
 
 void TKelpoImagesFrame::ClearStrip() {
@@ -417,7 +445,8 @@ void TKelpoImagesFrame::CalcButtonStates() {
   b.AppBtn = true;
   b.ScanBtn = false;  // no scanner source is reachable from this edition
   b.LockPic = false;
-  b.MultiAddBtn = MultiAdd;
+  // Batch loading comes with its dialog; until then the button stays off even when MultiAdd asks for it.
+  b.MultiAddBtn = false;
 }
 
 void TKelpoImagesFrame::UpdateButtons() {
