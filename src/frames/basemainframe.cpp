@@ -63,11 +63,22 @@ void TBaseMainFrame::resizeEvent(QResizeEvent* event) {
 }
 
 void TBaseMainFrame::LoadFrame(TBaseFrame*& frame, int codeFrame, int param) {
-  if (codeFrame < 0 || codeFrame > kMaxFrameCode) return;
+  // A switch that shows no new frame is over all the same: left pending, the flag would keep
+  // the side menu's group buttons from opening their lists.
+  if (codeFrame < 0 || codeFrame > kMaxFrameCode) {
+    FrameSwitchPending = false;
+    return;
+  }
   WaitGuard wait(AppWaitSplash());
-  if (frame && frame->FrameIndex == codeFrame && codeFrame != 16) return;
+  if (frame && frame->FrameIndex == codeFrame && codeFrame != 16) {
+    FrameSwitchPending = false;
+    return;
+  }
   TBaseFrame* next = GetFrame(codeFrame);
-  if (!next) return;  // a code without a frame changes nothing
+  if (!next) {  // a code without a frame changes nothing
+    FrameSwitchPending = false;
+    return;
+  }
 
   // The old frame posts the record being typed when it is left. When that fails the user
   // stays where they are, with the record still in edit: the history goes back to the frame
