@@ -70,7 +70,7 @@ void TBaseMainFrame::LoadFrame(TBaseFrame*& frame, int codeFrame, int param) {
     return;
   }
   WaitGuard wait(AppWaitSplash());
-  if (frame && frame->FrameIndex == codeFrame && codeFrame != 16) {
+  if (frame && frame->FrameIndex == codeFrame && codeFrame != kReportFrameCode) {
     FrameSwitchPending = false;
     return;
   }
@@ -88,6 +88,7 @@ void TBaseMainFrame::LoadFrame(TBaseFrame*& frame, int codeFrame, int param) {
       frame->ExitFrame();
     } catch (...) {
       HistPos = shownHistPos_;
+      RestoreReportType();
       FrameSwitchPending = false;
       KelpoApplication::ShowCurrentException();
       return;
@@ -103,6 +104,9 @@ void TBaseMainFrame::LoadFrame(TBaseFrame*& frame, int codeFrame, int param) {
     HistList.resize(size_t(HistPos));
     HistList.push_back(codeFrame);
   }
+  // The report frame is shown again for another kind without a new entry: the entry takes it.
+  HistReportTypes.resize(HistList.size());
+  HistReportTypes[size_t(HistPos)] = ReportType;
   shownHistPos_ = HistPos;
 
   frame = next;
@@ -127,7 +131,13 @@ void TBaseMainFrame::StepHistory(int delta) {
   const int target = HistPos + delta;
   if (HistPos < 0 || target < 0 || target >= int(HistList.size())) return;
   HistPos = target;
+  RestoreReportType();
   PostFrameSwitch(HistList[size_t(HistPos)], 0);
+}
+
+void TBaseMainFrame::RestoreReportType() {
+  if (HistPos >= 0 && size_t(HistPos) < HistReportTypes.size() && HistList[size_t(HistPos)] == kReportFrameCode)
+    ReportType = HistReportTypes[size_t(HistPos)];
 }
 
 void TBaseMainFrame::SelectLabel(TButFrame* group, TaWebLabel* label) {
