@@ -52,7 +52,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QRect workArea = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
-  setGeometry(MainWindowPlacement(workArea));
+  new TOuterPlacement(this, MainWindowPlacement(workArea));
 
   createMenu();
   SpellChecker = new TSpellChecker(this);

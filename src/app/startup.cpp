@@ -50,7 +50,6 @@ int RunKelpo(int argc, char** argv) {
   KelpoAboutForm->ShowSplash();
   QCoreApplication::processEvents();
 
-  QGuiApplication::setApplicationDisplayName(QStringLiteral("Келпо"));
   TKelpoDM dataModule;
   KelpoDM = &dataModule;
   BaseDM = &dataModule;

@@ -48,8 +48,11 @@ QString folderOf(const QString& path) { return QFileInfo(path).absolutePath() + 
 void SetReportFrameKelpo(const bool* flag) { g_reportFrameKelpo = flag; }
 
 void PrepareWebEngine() {
-  if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+  QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  if (flags.isEmpty() && ::geteuid() == 0) flags = "--no-sandbox --disable-gpu";
+  // Error pages and the engine's own texts in Russian, whatever the system's language.
+  if (!flags.contains("--lang=")) flags = (flags + " --lang=ru").trimmed();
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 
 TReportForm::TReportForm(QWidget* owner) : QDialog(owner) {

@@ -79,7 +79,8 @@ class TReportForm : public QDialog {
 void SetReportFrameKelpo(const bool* flag);
 
 // Sets what Qt WebEngine needs to run as root without a display (no sandbox, no GPU), unless
-// the user has set its flags. Call before the first web view is created.
+// the user has set its flags, and its language to Russian unless the flags name one. Call
+// before the first web view is created.
 void PrepareWebEngine();
 
 }  // namespace kelpo
