@@ -30,6 +30,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
     "${body}\n")
 
   set(ENV{FIREBIRD} "${FIREBIRD_ROOT}")
+  set(ENV{FIREBIRD_LOCK} "${FIREBIRD_ROOT}/lock")
   execute_process(
     COMMAND "${ISQL}" -q -b -i "${script}"
     RESULT_VARIABLE rc

@@ -73,7 +73,8 @@ class TKelpoDM : public TBaseDM {
 
   // Opens the job file at Path with the local login (entry 0 of Connections), bringing a file
   // of schema version 3 to 9 up to 10, and opens Docs, Delo and Docs1. False after a message
-  // to the user; then no file is open, except that a missing Path leaves the open file open.
+  // to the user; then no file is open, except that a missing Path, or one the engine cannot
+  // open (EngineRefusesPath), leaves the open file open.
   bool OpenLocalBase(const QString& Path);
   // As OpenLocalBase with the given login, without the existence test and without upgrading:
   // a version below 10 is refused. The full system's server databases; nothing calls it here.
@@ -81,8 +82,8 @@ class TKelpoDM : public TBaseDM {
   // Closes every dataset of ibase and detaches; nothing when not connected.
   void CloseBase();
 
-  // Ends the application after a failed login: by default it quits once the current event has
-  // been handled. Tests replace it.
+  // Ends the application after a failed login: by default it leaves the event loop (exit code
+  // 1, no close question) once the current event has been handled. Tests replace it.
   std::function<void()> EndApplication;
 
   // One upgrade step: brings the file fname, open on ibase, from its version k to k + 1 and

@@ -20,6 +20,7 @@ class ClearDialogs : public ::testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (!qEnvironmentVariableIsSet("FIREBIRD")) qputenv("FIREBIRD", KELPO_PROGRAM_DIR "/firebird");
+  if (!qEnvironmentVariableIsSet("FIREBIRD_LOCK")) qputenv("FIREBIRD_LOCK", KELPO_PROGRAM_DIR "/firebird/lock");
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   kelpo::KelpoApplication app(argc, argv);
   kelpo::SetDialogService(&kelpo::test::TestDialogs());
