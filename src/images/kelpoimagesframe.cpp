@@ -175,7 +175,9 @@ void TKelpoImagesFrame::CreateWidgets() {
   ImageMView->setGridSize(QSize(101 + 10, 118 + 10));
   ImageMView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   ImageMView->setSelectionMode(QAbstractItemView::SingleSelection);
-  ImageMView->setStyleSheet(QStringLiteral("QListView::item:selected { border: 2px solid red; }"));
+  // The red frame marks the selection; the caption stays black on white.
+  ImageMView->setStyleSheet(QStringLiteral(
+      "QListView::item:selected { border: 2px solid red; color: black; background: transparent; }"));
   ImageMView->setModel(model_.get());
   ImageMView->viewport()->setAcceptDrops(false);  // from ShowFrame to ExitFrame
   connect(ImageMView, &QListView::clicked, this, [this](const QModelIndex& i) { ImageMViewImageSelect(i.row()); });
