@@ -39,7 +39,11 @@ struct CursorGuard {
 }  // namespace
 
 TKelpoImagesFrame::TKelpoImagesFrame(QWidget* owner)
-    : TBaseFrame(owner), IQuery(KelpoDM->ibase, &KelpoDM->ReadTrans), WIQuery(KelpoDM->ibase, &KelpoDM->WriteTrans) {
+    : TBaseFrame(owner),
+      IQuery(KelpoDM->ibase, &KelpoDM->ReadTrans),
+      WIQuery(KelpoDM->ibase, &KelpoDM->WriteTrans),
+      CountQuery_(KelpoDM->ibase, &KelpoDM->ReadTrans),
+      ImageQuery_(KelpoDM->ibase, &KelpoDM->ReadTrans) {
   WIQuery.SetAutoCommit(true);
   SelectSQL = QStringLiteral(
       "select FILESIZE, ID_TYPE, TRIM(UUID_TO_CHAR(GUID)) as GUID, NOM, HEIGHT, WIDTH, "
@@ -171,7 +175,9 @@ void TKelpoImagesFrame::CreateWidgets() {
   ImageMView->setGridSize(QSize(101 + 10, 118 + 10));
   ImageMView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   ImageMView->setSelectionMode(QAbstractItemView::SingleSelection);
-  ImageMView->setStyleSheet(QStringLiteral("QListView::item:selected { border: 2px solid red; }"));
+  // The red frame marks the selection; the caption stays black on white.
+  ImageMView->setStyleSheet(QStringLiteral(
+      "QListView::item:selected { border: 2px solid red; color: black; background: transparent; }"));
   ImageMView->setModel(model_.get());
   ImageMView->viewport()->setAcceptDrops(false);  // from ShowFrame to ExitFrame
   connect(ImageMView, &QListView::clicked, this, [this](const QModelIndex& i) { ImageMViewImageSelect(i.row()); });
@@ -275,12 +281,12 @@ void TKelpoImagesFrame::LoadImages() {
   ClearStrip();
   if (ParentEmpty() || CurParentGuid.isEmpty()) return;
   ParentGuid = ParentCurrentGuid();
-  IQuery.Close();
-  IQuery.SetSQL(CountSQL);
-  IQuery.ParamByName(QStringLiteral("GUID_REC")).SetString(ParentGuid);
-  IQuery.ExecQuery();
-  const int total = IQuery.Eof() ? 0 : IQuery.Fields(0).AsIntegerOr(0);
-  IQuery.Close();
+  CountQuery_.Close();
+  CountQuery_.SetSQL(CountSQL);
+  CountQuery_.ParamByName(QStringLiteral("GUID_REC")).SetString(ParentGuid);
+  CountQuery_.ExecQuery();
+  const int total = CountQuery_.Eof() ? 0 : CountQuery_.Fields(0).AsIntegerOr(0);
+  CountQuery_.Close();
   {
     WaitGuard wait(AppWaitSplash());
     CursorGuard cursor;
@@ -291,19 +297,23 @@ void TKelpoImagesFrame::LoadImages() {
       IQuery.SetSQL(SelectSQL);
       IQuery.ParamByName(QStringLiteral("GUID_REC")).SetString(ParentGuid);
       IQuery.ExecQuery();
+      auto field = [this](const char* name) -> db::Field& { return IQuery.FieldByName(QLatin1String(name)); };
+      db::Field &guid = field("GUID"), &fileSize = field("FILESIZE"), &type = field("ID_TYPE"),
+                &guidRec = field("GUID_REC"), &nom = field("NOM"), &height = field("HEIGHT"), &width = field("WIDTH"),
+                &anno = field("ANNO");
       for (int k = 0; !IQuery.Eof(); ++k, IQuery.Next()) {
         TSmallImage im;
         im.Index = im.ArIndex = k;
-        im.Guid = IQuery.FieldByName(QStringLiteral("GUID")).AsString();
-        im.FSize = IQuery.FieldByName(QStringLiteral("FILESIZE")).AsIntegerOr(0);
-        im.FType = IQuery.FieldByName(QStringLiteral("ID_TYPE")).AsIntegerOr(0);
+        im.Guid = guid.AsString();
+        im.FSize = fileSize.AsIntegerOr(0);
+        im.FType = type.AsIntegerOr(0);
         im.FSizeString = FileSizeText(im.FSize);
         im.FTypeString = FileTypeExt(im.FType);
-        im.Guid_Rec = IQuery.FieldByName(QStringLiteral("GUID_REC")).AsString();
-        im.Nom = IQuery.FieldByName(QStringLiteral("NOM")).AsIntegerOr(0);
-        im.Height = IQuery.FieldByName(QStringLiteral("HEIGHT")).AsIntegerOr(0);
-        im.Width = IQuery.FieldByName(QStringLiteral("WIDTH")).AsIntegerOr(0);
-        im.Annotation = IQuery.FieldByName(QStringLiteral("ANNO")).AsString();
+        im.Guid_Rec = guidRec.AsString();
+        im.Nom = nom.AsIntegerOr(0);
+        im.Height = height.AsIntegerOr(0);
+        im.Width = width.AsIntegerOr(0);
+        im.Annotation = anno.AsString();
         im.Status = QStringLiteral("empty");
         pages.push_back(im);
         // Pages added since the count must not push the bar past its end.
@@ -348,21 +358,21 @@ void TKelpoImagesFrame::SetNoData() {
 void TKelpoImagesFrame::FillStatus() {
   if ((!ParentDataSet || !ParentEmpty()) && !CurParentGuid.isEmpty() && !SelectSQL.isEmpty()) {
     SLabel->HideParams(QStringLiteral("count;sum"));
-    IQuery.Close();
-    IQuery.SetSQL(CountSQL);
-    IQuery.ParamByName(QStringLiteral("GUID_REC")).SetString(ParentGuid);
+    CountQuery_.Close();
+    CountQuery_.SetSQL(CountSQL);
+    CountQuery_.ParamByName(QStringLiteral("GUID_REC")).SetString(ParentGuid);
     try {
-      IQuery.ExecQuery();
+      CountQuery_.ExecQuery();
     } catch (...) {
       SLabel->HideParams(QString());
       throw;
     }
     SLabel->HideParams(QString());
-    SLabel->SetParam(QStringLiteral("count"), IQuery.Fields(0).AsString());
+    SLabel->SetParam(QStringLiteral("count"), CountQuery_.Fields(0).AsString());
     // The sum of all pages may pass 2 GB: kept 64-bit.
-    const db::Field& sum = IQuery.Fields(1);
+    const db::Field& sum = CountQuery_.Fields(1);
     SLabel->SetParam(QStringLiteral("sum"), sum.IsNull() ? QString() : FileSizeText(sum.AsInt64()));
-    IQuery.Close();
+    CountQuery_.Close();
     return;
   }
   SLabel->SetParam(QStringLiteral("count"), QStringLiteral("0"));
@@ -389,18 +399,23 @@ bool TKelpoImagesFrame::GetImage(const TSmallImage& Im, QByteArray* Stream, QByt
   if (Stream) columns << QStringLiteral("original_image");
   if (SmallStream) columns << QStringLiteral("small_image");
   if (columns.isEmpty()) return false;
-  db::Query q(KelpoDM->ibase, &KelpoDM->ReadTrans);
+  db::Query& q = ImageQuery_;
   try {
+    q.Close();
     q.SetSQL(QStringLiteral("select ") + columns.join(QLatin1Char(',')) +
              QStringLiteral(" from images where GUID=CHAR_TO_UUID(:GUID)"));
     q.ParamByName(QStringLiteral("GUID")).SetString(Im.Guid);
     q.ExecQuery();
-    if (q.Eof()) return false;  // the page is gone
+    if (q.Eof()) {  // the page is gone
+      q.Close();
+      return false;
+    }
     if (Stream) *Stream = q.FieldByName(QStringLiteral("ORIGINAL_IMAGE")).AsBytes();
     if (SmallStream) *SmallStream = q.FieldByName(QStringLiteral("SMALL_IMAGE")).AsBytes();
     q.Close();
     return true;
   } catch (...) {
+    q.Close();
     return false;
   }
 }

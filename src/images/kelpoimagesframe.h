@@ -226,6 +226,10 @@ class TKelpoImagesFrame : public TBaseFrame {
 
   db::Query IQuery;
   db::Query WIQuery;
+  // Statements run again and again, each kept prepared: the record's count, and the page
+  // reads of GetImage (thumbnails are read one by one as the strip draws them).
+  db::Query CountQuery_;
+  db::Query ImageQuery_;
   QPoint pressPos_;
   Qt::KeyboardModifiers pressModifiers_;
   bool pressOnThumbnail_ = false;

@@ -143,13 +143,17 @@ TEST_F(AddingTest, DroppedFolderAddsItsOwnKnownFilesSortedAndMovesAreAnsweredWit
   WriteFile("folder/z.xyz", QByteArray("?"));
   WriteFile("folder/sub/inner.jpg", JpegOf(10, 10));
   const QString loose = WriteFile("loose.pdf", QByteArray("%PDF"));
-  std::unique_ptr<QMimeData> data(FileData({FilePath("folder"), loose}));
+  const QString big = WriteFile("big.tif", QByteArray());
+  ASSERT_TRUE(QFile::resize(big, qint64(1) << 31));  // sparse
+  std::unique_ptr<QMimeData> data(FileData({FilePath("folder"), loose, big}));
   const int refreshes = form->refreshes;
 
   EXPECT_EQ(Drop(*data, QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, Qt::MoveAction), Qt::CopyAction);
   std::vector<int> types;
   for (const PageRow& r : Pages()) types.push_back(r.type);
-  EXPECT_EQ(types, (std::vector<int>{1, 4, 8, 7})) << "A.jpg, b.PNG, c.Txt, then loose.pdf";
+  EXPECT_EQ(types, (std::vector<int>{1, 4, 8, 7})) << "A.jpg, b.PNG, c.Txt, then loose.pdf; big.tif skipped";
+  EXPECT_EQ(TestDialogs().texts(),
+            QStringList{QStringLiteral("Файл больше 2 ГБ и не может быть сохранён в базе: big.tif")});
   EXPECT_TRUE(QFile::exists(loose));
   EXPECT_TRUE(QFile::exists(FilePath("folder/A.jpg")));
   EXPECT_GT(form->refreshes, refreshes);

@@ -61,9 +61,14 @@ TEST_F(EditingTest, DeletingOnePageAsksOnceAndNoChangesNothing) {
   EXPECT_EQ(TestDialogs().texts(), QStringList{QStringLiteral("Удалить файл?")});
   EXPECT_EQ(Pages().size(), 3u);
 
+  // The record's page counters are read again; what is typed in the form is saved first.
+  dm_->Delo.Edit();
+  dm_->Delo.FieldByName(QStringLiteral("PRIM")).SetAsString(QStringLiteral("после удаления"));
   ClickThumbnail(1);
   TestDialogs().answer(mbYes);
   Click(strip->DBtn);
+  EXPECT_EQ(ReadBack(QStringLiteral("select PRIM from KATALOG where GUID=CHAR_TO_UUID('%1')").arg(Key(1))),
+            QStringLiteral("после удаления"));
   EXPECT_EQ(Order(), (std::vector<int>{1, 3}));
   EXPECT_EQ(Noms(), (std::vector<int>{1, 3})) << "deleting does not renumber";
   EXPECT_EQ(strip->ImagesAr.size(), 2u);
@@ -165,6 +170,18 @@ TEST_F(EditingTest, ThumbnailsFollowTheirPagesWhenTheyMove) {
   EXPECT_GT(shown(0).blue(), 200);
   EXPECT_GT(shown(1).red(), 200);
   EXPECT_GT(shown(2).green(), 100);
+}
+
+TEST_F(EditingTest, StoredThumbnailsLargerThanTheCellArriveFitted) {
+  AddPage(1, 1, 1, JpegOf(50, 50), JpegOf(2400, 1200, Qt::blue));
+  strip->RefreshBtnClick();
+  auto* model = static_cast<TThumbnailModel*>(View()->model());
+  model->index(0, 0).data(Qt::DecorationRole);
+  model->Decoder().WaitForDone();
+  QCoreApplication::processEvents();
+  const QImage shown = model->index(0, 0).data(Qt::DecorationRole).value<QImage>();
+  EXPECT_EQ(shown.size(), QSize(100, 50));
+  EXPECT_GT(shown.pixelColor(50, 25).blue(), 200);
 }
 
 TEST_F(EditingTest, KeysMoveTheSelectionAndTheStatusLineFollows) {
