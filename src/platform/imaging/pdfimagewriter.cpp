@@ -1,0 +1,192 @@
+#include "platform/imaging/pdfimagewriter.h"
+
+#include <QFileInfo>
+
+#include "platform/imaging/imageencoders.h"
+
+namespace kelpo {
+
+namespace {
+
+// A4 in points.
+constexpr double kA4Short = 595.276;
+constexpr double kA4Long = 841.89;
+
+QByteArray Num(double v) {
+  QByteArray s = QByteArray::number(v, 'f', 3);
+  while (s.endsWith('0')) s.chop(1);
+  if (s.endsWith('.')) s.chop(1);
+  return s;
+}
+
+int Be16(const QByteArray& b, qsizetype at) {
+  return (static_cast<unsigned char>(b[at]) << 8) | static_cast<unsigned char>(b[at + 1]);
+}
+
+}  // namespace
+
+std::optional<TJpegInfo> PassableJpeg(const QByteArray& b) {
+  if (b.size() < 4 || static_cast<unsigned char>(b[0]) != 0xFF || static_cast<unsigned char>(b[1]) != 0xD8)
+    return std::nullopt;
+  TJpegInfo info;
+  bool adobe = false, frame = false;
+  qsizetype i = 2;
+  while (i + 1 < b.size()) {
+    if (static_cast<unsigned char>(b[i]) != 0xFF) return std::nullopt;
+    const int marker = static_cast<unsigned char>(b[i + 1]);
+    if (marker == 0xFF) {  // fill byte
+      ++i;
+      continue;
+    }
+    i += 2;
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
+    if (marker == 0xD9 || i + 2 > b.size()) return std::nullopt;       // ended before a scan
+    const int len = Be16(b, i);
+    if (len < 2 || i + len > b.size()) return std::nullopt;
+    if (marker == 0xDA) {
+      if (!frame) return std::nullopt;
+      info.AdobeInverted = adobe && info.Components == 4;
+      return info;
+    }
+    if (marker == 0xEE && len >= 7 && b.mid(i + 2, 5) == "Adobe") adobe = true;
+    const bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (sof) {
+      // Lossless, hierarchical and arithmetic-coded frames are not for every reader.
+      if (marker > 0xC2 || frame || len < 8) return std::nullopt;
+      const int precision = static_cast<unsigned char>(b[i + 2]);
+      info.Height = Be16(b, i + 3);
+      info.Width = Be16(b, i + 5);
+      info.Components = static_cast<unsigned char>(b[i + 7]);
+      if (precision != 8 || info.Width <= 0 || info.Height <= 0) return std::nullopt;
+      if (info.Components != 1 && info.Components != 3 && info.Components != 4) return std::nullopt;
+      frame = true;
+    }
+    i += len;
+  }
+  return std::nullopt;
+}
+
+TPdfImageWriter::~TPdfImageWriter() { Cancel(); }
+
+bool TPdfImageWriter::Open(const QString& path) {
+  Cancel();
+  file_.emplace(path);
+  // Writing straight into a file that cannot take a temporary neighbour is refused too:
+  // a half-written PDF must never take the target's place.
+  file_->setDirectWriteFallback(false);
+  if (!file_->open(QIODevice::WriteOnly)) {
+    error_ = QStringLiteral("Не удалось создать файл ") + QFileInfo(path).fileName() + QStringLiteral(": ") +
+             file_->errorString();
+    writeFailed_ = true;
+    file_.reset();
+    return false;
+  }
+  offsets_.assign(2, 0);  // the catalogue and the page tree are written at the end
+  pages_.clear();
+  pos_ = 0;
+  writeFailed_ = false;
+  error_.clear();
+  Write(QByteArray("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"));
+  return !writeFailed_;
+}
+
+void TPdfImageWriter::Write(const QByteArray& bytes) {
+  if (writeFailed_ || !file_) return;
+  if (file_->write(bytes) != bytes.size()) {
+    writeFailed_ = true;
+    error_ = QStringLiteral("Не удалось записать файл ") + QFileInfo(file_->fileName()).fileName() +
+             QStringLiteral(": ") + file_->errorString();
+    return;
+  }
+  pos_ += bytes.size();
+}
+
+int TPdfImageWriter::BeginObject() {
+  offsets_.push_back(pos_);
+  const int n = static_cast<int>(offsets_.size());
+  Write(QByteArray::number(n) + " 0 obj\n");
+  return n;
+}
+
+bool TPdfImageWriter::AddPicture(const QByteArray& bytes, ImageFormat format) {
+  if (format == ImageFormat::Jpeg)
+    if (const std::optional<TJpegInfo> info = PassableJpeg(bytes)) return AddJpeg(bytes, *info);
+  return AddImage(DecodeImage(bytes, format));
+}
+
+bool TPdfImageWriter::AddImage(const QImage& image) {
+  if (image.isNull()) return false;
+  const QByteArray jpeg = EncodeJpeg(image, 80);
+  const std::optional<TJpegInfo> info = PassableJpeg(jpeg);
+  if (!info) return false;
+  return AddJpeg(jpeg, *info);
+}
+
+bool TPdfImageWriter::AddJpeg(const QByteArray& jpeg, const TJpegInfo& info) {
+  if (!file_ || writeFailed_) return false;
+  const int image = BeginObject();
+  QByteArray dict = "<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(info.Width) + " /Height " +
+                    QByteArray::number(info.Height) + " /ColorSpace " +
+                    (info.Components == 1   ? "/DeviceGray"
+                     : info.Components == 3 ? "/DeviceRGB"
+                                            : "/DeviceCMYK") +
+                    " /BitsPerComponent 8 /Filter /DCTDecode /Length " + QByteArray::number(jpeg.size());
+  if (info.AdobeInverted) dict += " /Decode [1 0 1 0 1 0 1 0]";
+  Write(dict + " >>\nstream\n");
+  Write(jpeg);
+  Write("\nendstream\nendobj\n");
+
+  const bool wide = info.Width > info.Height;
+  const double pw = wide ? kA4Long : kA4Short, ph = wide ? kA4Short : kA4Long;
+  const double scale = std::min(pw / info.Width, ph / info.Height);
+  const double w = info.Width * scale, h = info.Height * scale;
+  const QByteArray content =
+      "q " + Num(w) + " 0 0 " + Num(h) + " " + Num((pw - w) / 2) + " " + Num((ph - h) / 2) + " cm /Im0 Do Q\n";
+  const int contents = BeginObject();
+  Write("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream\nendobj\n");
+  const int page = BeginObject();
+  Write("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Num(pw) + " " + Num(ph) +
+        "] /Resources << /XObject << /Im0 " + QByteArray::number(image) + " 0 R >> >> /Contents " +
+        QByteArray::number(contents) + " 0 R >>\nendobj\n");
+  if (writeFailed_) return false;
+  pages_.push_back(page);
+  return true;
+}
+
+bool TPdfImageWriter::Finish() {
+  if (!file_) return false;
+  offsets_[1] = pos_;
+  QByteArray kids;
+  for (int p : pages_) kids += QByteArray::number(p) + " 0 R ";
+  Write("2 0 obj\n<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages_.size()) +
+        " >>\nendobj\n");
+  offsets_[0] = pos_;
+  Write("1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+  const qint64 xref = pos_;
+  QByteArray table = "xref\n0 " + QByteArray::number(offsets_.size() + 1) + "\n0000000000 65535 f \n";
+  for (qint64 off : offsets_) table += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
+  Write(table);
+  Write("trailer\n<< /Size " + QByteArray::number(offsets_.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+        QByteArray::number(xref) + "\n%%EOF\n");
+  if (writeFailed_) {
+    Cancel();
+    return false;
+  }
+  if (!file_->commit()) {
+    error_ = QStringLiteral("Не удалось записать файл ") + QFileInfo(file_->fileName()).fileName() +
+             QStringLiteral(": ") + file_->errorString();
+    writeFailed_ = true;
+    file_.reset();
+    return false;
+  }
+  file_.reset();
+  return true;
+}
+
+void TPdfImageWriter::Cancel() {
+  if (!file_) return;
+  file_->cancelWriting();
+  file_.reset();  // QSaveFile removes its temporary file
+}
+
+}  // namespace kelpo
