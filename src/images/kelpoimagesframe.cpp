@@ -123,6 +123,8 @@ void TKelpoImagesFrame::CreateWidgets() {
   connect(AppBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::AppBtnClick);
   connect(DBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::DBtnClick);
   connect(ClearBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::ClearBtnClick);
+  connect(SBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::SBtnClick);
+  connect(SaveAllBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::SaveAllBtnClick);
 
   AnPanel = new QWidget(this);
   AnPanel->setObjectName(QStringLiteral("AnPanel"));

@@ -179,6 +179,21 @@ class TKelpoImagesFrame : public TBaseFrame {
   // The file dialog's filter: every pattern matches its extension in any letter case.
   static QString OpenDialogFilter();
 
+  // ---- Saving pages to disk (kelpoimagesframe_saving.cpp)
+
+  // The selected page to a file: a picture in the format its chosen extension names (the
+  // stored bytes when that is the stored format), any other page as stored.
+  void SBtnClick();
+  // All pages into a folder as position.ext (with small/position.jpg thumbnails when asked),
+  // or the picture pages into one PDF.
+  void SaveAllBtnClick();
+  // The chosen save name completed: a file name without extension loses its dots and gets
+  // "." + ext; the file name (never the folders) in lower-case Latin letters. Empty when the
+  // name part is empty.
+  static QString CompleteSaveName(const QString& chosen, const QString& ext);
+  // The folder dialog starts here: the program's folder, then the last folder chosen.
+  QString BrowseFolder;
+
   TThumbnailView* ImageMView = nullptr;
   QMenu* PopupMenu1 = nullptr;
   QAction *N1 = nullptr, *N2 = nullptr, *N3 = nullptr, *N4 = nullptr;
@@ -223,6 +238,15 @@ class TKelpoImagesFrame : public TBaseFrame {
   Qt::DropAction FileDropAction(const QDropEvent* event) const;
   bool IsOwnDrag(const QMimeData* data, const char* format) const;
   QByteArray OwnerTag() const;
+
+  // Saving (kelpoimagesframe_saving.cpp).
+  std::vector<TSmallImage> PagesInStripOrder() const;
+  void SaveAllToFolder(const QString& folder, bool small);
+  void SaveAllToPdf(const QString& folder);
+  static bool WriteFile(const QString& path, const QByteArray& bytes, QString* error);
+  // A stored picture of type fType as a file of extension ext; empty (with *error) when it
+  // cannot be decoded or encoded.
+  static QByteArray PictureAs(const QByteArray& stored, int fType, const QString& ext, QString* error);
 
   db::Query IQuery;
   db::Query WIQuery;

@@ -1,0 +1,285 @@
+// The page strip: saving the selected page or all pages to disk.
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <cmath>
+
+#include "common/filetypes.h"
+#include "common/programfolder.h"
+#include "controls/appsplash.h"
+#include "controls/appwait.h"
+#include "controls/waitguard.h"
+#include "images/kelpoimagesframe.h"
+#include "images/savealldialogu.h"
+#include "platform/imaging/imageencoders.h"
+#include "platform/imaging/pdfimagewriter.h"
+#include "platform/imaging/thumbnails.h"
+#include "platform/ui/dialogservice.h"
+#include "platform/ui/filedialogs.h"
+
+namespace kelpo {
+
+namespace {
+
+const QString kPictureFilter =
+    QStringLiteral("JPG (*.jpg *.jpeg);;GIF (*.gif);;PNG (*.png);;TIFF (*.tif *.tiff);;PDF (*.pdf)");
+const QString kPdfFilter = QStringLiteral("PDF (*.pdf)");
+const QString kSavingFiles = QStringLiteral("Сохранение файлов...");
+const QString kSavingPdf = QStringLiteral("Сохранение pdf...");
+
+bool IsPicture(int fType) { return fType >= 1 && fType <= 6; }
+
+// Closes the progress panel however the loop ends.
+struct SplashGuard {
+  SplashGuard(const QString& caption) { AppSplash().Open(caption, 100); }
+  ~SplashGuard() { AppSplash().Close(); }
+};
+
+// (i - 1) x 100 / (n - 1) for page i of n, halves to the even neighbour.
+int Gauge(int i, int n) { return n > 1 ? static_cast<int>(std::rint((i - 1) * 100.0 / (n - 1))) : 100; }
+
+QString Positions(const QList<int>& positions) {
+  QStringList s;
+  for (int p : positions) s << QString::number(p);
+  return s.join(QStringLiteral(", "));
+}
+
+void ReportSkipped(const QList<int>& skipped) {
+  if (!skipped.isEmpty())
+    ShowWarning(QStringLiteral("Не сохранено страниц: %1 (позиции %2)").arg(skipped.size()).arg(Positions(skipped)));
+}
+
+}  // namespace
+
+QString TKelpoImagesFrame::CompleteSaveName(const QString& chosen, const QString& ext) {
+  // Only the file name is touched: the folders keep their capitals and dots.
+  const QString name = QFileInfo(chosen).fileName();
+  const QString folder = chosen.left(chosen.size() - name.size());
+  QString file = name;
+  if (QFileInfo(file).suffix().isEmpty()) {
+    file.remove(QLatin1Char('.'));
+    if (file.isEmpty()) return {};
+    file += QLatin1Char('.') + ext;
+  }
+  if (QFileInfo(file).completeBaseName().isEmpty()) return {};
+  return folder + LowerLatin(file);
+}
+
+bool TKelpoImagesFrame::WriteFile(const QString& path, const QByteArray& bytes, QString* error) {
+  QSaveFile file(path);
+  if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return true;
+  if (error)
+    *error = QStringLiteral("Не удалось записать файл %1:\r%2").arg(QDir::toNativeSeparators(path), file.errorString());
+  return false;
+}
+
+QByteArray TKelpoImagesFrame::PictureAs(const QByteArray& stored, int fType, const QString& ext, QString* error) {
+  const QString e = ext.toLower();
+  const std::optional<ImageFormat> format = PictureFormat(fType);
+  if (!format) return {};
+  // The stored bytes when they already are the chosen format: no second JPEG loss, every
+  // page of a multi-page TIFF kept.
+  const bool same = ((e == QLatin1String("jpg") || e == QLatin1String("jpeg")) && *format == ImageFormat::Jpeg) ||
+                    (e == QLatin1String("gif") && *format == ImageFormat::Gif) ||
+                    (e == QLatin1String("png") && *format == ImageFormat::Png) ||
+                    ((e == QLatin1String("tif") || e == QLatin1String("tiff")) && *format == ImageFormat::Tiff);
+  if (same) return stored;
+  const QImage image = DecodeImage(stored, *format);
+  if (image.isNull()) {
+    if (error) *error = QStringLiteral("Изображение страницы не удалось прочитать");
+    return {};
+  }
+  QByteArray out;
+  if (e == QLatin1String("jpg") || e == QLatin1String("jpeg"))
+    out = EncodeJpeg(image, 80);
+  else if (e == QLatin1String("gif"))
+    out = EncodeGif(image);
+  else if (e == QLatin1String("png"))
+    out = EncodePng(image);
+  else if (e == QLatin1String("tif") || e == QLatin1String("tiff"))
+    out = EncodeTiff(image);
+  else if (QImageWriter::supportedImageFormats().contains(e.toLatin1())) {
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    if (!QImageWriter(&buffer, e.toLatin1()).write(image)) out.clear();
+  } else {
+    if (error) *error = QStringLiteral("Формат файла не поддерживается: .") + e;
+    return {};
+  }
+  if (out.isEmpty() && error) *error = QStringLiteral("Не удалось записать изображение в формате ") + e.toUpper();
+  return out;
+}
+
+void TKelpoImagesFrame::SBtnClick() {
+  const int idx = Selected();
+  if (ImagesAr.empty() || idx < 0) return;
+  const TSmallImage im = ImageByIndex(idx);
+  const QString ext = FileTypeExt(im.FType);
+  if (BrowseFolder.isEmpty()) BrowseFolder = ProgramFolder();
+  QByteArray stored;
+  QString error;
+  if (IsPicture(im.FType)) {
+    bool read = false;
+    {
+      WaitGuard wait(AppWaitSplash());
+      read = GetImage(im, &stored);
+    }
+    if (!read) {
+      ShowError(QStringLiteral("Файл страницы %1 не удалось прочитать").arg(idx + 1));
+      return;
+    }
+    const QString chosen = FileDialogs().getSaveFileName(QString(), BrowseFolder, kPictureFilter, ext);
+    if (chosen.isEmpty()) return;
+    const QString path = CompleteSaveName(chosen, ext);
+    if (path.isEmpty()) return;
+    const QString suffix = QFileInfo(path).suffix();
+    WaitGuard wait(AppWaitSplash());
+    if (suffix.compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0) {
+      TPdfImageWriter pdf;
+      if (!pdf.Open(path)) {
+        ShowError(pdf.Error());
+        return;
+      }
+      if (!pdf.AddPicture(stored, *PictureFormat(im.FType))) {
+        ShowError(pdf.WriteFailed() ? pdf.Error() : QStringLiteral("Изображение страницы не удалось прочитать"));
+        return;
+      }
+      if (!pdf.Finish()) ShowError(pdf.Error());
+      return;
+    }
+    const QByteArray bytes = PictureAs(stored, im.FType, suffix, &error);
+    if (bytes.isEmpty()) {
+      ShowError(error);
+      return;
+    }
+    if (!WriteFile(path, bytes, &error)) ShowError(error);
+    return;
+  }
+  // Any other type (a PDF page too) is written as stored, under its own extension only.
+  const QString chosen =
+      FileDialogs().getSaveFileName(QString(), BrowseFolder, ext + QStringLiteral(" (*.") + ext.toLower() + QLatin1Char(')'), ext);
+  if (chosen.isEmpty()) return;
+  const QString path = CompleteSaveName(chosen, ext);
+  if (path.isEmpty()) return;
+  WaitGuard wait(AppWaitSplash());
+  if (!GetImage(im, &stored)) {
+    ShowError(QStringLiteral("Файл страницы %1 не удалось прочитать").arg(idx + 1));
+    return;
+  }
+  if (!WriteFile(path, stored, &error)) ShowError(error);
+}
+
+void TKelpoImagesFrame::SaveAllBtnClick() {
+  if (ImagesAr.empty()) return;
+  if (BrowseFolder.isEmpty()) BrowseFolder = ProgramFolder();
+  const QString folder = FileDialogs().getExistingDirectory(QStringLiteral("Выберите папку"), BrowseFolder);
+  if (folder.isEmpty()) return;
+  BrowseFolder = folder;
+  int index = -1;
+  bool small = false;
+  {
+    TSaveAllDialog dialog(this);
+    dialog.exec();
+    index = dialog.Index;
+    small = dialog.SaveSmall();
+  }
+  if (index == 0) SaveAllToFolder(folder, small);
+  if (index == 1) SaveAllToPdf(folder);
+}
+
+std::vector<TSmallImage> TKelpoImagesFrame::PagesInStripOrder() const {
+  std::vector<TSmallImage> pages = ImagesAr;
+  std::stable_sort(pages.begin(), pages.end(), [](const TSmallImage& a, const TSmallImage& b) { return a.Index < b.Index; });
+  return pages;
+}
+
+void TKelpoImagesFrame::SaveAllToFolder(const QString& folder, bool small) {
+  const std::vector<TSmallImage> pages = PagesInStripOrder();
+  const int n = static_cast<int>(pages.size());
+  const QDir dir(folder);
+  auto fileName = [&](int i) { return dir.filePath(QString::number(i) + QLatin1Char('.') + FileTypeExt(pages[i - 1].FType).toLower()); };
+  auto smallName = [&](int i) { return dir.filePath(QStringLiteral("small/") + QString::number(i) + QStringLiteral(".jpg")); };
+  int existing = 0;
+  for (int i = 1; i <= n; ++i) {
+    existing += QFileInfo::exists(fileName(i));
+    if (small && IsPicture(pages[i - 1].FType)) existing += QFileInfo::exists(smallName(i));
+  }
+  if (existing > 0 &&
+      !AskYesNo(QStringLiteral("В папке уже есть файлы с такими именами: %1. Заменить их?").arg(existing)))
+    return;
+  if (small && !dir.mkpath(QStringLiteral("small"))) {
+    ShowError(QStringLiteral("Не удалось создать папку ") + QDir::toNativeSeparators(dir.filePath(QStringLiteral("small"))));
+    return;
+  }
+  QList<int> skipped;
+  QString error;
+  {
+    SplashGuard splash(kSavingFiles);
+    for (int i = 1; i <= n; ++i) {
+      const TSmallImage& im = pages[i - 1];
+      const bool thumb = small && IsPicture(im.FType);
+      QByteArray bytes, smallBytes;
+      if (!GetImage(im, &bytes, thumb ? &smallBytes : nullptr)) {
+        skipped << i;
+      } else {
+        if (!WriteFile(fileName(i), bytes, &error)) break;
+        if (thumb && !smallBytes.isEmpty() && !WriteFile(smallName(i), smallBytes, &error)) break;
+      }
+      AppSplash().SetCaption(kSavingFiles + QStringLiteral("\nСохранено: %1 из %2").arg(i).arg(n));
+      AppSplash().SetPosition(Gauge(i, n));
+    }
+  }
+  if (!error.isEmpty()) ShowError(error);
+  ReportSkipped(skipped);
+}
+
+void TKelpoImagesFrame::SaveAllToPdf(const QString& folder) {
+  const std::vector<TSmallImage> pages = PagesInStripOrder();
+  const int n = static_cast<int>(pages.size());
+  if (std::none_of(pages.begin(), pages.end(), [](const TSmallImage& im) { return IsPicture(im.FType); })) {
+    ShowWarning(QStringLiteral("Нет графических файлов для сохранения в PDF"));
+    return;
+  }
+  const QString chosen = FileDialogs().getSaveFileName(QString(), folder, kPdfFilter, QStringLiteral("pdf"));
+  if (chosen.isEmpty()) return;
+  const QString path = CompleteSaveName(chosen, QStringLiteral("pdf"));
+  if (path.isEmpty()) return;
+  TPdfImageWriter pdf;
+  if (!pdf.Open(path)) {
+    ShowError(pdf.Error());
+    return;
+  }
+  QList<int> skipped;
+  {
+    SplashGuard splash(kSavingPdf);
+    for (int i = 1; i <= n && !pdf.WriteFailed(); ++i) {
+      const TSmallImage& im = pages[i - 1];
+      if (IsPicture(im.FType)) {
+        QByteArray bytes;
+        if (!GetImage(im, &bytes) || !pdf.AddPicture(bytes, *PictureFormat(im.FType))) skipped << i;
+      }
+      AppSplash().SetCaption(kSavingPdf + QStringLiteral("\nОбработано: %1 из %2").arg(i).arg(n));
+      AppSplash().SetPosition(Gauge(i, n));
+    }
+  }
+  if (pdf.WriteFailed()) {
+    pdf.Cancel();
+    ShowError(pdf.Error());
+    return;
+  }
+  if (pdf.PageCount() == 0) {
+    pdf.Cancel();
+    ShowError(QStringLiteral("Ни одну страницу не удалось прочитать, файл PDF не записан"));
+    return;
+  }
+  if (!pdf.Finish()) {
+    ShowError(pdf.Error());
+    return;
+  }
+  ReportSkipped(skipped);
+}
+
+}  // namespace kelpo

@@ -1,0 +1,239 @@
+// Saving pages to disk: the selected page through the save dialog, all pages into a folder
+// or one PDF, checked in the files written.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "common/programfolder.h"
+#include "controls/appsplash.h"
+#include "images/savealldialogu.h"
+#include "images/stripfixture.h"
+#include "platform/imaging/imagedecoder.h"
+#include "platform/imaging/imageencoders.h"
+#include "support/pdftools.h"
+#include "support/scripteddialogs.h"
+#include "support/scriptedfiledialogs.h"
+
+namespace kelpo::test {
+namespace {
+
+QByteArray Read(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList Files(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+class SavingTest : public StripTest {
+ protected:
+  void SetUp() override {
+    StripTest::SetUp();
+    ASSERT_TRUE(out_.isValid());
+  }
+  // Two JPG pages, a PDF, two TIF pages, each picture with its thumbnail.
+  void AddFivePages() {
+    QImage tif(40, 30, QImage::Format_RGB32);
+    tif.fill(Qt::yellow);
+    jpg1 = JpegOf(300, 200, Qt::red, 95);
+    jpg2 = JpegOf(100, 150, Qt::blue, 70);
+    tif1 = EncodeTiff(tif);
+    for (int k = 1; k <= 5; ++k) smalls[k] = JpegOf(10 * k, 10, Qt::gray);
+    AddPage(1, 1, 1, jpg1, smalls[1]);
+    AddPage(2, 2, 1, jpg2, smalls[2]);
+    AddPage(3, 3, 7, QByteArray("%PDF-1.4 stored"));
+    AddPage(4, 4, 5, tif1, smalls[4]);
+    AddPage(5, 5, 5, tif1 + QByteArray(), smalls[5]);
+    strip->RefreshBtnClick();
+    ASSERT_EQ(strip->ImagesAr.size(), 5u);
+  }
+  // Answers the next TSaveAllDialog: index -1 presses "Отмена".
+  void AnswerSaveAll(int index, bool small) {
+    auto* timer = new QTimer(strip);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, strip, [=] {
+      auto* d = strip->findChild<TSaveAllDialog*>();
+      if (!d || !d->isVisible()) return;
+      timer->deleteLater();
+      EXPECT_TRUE(d->RadioFolder->isChecked()) << "files in the folder at start";
+      EXPECT_FALSE(d->cxCheckBox1->isChecked());
+      (index == 1 ? d->RadioPdf : d->RadioFolder)->setChecked(true);
+      d->cxCheckBox1->setChecked(small);
+      QTest::mouseClick(index == -1 ? d->cxButton2 : d->cxButton1, Qt::LeftButton);
+    });
+    timer->start();
+  }
+  void SaveAll(const QString& folder, int index, bool small, const QString& pdfName = QString()) {
+    TestFileDialogs().answer(folder);
+    if (!pdfName.isEmpty()) TestFileDialogs().answer(pdfName);
+    AnswerSaveAll(index, small);
+    QTest::mouseClick(strip->SaveAllBtn, Qt::LeftButton);
+  }
+  QString Out(const QString& name = QString()) const { return name.isEmpty() ? out_.path() : out_.filePath(name); }
+
+  QTemporaryDir out_;
+  QByteArray jpg1, jpg2, tif1;
+  QByteArray smalls[6];
+};
+
+TEST_F(SavingTest, SaveAllIntoAFolderWritesTheStoredFilesAndThumbnailsAndAsksBeforeReplacing) {
+  AddFivePages();
+  SaveAll(Out(), 0, true);
+  EXPECT_EQ(Files(Out()), (QStringList{"1.jpg", "2.jpg", "3.pdf", "4.tif", "5.tif"}));
+  EXPECT_EQ(Files(Out("small")), (QStringList{"1.jpg", "2.jpg", "4.jpg", "5.jpg"}));
+  EXPECT_TRUE(Read(Out("1.jpg")) == jpg1);
+  EXPECT_TRUE(Read(Out("2.jpg")) == jpg2);
+  EXPECT_EQ(Read(Out("3.pdf")), QByteArray("%PDF-1.4 stored"));
+  EXPECT_TRUE(Read(Out("5.tif")) == tif1);
+  for (int k : {1, 2, 4, 5}) EXPECT_TRUE(Read(Out(QStringLiteral("small/%1.jpg").arg(k))) == smalls[k]) << k;
+  EXPECT_EQ(AppSplash().Caption(), QStringLiteral("Сохранение файлов...\nСохранено: 5 из 5"));
+  EXPECT_EQ(AppSplash().Position(), 100);
+  EXPECT_FALSE(AppSplash().isVisible());
+  EXPECT_TRUE(TestDialogs().shown.empty()) << TestDialogs().texts().join(" | ").toStdString();
+  EXPECT_EQ(TestFileDialogs().folders.value(0).toStdString(), ProgramFolder().toStdString())
+      << "the folder dialog starts in the program's folder";
+
+  // The user's own 2.jpg is there: "Нет" writes nothing.
+  QFile::remove(Out("small/1.jpg"));
+  QFile mine(Out("2.jpg"));
+  ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+  mine.write("mine");
+  mine.close();
+  TestDialogs().answer(mbNo);
+  SaveAll(Out(), 0, true);
+  EXPECT_EQ(TestDialogs().texts(), QStringList{QStringLiteral("В папке уже есть файлы с такими именами: 8. Заменить их?")});
+  EXPECT_EQ(Read(Out("2.jpg")), QByteArray("mine"));
+  EXPECT_FALSE(QFile::exists(Out("small/1.jpg")));
+  EXPECT_EQ(TestFileDialogs().folders.value(1).toStdString(), Out().toStdString()) << "the last folder chosen";
+
+  TestDialogs().clear();
+  TestDialogs().answer(mbYes);
+  SaveAll(Out(), 0, false);
+  EXPECT_EQ(TestDialogs().texts(), QStringList{QStringLiteral("В папке уже есть файлы с такими именами: 5. Заменить их?")});
+  EXPECT_TRUE(Read(Out("2.jpg")) == jpg2);
+  EXPECT_FALSE(QFile::exists(Out("small/1.jpg"))) << "no thumbnails without the box";
+}
+
+TEST_F(SavingTest, CancellingTheWayDialogAfterChoosingAFolderWritesNothing) {
+  AddFivePages();
+  SaveAll(Out(), -1, true);
+  EXPECT_TRUE(QDir(Out()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+  EXPECT_TRUE(TestFileDialogs().filters.size() == 1) << "no save dialog after the cancel";
+}
+
+TEST_F(SavingTest, SaveAllAsPdfHoldsThePicturePagesWithTheStoredJpegsUnchanged) {
+  AddFivePages();
+  SaveAll(Out(), 1, false, Out("Scans.Final"));  // a name with a dot and no known extension
+  ASSERT_EQ(TestFileDialogs().filters.size(), 2);
+  EXPECT_EQ(TestFileDialogs().filters[1], QStringLiteral("PDF (*.pdf)"));
+  EXPECT_EQ(TestFileDialogs().folders[1].toStdString(), Out().toStdString()) << "the save dialog starts in the chosen folder";
+  const QString pdf = Out("scans.final");
+  ASSERT_EQ(Files(Out()), QStringList{"scans.final"}) << Files(Out()).join(' ').toStdString();
+  EXPECT_EQ(QpdfProblems(pdf), QString());
+  EXPECT_EQ(PdfPageCount(pdf), 4);
+  const QStringList list = PdfImageList(pdf);
+  ASSERT_EQ(list.size(), 4);
+  for (const QString& l : list) EXPECT_TRUE(l.contains(QStringLiteral(" jpeg "))) << l.toStdString();
+  const std::vector<QByteArray> images = PdfImages(pdf);
+  ASSERT_EQ(images.size(), 4u);
+  EXPECT_TRUE(images[0] == jpg1);
+  EXPECT_TRUE(images[1] == jpg2);
+  EXPECT_EQ(AppSplash().Caption(), QStringLiteral("Сохранение pdf...\nОбработано: 5 из 5"));
+  EXPECT_FALSE(AppSplash().isVisible());
+  EXPECT_TRUE(TestDialogs().shown.empty()) << TestDialogs().texts().join(" | ").toStdString();
+}
+
+TEST_F(SavingTest, PagesThatCannotBeReadAreSkippedAndNamed) {
+  AddFivePages();
+  AddPage(6, 6, 4, QByteArray("not a png"));
+  strip->RefreshBtnClick();
+  dm_->WQuery.Close();
+  dm_->WQuery.SetSQL(QStringLiteral("delete from IMAGES where GUID=CHAR_TO_UUID('%1')").arg(Key(102)));
+  dm_->WQuery.ExecQuery();  // page 2 is gone behind the strip's back
+
+  SaveAll(Out(), 0, false);
+  EXPECT_EQ(Files(Out()), (QStringList{"1.jpg", "3.pdf", "4.tif", "5.tif", "6.png"}));
+  EXPECT_EQ(TestDialogs().texts(), QStringList{QStringLiteral("Не сохранено страниц: 1 (позиции 2)")});
+
+  TestDialogs().clear();
+  SaveAll(Out(), 1, false, Out("all.pdf"));
+  EXPECT_EQ(PdfPageCount(Out("all.pdf")), 3);
+  EXPECT_EQ(TestDialogs().texts(), QStringList{QStringLiteral("Не сохранено страниц: 2 (позиции 2, 6)")});
+}
+
+TEST_F(SavingTest, PdfOfARecordWithoutPicturesIsNotWritten) {
+  AddPage(1, 1, 10, QByteArray("doc"));
+  AddPage(2, 2, 7, QByteArray("%PDF"));
+  strip->RefreshBtnClick();
+  SaveAll(Out(), 1, false);
+  EXPECT_EQ(TestDialogs().texts(), QStringList{QStringLiteral("Нет графических файлов для сохранения в PDF")});
+  EXPECT_EQ(TestFileDialogs().filters.size(), 1) << "no save dialog";
+  EXPECT_TRUE(Files(Out()).isEmpty());
+}
+
+TEST_F(SavingTest, SaveOnePageByTheChosenExtension) {
+  AddFivePages();
+  AddPage(6, 6, 10, QByteArray("word bytes"));
+  strip->RefreshBtnClick();
+  QDir(Out()).mkpath(QStringLiteral("Scans.2024"));
+  const QString folder = Out("Scans.2024/");
+  const struct {
+    int row;
+    const char* chosen;
+    const char* written;
+  } cases[] = {{0, "лист", "лист.jpg"},  {0, "x.pdf", "x.pdf"}, {3, "Bild.PNG", "bild.png"},
+               {0, "Копия.GIF", "Копия.gif"}, {5, "Отчёт", "Отчёт.doc"}, {2, "Акт", "Акт.pdf"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    ClickThumbnail(c.row);
+    TestFileDialogs().clear();
+    TestFileDialogs().answer(folder + QString::fromUtf8(c.chosen));
+    QTest::mouseClick(strip->SBtn, Qt::LeftButton);
+    ASSERT_TRUE(QFile::exists(folder + QString::fromUtf8(c.written))) << Files(folder).join(' ').toStdString();
+  }
+  EXPECT_TRUE(Read(folder + "лист.jpg") == jpg1) << "the stored JPEG, not encoded again";
+  EXPECT_EQ(PdfPageCount(folder + "x.pdf"), 1);
+  EXPECT_TRUE(PdfImages(folder + "x.pdf").at(0) == jpg1);
+  EXPECT_EQ(DecodeImage(Read(folder + "bild.png"), ImageFormat::Png).size(), QSize(40, 30));
+  EXPECT_EQ(DecodeImage(Read(folder + "Копия.gif"), ImageFormat::Gif).size(), QSize(300, 200));
+  EXPECT_EQ(Read(folder + "Отчёт.doc"), QByteArray("word bytes"));
+  EXPECT_EQ(Read(folder + "Акт.pdf"), QByteArray("%PDF-1.4 stored"));
+  EXPECT_EQ(Files(folder).size(), 6);
+  EXPECT_TRUE(TestDialogs().shown.empty()) << TestDialogs().texts().join(" | ").toStdString();
+
+  // The filters offered: pictures any of the five formats, other pages only their own.
+  ClickThumbnail(5);
+  TestFileDialogs().clear();
+  QTest::mouseClick(strip->SBtn, Qt::LeftButton);  // cancelled
+  EXPECT_EQ(TestFileDialogs().filters, QStringList{QStringLiteral("DOC (*.doc)")});
+  ClickThumbnail(0);
+  TestFileDialogs().clear();
+  QTest::mouseClick(strip->SBtn, Qt::LeftButton);
+  EXPECT_EQ(TestFileDialogs().filters,
+            QStringList{QStringLiteral("JPG (*.jpg *.jpeg);;GIF (*.gif);;PNG (*.png);;TIFF (*.tif *.tiff);;PDF (*.pdf)")});
+  EXPECT_EQ(Files(folder).size(), 6);
+}
+
+TEST(SaveNameTest, OnlyTheFileNameIsCompletedAndLowerCased) {
+  const struct {
+    const char* chosen;
+    const char* ext;
+    const char* expected;
+  } cases[] = {{"/A.B/Scans.2024/List", "JPG", "/A.B/Scans.2024/list.jpg"},
+               {"/A.B/Scans.2024/My.List.", "JPG", "/A.B/Scans.2024/mylist.jpg"},
+               {"/Home/ЛИСТ.TIFF", "JPG", "/Home/ЛИСТ.tiff"},
+               {"/Home/.", "PDF", ""},
+               {"/Home/.pdf", "PDF", ""}};
+  for (const auto& c : cases)
+    EXPECT_EQ(TKelpoImagesFrame::CompleteSaveName(QString::fromUtf8(c.chosen), QLatin1String(c.ext)),
+              QString::fromUtf8(c.expected))
+        << c.chosen;
+}
+
+}  // namespace
+}  // namespace kelpo::test
