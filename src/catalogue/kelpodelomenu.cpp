@@ -1,6 +1,8 @@
 #include "catalogue/kelpodelomenu.h"
 
 #include "catalogue/menulayout.h"
+#include "catalogue/pageexport.h"
+#include "common/programfolder.h"
 #include "common/vars.h"
 #include "controls/aweblabel.h"
 #include "frames/frameswitch.h"
@@ -16,7 +18,8 @@ TKelpoDeloMenu::TKelpoDeloMenu(QWidget* owner) : TDeloMenu(owner) {
   ShowMenuLabel(FilterLabel, 110, QStringLiteral("Экспорт файлов"),
                 QStringLiteral("Экспорт всех файлов в делах и документах"));
   FilterLabel->SetCanSelect(true);
-  FilterLabel->setEnabled(false);  // the page-image export is not part of this build yet
+  BrowseFolder = ProgramFolder();
+  connect(FilterLabel, &TaWebLabel::OnSelect, this, &TKelpoDeloMenu::FilterLabelSelect);
   HideMenuLabel(FindLabel);
   HideMenuLabel(StatLabel);
 }
@@ -29,5 +32,7 @@ void TKelpoDeloMenu::ReportLabelSelect(QObject*) {
   ReportType = 1;
   PostFrameSwitch(16);
 }
+
+void TKelpoDeloMenu::FilterLabelSelect(QObject*) { RunPageExport(TExportSection::Delo, &BrowseFolder); }
 
 }  // namespace kelpo

@@ -1,6 +1,8 @@
 #include "catalogue/kelpodoc2menu.h"
 
 #include "catalogue/menulayout.h"
+#include "catalogue/pageexport.h"
+#include "common/programfolder.h"
 #include "common/vars.h"
 #include "controls/aweblabel.h"
 #include "frames/frameswitch.h"
@@ -16,7 +18,8 @@ TKelpoDoc2Menu::TKelpoDoc2Menu(QWidget* owner) : TDoc2Menu(owner) {
   ShowMenuLabel(FilterLabel, 110, QStringLiteral("Экспорт файлов"), QStringLiteral("Экспорт файлов"));
   ReportLabel->setEnabled(true);
   FilterLabel->SetCanSelect(false);
-  FilterLabel->setEnabled(false);  // the page-image export is not part of this build yet
+  BrowseFolder = ProgramFolder();
+  connect(FilterLabel, &TaWebLabel::OnSelect, this, &TKelpoDoc2Menu::FilterLabelSelect);
   HideMenuLabel(FindLabel);
   HideMenuLabel(StatLabel);
 }
@@ -29,5 +32,7 @@ void TKelpoDoc2Menu::ReportLabelSelect(QObject*) {
   ReportType = 2;
   PostFrameSwitch(16);
 }
+
+void TKelpoDoc2Menu::FilterLabelSelect(QObject*) { RunPageExport(TExportSection::Kat, &BrowseFolder); }
 
 }  // namespace kelpo

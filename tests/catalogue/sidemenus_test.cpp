@@ -14,6 +14,7 @@
 #include "catalogue/mainframefixture.h"
 #include "common/vars.h"
 #include "controls/aweblabel.h"
+#include "support/scriptedfiledialogs.h"
 
 using namespace kelpo;
 
@@ -56,12 +57,12 @@ TEST_F(CatalogueMenuTest, MenusStandFoldedInOrderWithTheirLinks) {
     EXPECT_EQ(menu->Button->font().family(), "Times New Roman");
   }
   all[2]->Button->click();  // unfolds the menu so that its links count as shown
-  EXPECT_EQ(shownLabels(all[2]), (QStringList{"110 Экспорт файлов FilterLabel (off)", "50 Список TableLabel",
+  EXPECT_EQ(shownLabels(all[2]), (QStringList{"110 Экспорт файлов FilterLabel", "50 Список TableLabel",
                                               "70 Карточка FormLabel", "90 Отчёты ReportLabel"}));
   all[1]->Button->click();
   EXPECT_EQ(shownLabels(all[1]), (QStringList{"50 Список TableLabel", "70 Карточка FormLabel"}));
   all[0]->Button->click();
-  EXPECT_EQ(shownLabels(all[0]), (QStringList{"110 Экспорт файлов FilterLabel (off)", "50 Список TableLabel",
+  EXPECT_EQ(shownLabels(all[0]), (QStringList{"110 Экспорт файлов FilterLabel", "50 Список TableLabel",
                                               "70 Карточка FormLabel", "90 Отчёты ReportLabel"}));
   EXPECT_EQ(all[0]->FilterLabel->toolTip(), "Экспорт всех файлов в делах и документах");
   // Unfolded down to the lowest link and 10 more; the hidden links add nothing.
@@ -135,14 +136,14 @@ TEST_F(CatalogueMenuTest, LinksPostTheirFramesAndReportKinds) {
   }
 }
 
-TEST_F(CatalogueMenuTest, ExportLinksWithoutTheExportDoNothing) {
+TEST_F(CatalogueMenuTest, ExportLinksOfASectionWithoutPagesDoNothing) {
   for (TBaseButtonFrame* menu : {main->KelpoDeloMenu1, main->KelpoDoc2Menu1}) {
     menu->ExpandOn();
     QCoreApplication::processEvents();
     Press(menu->FilterLabel);
     EXPECT_TRUE(switches.codes.empty());
-    EXPECT_FALSE(menu->FilterLabel->Selected());
   }
+  EXPECT_TRUE(test::TestFileDialogs().folders.isEmpty()) << "no folder dialog without pages";
 }
 
 }  // namespace
