@@ -57,6 +57,7 @@ TKelpoImagesFrame::TKelpoImagesFrame(QWidget* owner)
   };
   model_->Caption = [this](const TSmallImage& im) { return LoadSmallImage(im); };
   CreateWidgets();
+  SetupAnnotations();
   SLabel->SetParam(QStringLiteral("recn"), QString());
   SLabel->SetParam(QStringLiteral("sum"), QString());
   SetNoData();

@@ -194,6 +194,21 @@ class TKelpoImagesFrame : public TBaseFrame {
   // The folder dialog starts here: the program's folder, then the last folder chosen.
   QString BrowseFolder;
 
+  // ---- Annotations (kelpoimagesframe_anno.cpp)
+
+  // The annotation editor of the selected page; nothing without a selection.
+  void AnEditPropertiesButtonClick();
+  // The same while the editor's button is enabled.
+  void AnEditDblClick();
+  void AnnoAfterOpen(db::Dataset& DataSet);
+  void AnnoAfterInsert(db::Dataset& DataSet);
+  // The ANNO of one page; empty for an empty Guid.
+  QString LoadAnnotation(const QString& Guid);
+  // One page's GUID and ANNO, made on first use; open only while the editor is shown.
+  std::shared_ptr<db::Dataset> Anno;
+  std::shared_ptr<db::DataSource> DSAnno;
+  QString AnnoGuid;
+
   TThumbnailView* ImageMView = nullptr;
   QMenu* PopupMenu1 = nullptr;
   QAction *N1 = nullptr, *N2 = nullptr, *N3 = nullptr, *N4 = nullptr;
@@ -239,6 +254,9 @@ class TKelpoImagesFrame : public TBaseFrame {
   bool IsOwnDrag(const QMimeData* data, const char* format) const;
   QByteArray OwnerTag() const;
 
+  // Annotations (kelpoimagesframe_anno.cpp).
+  void SetupAnnotations();
+  void CreateAnno();
   // Saving (kelpoimagesframe_saving.cpp).
   std::vector<TSmallImage> PagesInStripOrder() const;
   void SaveAllToFolder(const QString& folder, bool small);
