@@ -126,6 +126,8 @@ void TKelpoImagesFrame::CreateWidgets() {
   connect(ClearBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::ClearBtnClick);
   connect(SBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::SBtnClick);
   connect(SaveAllBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::SaveAllBtnClick);
+  connect(FullBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::FullBtnClick);
+  connect(CloseBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::CloseBtnClick);
 
   AnPanel = new QWidget(this);
   AnPanel->setObjectName(QStringLiteral("AnPanel"));

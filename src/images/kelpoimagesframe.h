@@ -209,6 +209,14 @@ class TKelpoImagesFrame : public TBaseFrame {
   std::shared_ptr<db::DataSource> DSAnno;
   QString AnnoGuid;
 
+  // ---- Full screen (kelpoimagesframe_fullscreen.cpp)
+
+  // Shows the strip alone in TFullScreenForm until CloseBtn; then the strip is back in its
+  // place (its parent's layout or geometry), also when the view ended by an error.
+  void FullBtnClick();
+  // Closes the full-screen window the strip sits in.
+  void CloseBtnClick();
+
   TThumbnailView* ImageMView = nullptr;
   QMenu* PopupMenu1 = nullptr;
   QAction *N1 = nullptr, *N2 = nullptr, *N3 = nullptr, *N4 = nullptr;
