@@ -193,6 +193,11 @@ class TKelpoImagesFrame : public TBaseFrame {
   static QString CompleteSaveName(const QString& chosen, const QString& ext);
   // The folder dialog starts here: the program's folder, then the last folder chosen.
   QString BrowseFolder;
+  // The two ways of saving all pages, after the folder was chosen: the files (and with small
+  // their thumbnails) into folder, asking before replacing; the picture pages into one PDF
+  // whose name the save dialog asks for.
+  void SaveAllToFolder(const QString& folder, bool small);
+  void SaveAllToPdf(const QString& folder);
 
   // ---- Annotations (kelpoimagesframe_anno.cpp)
 
@@ -267,8 +272,6 @@ class TKelpoImagesFrame : public TBaseFrame {
   void CreateAnno();
   // Saving (kelpoimagesframe_saving.cpp).
   std::vector<TSmallImage> PagesInStripOrder() const;
-  void SaveAllToFolder(const QString& folder, bool small);
-  void SaveAllToPdf(const QString& folder);
   static bool WriteFile(const QString& path, const QByteArray& bytes, QString* error);
   // A stored picture of type fType as a file of extension ext; empty (with *error) when it
   // cannot be decoded or encoded.

@@ -1,0 +1,297 @@
+// Writing pages out of a real job file, offscreen: one record of 50 A4 JPEG pages saved as
+// one PDF by the strip, beside decoding and drawing them with QPdfWriter and beside a plain
+// loop that writes the stored bytes to one file; and the section export of the files' pages
+// (1,050) beside a plain loop writing the same query's blobs to numbered files.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <chrono>
+#include <memory>
+
+#include "catalogue/pageexport.h"
+#include "common/programfolder.h"
+#include "common/vars.h"
+#include "data/kelpodmod.h"
+#include "images/kelpoimagesframe.h"
+#include "platform/db/dataset.h"
+#include "platform/db/params.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/imaging/imageencoders.h"
+#include "platform/imaging/jpegcodec.h"
+#include "platform/ui/filedialogs.h"
+
+using namespace kelpo;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const char* kPdfRecord = "00000000-0000-0000-0000-000000000001";
+const char* kExportRecord = "00000000-0000-0000-0000-000000000002";
+constexpr int kPdfPages = 50;
+constexpr int kExportPages = 1000;
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+long MaxRssKb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+// An A4 page at 150 dpi with shading and text lines, compressed as a scan is.
+QImage A4Page(int seed) {
+  QImage image(1240, 1754, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) line[x] = qRgb(235 - (x % 7), 230 - (y % 5), 215 + ((x + y + seed) % 9));
+  }
+  QPainter p(&image);
+  QFont font = p.font();
+  font.setPixelSize(22);
+  p.setFont(font);
+  for (int y = 80; y < image.height(); y += 34) p.drawText(90, y, QStringLiteral("Лист %1, строка %2 — опись фонда").arg(seed).arg(y));
+  return image;
+}
+
+// The save dialog answers with the fixture's PDF path.
+class FixedSaveDialog : public FileDialogService {
+ public:
+  QString path;
+  QString getOpenFileName(const QString&, const QString&, const QString&) override { return {}; }
+  QStringList getOpenFileNames(const QString&, const QString&, const QString&) override { return {}; }
+  QString getSaveFileName(const QString&, const QString&, const QString&, const QString&) override { return path; }
+  QString getExistingDirectory(const QString&, const QString&) override { return {}; }
+};
+
+struct Fixture {
+  QTemporaryDir dir;
+  std::unique_ptr<TKelpoDM> dm;
+  std::unique_ptr<QWidget> window;
+  TKelpoImagesFrame* strip = nullptr;
+  qint64 storedBytes = 0;  // the PDF record's JPEGs
+  FixedSaveDialog dialogs;
+
+  Fixture() {
+    SetProgramFolder(dir.path());
+    QFile::copy(QStringLiteral(KELPO_PROGRAM_DIR "/Templates/kelpo10.fdb"), Path());
+    QFile::setPermissions(Path(), QFile::permissions(Path()) | QFile::WriteOwner);
+    Connections[0].User = QStringLiteral("SYSDBA");
+    Connections[0].Password = QStringLiteral("masterkey");
+    dm = std::make_unique<TKelpoDM>();
+    if (!dm->OpenLocalBase(Path())) qFatal("the job file does not open");
+    KelpoDM = dm.get();
+    BaseDM = dm.get();
+    int dnom = 0;
+    for (const char* key : {kPdfRecord, kExportRecord}) {
+      dm->WQuery.Close();
+      dm->WQuery.SetSQL(QStringLiteral("insert into KATALOG (GUID, KTYPE, DNOM) values (CHAR_TO_UUID('%1'), -1, %2)")
+                            .arg(QLatin1String(key))
+                            .arg(++dnom));
+      dm->WQuery.ExecQuery();
+      dm->WQuery.Close();
+    }
+    AddPages();
+    dm->HardRefresh(&dm->Delo);
+    window = std::make_unique<QWidget>();
+    window->resize(820, 520);
+    strip = new TKelpoImagesFrame(window.get());
+    strip->SetDataSet(&dm->Delo, &dm->DSDelo);
+    strip->setGeometry(0, 0, 800, 500);
+    window->show();
+    dm->Delo.Locate(QStringLiteral("GUID"), QLatin1String(kPdfRecord));
+    strip->ShowFrame();
+    SetFileDialogService(&dialogs);
+  }
+  ~Fixture() {
+    SetFileDialogService(nullptr);
+    window.reset();
+    dm.reset();
+    SetProgramFolder(QString());
+  }
+  QString Path() const { return dir.filePath(QStringLiteral("job.fdb")); }
+
+  void AddPages() {
+    db::Transaction tr(dm->ibase, db::Transaction::WriteOptions());
+    db::Query q(dm->ibase, &tr);
+    q.SetSQL(QStringLiteral(
+        "insert into IMAGES (GUID,GUID_REC,ID_TYPE,FILESIZE,HEIGHT,WIDTH,NOM,ORIGINAL_IMAGE,SMALL_IMAGE) "
+        "values (gen_uuid(),CHAR_TO_UUID(:R),1,:S,0,0,:NOM,:O,:SMALL)"));
+    QImage thumb(71, 100, QImage::Format_RGB32);
+    thumb.fill(Qt::lightGray);
+    const QByteArray small = EncodeJpeg(thumb, 80);
+    auto insert = [&](const char* rec, int nom, const QByteArray& original) {
+      q.Close();
+      q.ParamByName(QStringLiteral("R")).SetString(QLatin1String(rec));
+      q.ParamByName(QStringLiteral("S")).SetInteger(int(original.size()));
+      q.ParamByName(QStringLiteral("NOM")).SetInteger(nom);
+      q.ParamByName(QStringLiteral("O")).SetBytes(original);
+      q.ParamByName(QStringLiteral("SMALL")).SetBytes(small);
+      q.ExecQuery();
+    };
+    // Five distinct scans repeated: encoding 50 would only slow the set-up.
+    std::vector<QByteArray> scans;
+    for (int i = 0; i < 5; ++i) scans.push_back(EncodeJpeg(A4Page(i), 80));
+    for (int i = 0; i < kPdfPages; ++i) {
+      insert(kPdfRecord, i + 1, scans[i % 5]);
+      storedBytes += scans[i % 5].size();
+    }
+    QByteArray original(128 * 1024, '\0');
+    for (int i = 0; i < kExportPages; ++i) {
+      QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(original.data()), original.size() / 4);
+      insert(kExportRecord, i + 1, original);
+    }
+    q.Close();
+    tr.Commit();
+  }
+};
+
+std::unique_ptr<Fixture> g_fixture;
+
+Fixture& Shared() {
+  if (!g_fixture) g_fixture = std::make_unique<Fixture>();
+  return *g_fixture;
+}
+
+// The record's pages decoded and drawn one to a page, as QPdfWriter alone would do it.
+void QPdfWriterSide(const QString& path) {
+  QPdfWriter pdf(path);
+  pdf.setPageSize(QPageSize(QPageSize::A4));
+  pdf.setResolution(150);
+  QPainter painter(&pdf);
+  db::Query q(KelpoDM->ibase, &KelpoDM->ReadTrans);
+  q.SetSQL(QStringLiteral(
+      "select ORIGINAL_IMAGE from IMAGES where GUID_REC=CHAR_TO_UUID(:R) order by NOM"));
+  q.ParamByName(QStringLiteral("R")).SetString(QLatin1String(kPdfRecord));
+  bool first = true;
+  for (q.ExecQuery(); !q.Eof(); q.Next()) {
+    if (!first) pdf.newPage();
+    first = false;
+    const QImage image = DecodeJpeg(q.Fields(0).AsBytes());
+    const QRect page = painter.viewport();
+    const QSize fitted = image.size().scaled(page.size(), Qt::KeepAspectRatio);
+    painter.drawImage(QRect(QPoint((page.width() - fitted.width()) / 2, (page.height() - fitted.height()) / 2), fitted), image);
+  }
+  q.Close();
+}
+
+// One query, the stored bytes one after the other into one file.
+void PlainConcat(const QString& path) {
+  QFile out(path);
+  out.open(QIODevice::WriteOnly);
+  db::Query q(KelpoDM->ibase, &KelpoDM->ReadTrans);
+  q.SetSQL(QStringLiteral(
+      "select ORIGINAL_IMAGE from IMAGES where GUID_REC=CHAR_TO_UUID(:R) order by NOM"));
+  q.ParamByName(QStringLiteral("R")).SetString(QLatin1String(kPdfRecord));
+  for (q.ExecQuery(); !q.Eof(); q.Next()) out.write(q.Fields(0).AsBytes());
+  q.Close();
+}
+
+void RecordToPdf(benchmark::State& state) {
+  Fixture& f = Shared();
+  const QString ours = f.dir.filePath(QStringLiteral("ours.pdf"));
+  const QString theirs = f.dir.filePath(QStringLiteral("qpdfwriter.pdf"));
+  const QString plain = f.dir.filePath(QStringLiteral("plain.bin"));
+  f.dialogs.path = ours;
+  double oursMs = 0, qtMs = 0, plainMs = 0;
+  long rssGrowthKb = -1;
+  for (auto _ : state) {
+    const long rss0 = MaxRssKb();
+    const auto t0 = Clock::now();
+    f.strip->SaveAllToPdf(f.dir.path());
+    const auto t1 = Clock::now();
+    if (rssGrowthKb < 0) rssGrowthKb = MaxRssKb() - rss0;
+    QPdfWriterSide(theirs);
+    const auto t2 = Clock::now();
+    PlainConcat(plain);
+    const auto t3 = Clock::now();
+    oursMs += Ms(t0, t1);
+    qtMs += Ms(t1, t2);
+    plainMs += Ms(t2, t3);
+  }
+  const double n = double(state.iterations());
+  state.counters["strip_pdf_ms"] = oursMs / n;
+  state.counters["qpdfwriter_ms"] = qtMs / n;
+  state.counters["plain_ms"] = plainMs / n;
+  state.counters["vs_qpdfwriter"] = oursMs / qtMs;                  // goal <= 0.1
+  state.counters["vs_plain"] = plainMs > 0 ? oursMs / plainMs : 0;  // goal <= 1.3
+  // Goal <= 2048: what the PDF adds to the stored JPEGs, a page.
+  state.counters["overhead_bytes_a_page"] = double(QFileInfo(ours).size() - f.storedBytes) / kPdfPages;
+  state.counters["qpdfwriter_size_ratio"] = double(QFileInfo(theirs).size()) / double(f.storedBytes);
+  // The first run's growth of the peak: far below the record's 50 pages when streaming.
+  state.counters["peak_growth_kb"] = double(rssGrowthKb);
+  state.counters["stored_kb"] = double(f.storedBytes) / 1024;
+}
+
+// The same query's blobs to numbered files, thumbnails beside them.
+void PlainNumbered(const QString& folder) {
+  QDir(folder).mkpath(QStringLiteral("small"));
+  db::Query& q = KelpoDM->DeloExport;
+  q.Close();
+  int i = 0;
+  for (q.ExecQuery(); !q.Eof(); q.Next()) {
+    ++i;
+    QFile page(folder + QStringLiteral("/%1").arg(i));
+    page.open(QIODevice::WriteOnly);
+    page.write(q.FieldByName(QStringLiteral("ORIGINAL_IMAGE")).AsBytes());
+    QFile small(folder + QStringLiteral("/small/%1").arg(i));
+    small.open(QIODevice::WriteOnly);
+    small.write(q.FieldByName(QStringLiteral("SMALL_IMAGE")).AsBytes());
+  }
+  q.Close();
+}
+
+void SectionExport(benchmark::State& state) {
+  Fixture& f = Shared();
+  const QString ours = f.dir.filePath(QStringLiteral("export"));
+  const QString plain = f.dir.filePath(QStringLiteral("plain"));
+  QDir(ours).mkpath(QStringLiteral("small"));
+  const int n = TPageExport::Count(KelpoDM->ibase, KelpoDM->ReadTrans, TExportSection::Delo);
+  double oursMs = 0, plainMs = 0;
+  int i = 0;
+  for (auto _ : state) {
+    // Each side first every other time, so that the disk's moods hit both alike.
+    const bool oursFirst = (i++ % 2) == 0;
+    auto runOurs = [&] {
+      TPageExport exportPages(ours, KelpoDM->DeloExport, TExportSection::Delo, [](int, int) {});
+      exportPages.Run(n);
+    };
+    const auto t0 = Clock::now();
+    oursFirst ? runOurs() : PlainNumbered(plain);
+    const auto t1 = Clock::now();
+    oursFirst ? PlainNumbered(plain) : runOurs();
+    const auto t2 = Clock::now();
+    oursMs += oursFirst ? Ms(t0, t1) : Ms(t1, t2);
+    plainMs += oursFirst ? Ms(t1, t2) : Ms(t0, t1);
+  }
+  const double iterations = double(state.iterations());
+  state.counters["pages"] = n;
+  state.counters["export_ms"] = oursMs / iterations;
+  state.counters["plain_ms"] = plainMs / iterations;
+  state.counters["ratio"] = plainMs > 0 ? oursMs / plainMs : 0;  // goal <= 1.15
+}
+
+}  // namespace
+
+BENCHMARK(RecordToPdf)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(SectionExport)->Iterations(6)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!qEnvironmentVariableIsSet("FIREBIRD")) qputenv("FIREBIRD", KELPO_PROGRAM_DIR "/firebird");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  g_fixture.reset();
+  return 0;
+}
