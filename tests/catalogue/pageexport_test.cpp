@@ -180,6 +180,26 @@ TEST_F(PageExportTest, CancellingTheFolderDialogWritesNothing) {
   EXPECT_TRUE(TestDialogs().shown.empty());
 }
 
+TEST_F(PageExportTest, TheExportRunsWithoutTheMenuAndReportsEveryPage) {
+  AddRecord(1, "KTYPE, FNOM, KCODE", "0, NULL, 'К-1'");
+  AddPage(11, 1, 1, 1);
+  AddPage(12, 1, 2, 8, false);
+  AddRecord(2, "KTYPE, DNOM", "-1, 3");  // a file: not a card
+  AddPage(13, 2, 1, 1);
+  const int n = TPageExport::Count(dm_->ibase, dm_->ReadTrans, TExportSection::Kat);
+  ASSERT_EQ(n, 2);
+  ASSERT_TRUE(QDir(out_.path()).mkdir(QStringLiteral("small")));
+  std::vector<std::pair<int, int>> calls;
+  TPageExport pages(out_.path(), dm_->KatExport, TExportSection::Kat, [&](int i, int total) { calls.emplace_back(i, total); });
+  EXPECT_EQ(pages.ExistingTargets(), 0);
+  pages.Run(n);
+  EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
+  EXPECT_EQ(Files(), (QStringList{"К-1_1.JPG", "К-1_2.TXT"}));
+  EXPECT_EQ(Files("small"), QStringList{"К-1_1.jpg"});
+  EXPECT_EQ(pages.ExistingTargets(), 3);
+  EXPECT_EQ(pages.Written(), 2);
+}
+
 TEST(PageExportNamesTest, ProgressAndNames) {
   EXPECT_EQ(PageExportCaption(7, 40), QStringLiteral("Сохранение файлов...\nСохранено: 7 из 40"));
   const int gauges[][3] = {{7, 40, 18}, {1, 8, 12}, {3, 8, 38}, {40, 40, 100}, {5, 4, 100}};

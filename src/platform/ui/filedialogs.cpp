@@ -41,8 +41,14 @@ class QtFileDialogs final : public FileDialogService {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().first();
   }
+  // The program's folder browsers label the name field "Папка:".
   QString getExistingDirectory(const QString& caption, const QString& folder) override {
-    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, existingFolder(folder));
+    QFileDialog dialog(QApplication::activeWindow(), caption, existingFolder(folder));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Папка:"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
   }
 };
 
