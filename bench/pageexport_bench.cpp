@@ -178,7 +178,8 @@ void QPdfWriterSide(const QString& path) {
     first = false;
     const QImage image = DecodeJpeg(q.Fields(0).AsBytes());
     const QRect page = painter.viewport();
-    const QSize fitted = image.size().scaled(page.size(), Qt::KeepAspectRatio);
+    const double scale = std::min(double(page.width()) / image.width(), double(page.height()) / image.height());
+    const QSize fitted(int(image.width() * scale), int(image.height() * scale));
     painter.drawImage(QRect(QPoint((page.width() - fitted.width()) / 2, (page.height() - fitted.height()) / 2), fitted), image);
   }
   q.Close();
