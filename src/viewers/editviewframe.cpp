@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <exception>
 
 #include "platform/ui/dialogservice.h"
 #include "viewers/viewerowner.h"
@@ -75,10 +76,13 @@ bool TEditViewFrame::Store() {
   SaveBtn->setEnabled(false);
   CancelBtn->setEnabled(false);
   if (!Owner()) return false;
-  if (!Owner()->SaveStream(bytes, PageGuid)) {
+  try {
+    Owner()->SaveStream(bytes, PageGuid);
+  } catch (const std::exception& e) {
     // Nothing was stored: the typing stays, and can be saved again.
     SaveBtn->setEnabled(true);
     CancelBtn->setEnabled(true);
+    ShowError(QString::fromUtf8(e.what()));
     return false;
   }
   MStream = bytes;

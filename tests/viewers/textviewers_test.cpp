@@ -148,6 +148,18 @@ TEST_F(TextViewerTest, LeavingAPageAsksAndYesSavesIntoThatPage) {
   EXPECT_EQ(owner_.saves.size(), 1u);
 }
 
+TEST_F(TextViewerTest, AFailedSaveKeepsTheTypingAndSaysWhy) {
+  txt->LoadTxt(kCp1251Crlf, false);
+  txt->cxMemo1->moveCursor(QTextCursor::End);
+  TypeText(txt->cxMemo1, QStringLiteral("z"));
+  owner_.fail = true;
+  txt->SaveBtn->click();
+  EXPECT_EQ(TestDialogs().texts(), QStringList{QStringLiteral("Страница удалена")});
+  EXPECT_TRUE(txt->SaveBtn->isEnabled());
+  EXPECT_EQ(owner_.reloads, 0);
+  EXPECT_TRUE(txt->cxMemo1->toPlainText().endsWith(QLatin1Char('z')));
+}
+
 TEST_F(TextViewerTest, ReadOnlyDisablesTheMemo) {
   txt->LoadTxt(kCp1251Crlf, true);
   EXPECT_FALSE(txt->cxMemo1->isEnabled());

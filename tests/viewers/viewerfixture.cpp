@@ -15,6 +15,7 @@
 
 #include "common/externalapps.h"
 #include "common/tempfolder.h"
+#include "support/scripteddialogs.h"
 
 namespace kelpo::test {
 namespace {
@@ -56,7 +57,10 @@ void ViewerTest::SetUp() {
   ASSERT_FALSE(TempFolder().isEmpty());
 }
 
-void ViewerTest::TearDown() { RemoveTempFolder(); }
+void ViewerTest::TearDown() {
+  TestDialogs().failOnUnscripted = false;
+  RemoveTempFolder();
+}
 
 QStringList ViewerTest::TempFiles() {
   QStringList names;

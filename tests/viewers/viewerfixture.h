@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QString>
 #include <QStringList>
+#include <stdexcept>
 #include <vector>
 
 class QWidget;
@@ -24,9 +25,9 @@ struct RecordingOwner : TViewerOwner {
     QByteArray bytes;
     QString guid;
   };
-  bool SaveStream(const QByteArray& stream, const QString& guid) override {
+  void SaveStream(const QByteArray& stream, const QString& guid) override {
+    if (fail) throw std::runtime_error("Страница удалена");
     saves.push_back({stream, guid});
-    return true;
   }
   void ViewPicFromBase() override { ++reloads; }
   QString SelectedGuid() const override { return selected; }
@@ -34,6 +35,7 @@ struct RecordingOwner : TViewerOwner {
   std::vector<Saved> saves;
   int reloads = 0;
   QString selected = QStringLiteral("PAGE-1");
+  bool fail = false;  // SaveStream throws, as the strip does for a page that is gone
 };
 
 // Takes the file URLs that the program hands to the system's default program.
