@@ -63,14 +63,20 @@ TAviViewFrame::TAviViewFrame(TViewerOwner* owner, QWidget* parent) : TViewerFram
     VolumeSlider->setEnabled(false);
     SoundLabel->setText(QStringLiteral("Без звука: нет устройства вывода звука"));
   }
-  auto* bar = new QHBoxLayout(Bar);
-  bar->setContentsMargins(2, 2, 2, 2);
+  // The note on sound has a line of its own, so that the position slider keeps its room.
+  auto* rows = new QVBoxLayout(Bar);
+  rows->setContentsMargins(2, 2, 2, 2);
+  rows->setSpacing(2);
+  auto* bar = new QHBoxLayout;
   bar->addWidget(PlayBtn);
   bar->addWidget(StopBtn);
   bar->addWidget(PosSlider, 1);
   bar->addWidget(TimeLabel);
   bar->addWidget(VolumeSlider);
-  bar->addWidget(SoundLabel);
+  rows->addLayout(bar);
+  rows->addWidget(SoundLabel);
+  SoundLabel->setWordWrap(true);
+  SoundLabel->setVisible(!Audio);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
