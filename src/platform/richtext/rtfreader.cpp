@@ -1,5 +1,7 @@
 #include "platform/richtext/rtfreader.h"
 
+#include <algorithm>
+
 #include <QColor>
 #include <QHash>
 #include <QStringDecoder>
@@ -219,6 +221,12 @@ class RtfParser {
     const bool starred = starred_;
     starred_ = false;
     const bool destination = groupStart_;
+    if (w == "bin") {
+      // Raw bytes follow, braces among them: they must not count as groups.
+      pos_ = std::min(in_.size(), pos_ + std::max(0, param));
+      if (st_.dest == Dest::Text) dropped_ = true;
+      return;
+    }
     if (st_.dest == Dest::Skip) return;
     if (IsDroppedDestination(w)) {
       if (st_.dest == Dest::Text) dropped_ = true;

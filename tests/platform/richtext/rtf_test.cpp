@@ -61,6 +61,7 @@ TEST(RtfReader, PicturesObjectsAndTablesAreReportedAsDropped) {
   };
   const Case cases[] = {
       {"{\\rtf1 a{\\pict\\pngblip 89504e47}b}", "ab", true},
+      {"{\\rtf1 a{\\pict\\wmetafile8\\bin4 }}{{}b}", "ab", true},
       {"{\\rtf1 a{\\*\\shppict{\\pict\\jpegblip ffd8}}{\\nonshppict{\\pict\\wmetafile8 0100}}b}", "ab", true},
       {"{\\rtf1 a{\\object\\objemb{\\*\\objdata 0102}{\\result x}}b}", "ab", true},
       {"{\\rtf1\\trowd\\cellx1000\\cellx2000 \\intbl a\\cell b\\cell\\row c}", "a\tb\t\nc", true},
