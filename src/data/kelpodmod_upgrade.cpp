@@ -315,6 +315,7 @@ bool TKelpoDM::RunUpgradeStep(const TUpgradeStepSpec& spec, const QString& fname
   // Leaves the old file as the step found it, closed, and the main connection set for UTF8.
   const auto giveUp = [&] {
     cibase.Close();
+    cibase.SetForcedWrites(-1);
     ibase.Close();
     ibase.SetCharSet(QStringLiteral("UTF8"));
     files.RemoveTransient();
@@ -341,6 +342,9 @@ bool TKelpoDM::RunUpgradeStep(const TUpgradeStepSpec& spec, const QString& fname
   cibase.SetPassword(ibase.Password());
   cibase.SetDatabaseName(files.TransientPath());
   cibase.SetCharSet(QLatin1String(spec.newCharSet));
+  // The new file is nobody's until the swap: written without a disk flush per page, made
+  // safe in one go before it takes the user's path.
+  cibase.SetForcedWrites(0);
   try {
     cibase.Open();
     ibase.CloseDataSets();
@@ -384,10 +388,21 @@ bool TKelpoDM::RunUpgradeStep(const TUpgradeStepSpec& spec, const QString& fname
   }
   TUpgradeFiles::Hook("rows copied");
 
-  // Everything is committed; the engine writes the file out as it detaches.
+  // Everything is committed: forced writes back on for the user's work, and the engine
+  // writes the file out as it detaches (the swap flushes it to the disk once more).
   cibase.Close();
   ibase.Close();
   ibase.SetCharSet(QStringLiteral("UTF8"));
+  cibase.SetForcedWrites(1);
+  try {
+    cibase.Open();
+    cibase.Close();
+  } catch (const db::DbError& e) {
+    cibase.SetForcedWrites(-1);
+    files.RemoveTransient();
+    return fail(e.Message().trimmed());
+  }
+  cibase.SetForcedWrites(-1);
   QString backup;
   if (!files.Swap(&backup, &error)) {
     if (QFileInfo::exists(fname)) files.RemoveTransient();

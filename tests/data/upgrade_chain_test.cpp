@@ -93,6 +93,8 @@ TEST_P(EveryVersion, BlankFileOpensAsVersion10WithABackupPerStep) {
   ExpectBackupsFrom(version);
   EXPECT_EQ(Files().size(), 1 + 10 - version);
   EXPECT_EQ(ReadRows(Path(), QStringLiteral("select count(*) as N from KATALOG"))[0]["N"].toInt(), 0);
+  // The copy was written without forced writes; the user's file has them again.
+  EXPECT_EQ(ReadRows(Path(), QStringLiteral("select MON$FORCED_WRITES as W from MON$DATABASE"))[0]["W"].toInt(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, EveryVersion, ::testing::Range(3, 10));
