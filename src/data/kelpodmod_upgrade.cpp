@@ -441,9 +441,11 @@ void TKelpoDM::RecoverInterruptedUpgrade(const QString& Path) {
 
 void TKelpoDM::ReportDroppedRows() {
   if (droppedRecords_ > 0 || droppedPages_ > 0) {
-    MessageDlg(QStringLiteral("При обновлении БД не перенесены записи каталога, не относящиеся ни к делу, ни к "
-                              "документу дела, ни к каталожной карточке: %1, и их изображения вместе с "
-                              "изображениями без записи: %2.\rОни остались в файле %3.")
+    MessageDlg(QStringLiteral("При обновлении БД перенесены не все данные.\r"
+                              "Не перенесены записи, которые не являются ни делом, ни документом дела, ни "
+                              "каталожной карточкой: %1.\r"
+                              "Не перенесены изображения этих записей и изображения без записи: %2.\r"
+                              "Эти данные остались в файле %3.")
                    .arg(droppedRecords_)
                    .arg(droppedPages_)
                    .arg(droppedBackup_),

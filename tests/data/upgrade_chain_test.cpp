@@ -138,8 +138,8 @@ TEST_F(ChainTest, Version3FileBecomesVersion10WithKindsReferencesAndNewThumbnail
   ASSERT_TRUE(dm_->OpenLocalBase(Path())) << Shown().join(QLatin1Char('|')).toStdString();
   ASSERT_EQ(Shown().size(), 2) << Shown().join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(Shown()[0], kAnnouncement);
-  EXPECT_TRUE(Shown()[1].contains(QStringLiteral(": 2,"))) << Shown()[1].toStdString();
-  EXPECT_TRUE(Shown()[1].contains(QStringLiteral(": 2.\n"))) << Shown()[1].toStdString();
+  EXPECT_TRUE(Shown()[1].contains(QStringLiteral("каталожной карточкой: 2.\n"))) << Shown()[1].toStdString();
+  EXPECT_TRUE(Shown()[1].contains(QStringLiteral("без записи: 2.\n"))) << Shown()[1].toStdString();
   EXPECT_TRUE(Shown()[1].contains(Path(QStringLiteral("~3~a.fdb")))) << Shown()[1].toStdString();
   dm_->CloseBase();
   EXPECT_EQ(VersionOf(Path()), 10);
