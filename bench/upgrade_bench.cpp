@@ -2,7 +2,8 @@
 // pages of 20 KB (incompressible) with thumbnails, beside a baseline in the same run: a copy of
 // the version-10 template holding the same rows in staging tables without triggers, moved into
 // the real tables by three "insert ... select" and one commit. Goal: at most twice the baseline.
-// Peak memory is reported before and after the step: it must not grow with the page count.
+// Peak memory is reported before and after the step, for 2,500 and 10,000 pages: it must not
+// grow with the page count.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -26,7 +27,6 @@ using namespace kelpo;
 namespace {
 
 constexpr int kRecords = 10000;
-constexpr int kPages = 10000;
 constexpr int kPageBytes = 20 * 1024;
 constexpr int kThumbBytes = 3 * 1024;
 
@@ -52,9 +52,9 @@ long PeakRssMb() {
   return u.ru_maxrss / 1024;
 }
 
-// The rows of the run into tables of the given names (the real ones of a version-9 file, or
-// staging tables of the baseline).
-void Fill(const QString& path, const QString& charSet, const QString& katalog, const QString& images) {
+// The rows of the run (10,000 records, the given number of pages) into tables of the given
+// names (the real ones of a version-9 file, or staging tables of the baseline).
+void Fill(const QString& path, const QString& charSet, const QString& katalog, const QString& images, int pages) {
   db::Database d;
   d.SetDatabaseName(path);
   d.SetCharSet(charSet);
@@ -81,7 +81,7 @@ void Fill(const QString& path, const QString& charSet, const QString& katalog, c
                             "SMALL_IMAGE) values (CHAR_TO_UUID(:GUID),CHAR_TO_UUID(:REC),1,1,:FILESIZE,1000,700,"
                             "'подпись',:ORIGINAL_IMAGE,:SMALL_IMAGE)")
                  .arg(images));
-    for (int i = 1; i <= kPages; ++i) {
+    for (int i = 1; i <= pages; ++i) {
       q.ParamByName(QStringLiteral("GUID")).SetString(Key(100000 + i));
       q.ParamByName(QStringLiteral("REC")).SetString(Key(1 + (i - 1) % kRecords));
       q.ParamByName(QStringLiteral("FILESIZE")).SetInteger(kPageBytes);
@@ -122,11 +122,12 @@ void BM_ConvertTo10AgainstInsertSelect(benchmark::State& state) {
                              "WIDTH integer, ANNO blob sub_type text, ORIGINAL_IMAGE blob, SMALL_IMAGE blob)"));
     d.Close();
   }
-  Fill(baseline, QStringLiteral("UTF8"), QStringLiteral("STAGE_KATALOG"), QStringLiteral("STAGE_IMAGES"));
+  const int pages = static_cast<int>(state.range(0));
+  Fill(baseline, QStringLiteral("UTF8"), QStringLiteral("STAGE_KATALOG"), QStringLiteral("STAGE_IMAGES"), pages);
 
   const QString old = dir.filePath(QStringLiteral("a.fdb"));
   Copy(templates + QStringLiteral("kelpo9.fdb"), old);
-  Fill(old, QStringLiteral("UTF8"), QStringLiteral("KATALOG"), QStringLiteral("IMAGES"));
+  Fill(old, QStringLiteral("UTF8"), QStringLiteral("KATALOG"), QStringLiteral("IMAGES"), pages);
   const long rssBefore = PeakRssMb();
 
   for (auto _ : state) {
@@ -168,7 +169,9 @@ void BM_ConvertTo10AgainstInsertSelect(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_ConvertTo10AgainstInsertSelect)->Iterations(1)->Unit(benchmark::kSecond);
+// The smaller run first: the peak memory is the process's, so a step whose memory grew with the
+// page count would raise it in the larger run.
+BENCHMARK(BM_ConvertTo10AgainstInsertSelect)->Arg(2500)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
