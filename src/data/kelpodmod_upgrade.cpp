@@ -198,7 +198,7 @@ bool TKelpoDM::ConvertTo10(const QString& fname) {
 }
 
 bool TKelpoDM::CopyStep(const TCopyPlan& plan, const QString& fname) {
-  return RunUpgradeStep(plan.spec, fname, [&] { CopyTables(plan); });
+  return RunUpgradeStep(plan.step, fname, [&] { CopyTables(plan); });
 }
 
 void TKelpoDM::CopyTables(const TCopyPlan& plan) {
@@ -303,9 +303,9 @@ void TKelpoDM::CopyTables(const TCopyPlan& plan) {
   }
 }
 
-bool TKelpoDM::RunUpgradeStep(const TUpgradeStepSpec& spec, const QString& fname, const std::function<void()>& copy) {
-  const TUpgradeFiles files(fname, spec.from);
-  const QString templ = ProgramFolder() + QStringLiteral("Templates/") + QLatin1String(spec.templateName) +
+bool TKelpoDM::RunUpgradeStep(const TUpgradeStepInfo& step, const QString& fname, const std::function<void()>& copy) {
+  const TUpgradeFiles files(fname, step.from);
+  const QString templ = ProgramFolder() + QStringLiteral("Templates/") + QLatin1String(step.templateName) +
                         QStringLiteral(".fdb");
   const auto fail = [&](const QString& reason) {
     MessageDlg(kConversionError + (reason.isEmpty() ? QString() : QStringLiteral("\r") + reason),
@@ -341,7 +341,7 @@ bool TKelpoDM::RunUpgradeStep(const TUpgradeStepSpec& spec, const QString& fname
   cibase.SetUserName(ibase.UserName());
   cibase.SetPassword(ibase.Password());
   cibase.SetDatabaseName(files.TransientPath());
-  cibase.SetCharSet(QLatin1String(spec.newCharSet));
+  cibase.SetCharSet(QLatin1String(step.newCharSet));
   // The new file is nobody's until the swap: written without a disk flush per page, made
   // safe in one go before it takes the user's path.
   cibase.SetForcedWrites(0);
@@ -349,7 +349,7 @@ bool TKelpoDM::RunUpgradeStep(const TUpgradeStepSpec& spec, const QString& fname
     cibase.Open();
     ibase.CloseDataSets();
     ibase.Close();
-    ibase.SetCharSet(QLatin1String(spec.oldCharSet));
+    ibase.SetCharSet(QLatin1String(step.oldCharSet));
     ibase.Open();
   } catch (const db::DbError& e) {
     giveUp();
@@ -408,7 +408,7 @@ bool TKelpoDM::RunUpgradeStep(const TUpgradeStepSpec& spec, const QString& fname
     if (QFileInfo::exists(fname)) files.RemoveTransient();
     return fail(error);
   }
-  if (spec.from == kV3) droppedBackup_ = backup;
+  if (step.from == kV3) droppedBackup_ = backup;
   try {
     ibase.Open();
   } catch (const db::DbError& e) {
