@@ -62,6 +62,7 @@ void Database::Attach(bool create, const QString& defaultCharSet, int pageSize) 
       dpb->insertString(st, isc_dpb_lc_ctype, charSet_.toLatin1().constData());
       dpb->insertInt(st, isc_dpb_sql_dialect, dialect_);
       dpb->insertString(st, isc_dpb_config, "Providers=Engine12");
+      if (forcedWrites_ >= 0) dpb->insertInt(st, isc_dpb_force_write, forcedWrites_);
       const QByteArray file = QDir::toNativeSeparators(path_).toUtf8();
       if (create) {
         dpb->insertInt(st, isc_dpb_page_size, pageSize);

@@ -61,6 +61,10 @@ class Database {
   QString CharSet() const { return charSet_; }
   void SetSqlDialect(int dialect) { dialect_ = dialect; }
   int SqlDialect() const { return dialect_; }
+  // Changes the file's forced writes (each page written through to the disk) at the next
+  // Open: 0 off, 1 on, -1 (the default) leaves the file's setting. The change stays with the
+  // file; it needs the rights of the file's owner.
+  void SetForcedWrites(int mode) { forcedWrites_ = mode; }
 
   // Attaches; throws DbError with the engine's reason (no database, older on-disk format,
   // file locked by another engine). Open on an open connection does nothing.
@@ -124,6 +128,7 @@ class Database {
 
   QString path_, user_ = QStringLiteral("SYSDBA"), password_, role_, charSet_ = QStringLiteral("UTF8");
   int dialect_ = 3;
+  int forcedWrites_ = -1;
   Firebird::IAttachment* attachment_ = nullptr;
   quint64 generation_ = 0;
   std::unique_ptr<TextCodec> codec_;
