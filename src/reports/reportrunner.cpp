@@ -99,6 +99,16 @@ bool RunPhpReport(const QString& Template, const QString& DbName, const QString&
                    Preview ? QStringLiteral("1") : QStringLiteral("0")};
   args += QProcess::splitCommand(filled);
 
+  // The output file is made here, so that a failure names it instead of passing for a failure
+  // to start the interpreter.
+  {
+    QFile out(outFile);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      ShowError(QStringLiteral("Не удалось создать файл отчёта %1: %2").arg(outFile, out.errorString()));
+      return false;
+    }
+  }
+
   QProcess process;
   process.setProgram(QStringLiteral("php"));
   process.setArguments(args);
@@ -123,6 +133,7 @@ bool RunPhpReport(const QString& Template, const QString& DbName, const QString&
     started = process.error() != QProcess::FailedToStart;
   }
   if (!started) {
+    QFile::remove(outFile);
     ShowError(QStringLiteral("Не удалось запустить интерпретатор PHP (php): %1").arg(process.errorString()));
     return false;
   }

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -154,6 +155,22 @@ TEST_F(ReportRunnerTest, MissingInterpreterIsReportedAndGivesNoFile) {
   EXPECT_TRUE(html.isEmpty());
   ASSERT_EQ(test::TestDialogs().shown.size(), 1u);
   EXPECT_TRUE(test::TestDialogs().shown[0].text.startsWith("Не удалось запустить интерпретатор PHP"));
+}
+
+TEST_F(ReportRunnerTest, OutputFileThatCannotBeMadeIsNamedNotTakenForTheInterpreter) {
+  const QString tpl = writeTemplate("args.php", kArgsTemplate);
+  const QString temp = TempFolder();
+  // An immutable folder refuses new files even to root.
+  if (QProcess::execute("chattr", {"+i", temp}) != 0) GTEST_SKIP() << "chattr +i is not available here";
+  QString html = "stale";
+  const bool ok = RunPhpReport(tpl, "db", "u", html, false, "", "p");
+  QProcess::execute("chattr", {"-i", temp});
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(html.isEmpty());
+  ASSERT_EQ(test::TestDialogs().shown.size(), 1u);
+  const QString text = test::TestDialogs().shown[0].text;
+  EXPECT_TRUE(text.startsWith("Не удалось создать файл отчёта " + temp)) << text.toStdString();
+  EXPECT_FALSE(text.contains("PHP"));
 }
 
 TEST_F(ReportRunnerTest, WindowsKeepWorkingUnderTheWaitWindowWhileItRuns) {
