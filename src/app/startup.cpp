@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include "app/kelpoabout.h"
+#include "app/kelpomainframeu.h"
 #include "app/mainform.h"
 #include "common/globprocs.h"
 #include "common/kelpovars.h"
@@ -20,6 +21,7 @@
 #include "platform/db/fbclient.h"
 #include "platform/db/fbenvironment.h"
 #include "platform/db/firebirdroot.h"
+#include "platform/system/endsignals.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/kelpoapplication.h"
 
@@ -76,8 +78,20 @@ bool PrepareSession() {
   return true;
 }
 
+void EndProgramOnSignal() {
+  if (MainForm && MainForm->KelpoMainFrame && MainForm->KelpoMainFrame->CurrentFrame) {
+    try {
+      MainForm->KelpoMainFrame->CurrentFrame->ExitFrame();
+    } catch (...) {
+      // The record cannot be posted (a required field is empty): the session ends anyway.
+    }
+  }
+  QCoreApplication::exit(0);  // no close question; every nested event loop ends too
+}
+
 int RunKelpo(int argc, char** argv) {
   KelpoApplication app(argc, argv);
+  EndSignalWatcher endSignals([](int) { EndProgramOnSignal(); });
   RegisterLookupEditor();  // the wait window needs no registration: its messages are Qt's own
   db::PrepareFirebirdEnvironment(ProgramFolder());
   if (!PrepareSession()) return 1;

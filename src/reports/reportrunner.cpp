@@ -15,6 +15,7 @@
 #include "common/tempfolder.h"
 #include "controls/appwait.h"
 #include "controls/waitguard.h"
+#include "platform/system/endsignals.h"
 #include "platform/ui/dialogservice.h"
 #include "reports/integerintervalform.h"
 
@@ -118,6 +119,7 @@ bool RunPhpReport(const QString& Template, const QString& DbName, const QString&
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("KELPO_TEMP"), TempFolder());
   process.setProcessEnvironment(env);
+  UnblockEndSignalsInChild(process);
 
   bool started = false;
   {

@@ -1,5 +1,6 @@
 // Running report templates through the PHP interpreter, and the report parameters.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QApplication>
 #include <QDir>
@@ -171,6 +172,26 @@ TEST_F(ReportRunnerTest, OutputFileThatCannotBeMadeIsNamedNotTakenForTheInterpre
   const QString text = test::TestDialogs().shown[0].text;
   EXPECT_TRUE(text.startsWith("Не удалось создать файл отчёта " + temp)) << text.toStdString();
   EXPECT_FALSE(text.contains("PHP"));
+}
+
+TEST_F(ReportRunnerTest, InterpreterGetsTheEndingSignalsTheProgramBlocks) {
+  // The program blocks them from the top of main; a template must still end on logout.
+  const QString tpl = writeTemplate("mask.php", R"(<?php
+foreach (file('/proc/self/status') as $line)
+  if (strncmp($line, 'SigBlk:', 7) === 0) echo trim(substr($line, 7));
+)");
+  sigset_t set, old;
+  sigemptyset(&set);
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, s);
+  pthread_sigmask(SIG_BLOCK, &set, &old);
+  QString html;
+  const bool ok = RunPhpReport(tpl, "db", "u", html, false, "", "p");
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  ASSERT_TRUE(ok);
+  bool parsed = false;
+  const qulonglong blocked = QString::fromLatin1(read(html)).toULongLong(&parsed, 16);
+  ASSERT_TRUE(parsed) << read(html).toStdString();
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) EXPECT_EQ(blocked & (1ull << (s - 1)), 0u) << s;
 }
 
 TEST_F(ReportRunnerTest, WindowsKeepWorkingUnderTheWaitWindowWhileItRuns) {
