@@ -115,7 +115,8 @@ QString CheckLockFolder(const QString& lockFolder) {
   } else {
     for (const QString& name : QDir(lockFolder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
       const QByteArray file = QFile::encodeName(QDir(lockFolder).filePath(name));
-      if (::access(file.constData(), R_OK | W_OK) != 0) denied << QDir(lockFolder).filePath(name);
+      // A lock file may go meanwhile (the engine removes it with its last process).
+      if (::access(file.constData(), R_OK | W_OK) != 0 && errno != ENOENT) denied << QDir(lockFolder).filePath(name);
     }
   }
   if (denied.isEmpty()) return {};
