@@ -110,3 +110,22 @@ TEST_F(SharedInstallationTest, UserOutsideGroupFirebirdIsToldAtStartUp) {
   EXPECT_TRUE(out.contains("DIALOG Пользователь nobody не входит в группу firebird")) << out.toStdString();
   EXPECT_FALSE(QFile::exists(program_ + "/nobody.ini"));
 }
+
+TEST_F(SharedInstallationTest, FileTheUserMayNotUseIsNamedAsSuch) {
+  const QString cause = "Нет прав на чтение и запись этого файла или на доступ к его папке.";
+  struct Case {
+    const char* what;
+    QFile::Permissions mode;
+  } cases[] = {
+      {"no read permission", QFile::ReadOwner | QFile::WriteOwner},
+      {"read only", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(QFile::setPermissions(job_, c.mode));
+    int code = -1;
+    const QString out = runSecondUser({"--groups=firebird"}, &code);
+    EXPECT_EQ(code, 4) << out.toStdString();  // the opening failed
+    EXPECT_TRUE(out.contains("DIALOG Ошибка открытия БД! Возможно неверный логин или пароль! " + cause)) << out.toStdString();
+  }
+}
