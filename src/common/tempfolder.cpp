@@ -13,6 +13,7 @@
 
 #include "common/fileprocs.h"
 #include "common/programfolder.h"
+#include "platform/system/systemerror.h"
 
 namespace kelpo {
 namespace {
@@ -83,7 +84,11 @@ QString baseProblem(const QString& base) {
   const QFileInfo info(base);
   if (info.exists() && !info.isDir())
     return QStringLiteral("Вместо папки временных файлов %1 лежит файл.").arg(base);
-  if (!info.exists()) return QStringLiteral("Не удалось создать папку временных файлов %1: %2.").arg(base, QString::fromLocal8Bit(std::strerror(errno)));
+  if (!info.exists())
+    return QStringLiteral("Не удалось создать папку временных файлов %1: %2.")
+        .arg(base, ::access(QFile::encodeName(ProgramFolder()).constData(), W_OK) != 0
+                       ? QStringLiteral("нет прав на запись в папку программы")
+                       : QStringLiteral("папку программы нельзя изменить"));
   return QStringLiteral("В папку временных файлов %1 нельзя записывать: нужны права, как у /tmp "
                         "(запись для всех и бит sticky, scripts/share-installation).")
       .arg(base);
@@ -119,7 +124,7 @@ bool PrepareTempFolder(QString* problem) {
     if (makePrivate(g_temp.folder)) return true;
     if (problem)
       *problem = QStringLiteral("Не удалось создать папку временных файлов %1: %2.")
-                     .arg(g_temp.folder, QString::fromLocal8Bit(std::strerror(errno)));
+                     .arg(g_temp.folder, SystemErrorText(errno));
     return false;
   }
   if (problem) *problem = QStringLiteral("Не удалось создать папку временных файлов в %1.").arg(base);

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/system/systemerror.h"
+
 namespace kelpo::db {
 namespace {
 
@@ -32,8 +34,15 @@ bool confRunsSuperClassic(const QString& path) {
   return false;
 }
 
+// What could not be made, and why: the first missing folder of path that cannot be created, or
+// the error of the last call.
 QString failed(const QString& what, const QString& path) {
-  return QStringLiteral("Не удалось создать %1 %2: %3.").arg(what, path, QString::fromLocal8Bit(std::strerror(errno)));
+  int err = errno;
+  QString existing = path;
+  while (!QFileInfo::exists(existing) && existing != QDir(existing).absoluteFilePath(QStringLiteral("..")))
+    existing = QFileInfo(existing).absolutePath();
+  if (QFileInfo(existing).isDir() && ::access(QFile::encodeName(existing).constData(), W_OK) != 0) err = EACCES;
+  return QStringLiteral("Не удалось создать %1 %2: %3.").arg(what, path, SystemErrorText(err));
 }
 
 // The group id of "firebird", or -1 when the system has no such group.
