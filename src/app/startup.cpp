@@ -92,6 +92,7 @@ void EndProgramOnSignal() {
 int RunKelpo(int argc, char** argv) {
   KelpoApplication app(argc, argv);
   EndSignalWatcher endSignals([](int) { EndProgramOnSignal(); });
+  if (!endSignals.Active()) UnblockEndSignals();  // better the old ending than none at all
   RegisterLookupEditor();  // the wait window needs no registration: its messages are Qt's own
   db::PrepareFirebirdEnvironment(ProgramFolder());
   if (!PrepareSession()) return 1;

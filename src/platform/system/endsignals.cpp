@@ -26,6 +26,11 @@ void BlockEndSignals() {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
+void UnblockEndSignals() {
+  const sigset_t set = endSignals();
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
 void UnblockEndSignalsInChild(QProcess& process) {
   // Runs in the child between fork and exec: only async-signal-safe calls.
   process.setChildProcessModifier([] {

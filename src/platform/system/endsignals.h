@@ -15,6 +15,9 @@ namespace kelpo {
 // starts: threads inherit the mask, and a thread that does not block them would take them.
 void BlockEndSignals();
 
+// Gives the calling thread the signals back (when they cannot be read, see EndSignalWatcher).
+void UnblockEndSignals();
+
 // Children started with QProcess::start inherit the blocked mask across exec; this gives them
 // the signals back (set before start).
 void UnblockEndSignalsInChild(QProcess& process);
