@@ -42,6 +42,10 @@ TEST(Startup, TerminalModeMakesTheUsersDatabaseFolder) {
   ASSERT_TRUE(PrepareSession());
   EXPECT_TRUE(TerminalMode);
   EXPECT_TRUE(QDir(folder.path("FDB/" + GetWindowsUserName())).exists());
+  // Open to the group that shares the installation, and its files take that group.
+  struct stat st{};
+  ASSERT_EQ(::stat(QFile::encodeName(folder.path("FDB/" + GetWindowsUserName())), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 02770u);
 }
 
 TEST(Startup, UnwritableProgramFolderEndsWithTheMessage) {
