@@ -1,6 +1,8 @@
 #pragma once
 // The read-only grid of the list frames: a table view over a dataset that fetches its rows in
-// portions of 50, selects whole rows, shows at most six text lines in a cell, draws the
+// portions of 50 and still lets the user reach every record: the vertical scroll bar covers the
+// dataset's record count, and dragging it, paging or Ctrl+End past the rows fetched so far
+// fetches up to there (under the wait window). It selects whole rows, shows at most six text lines in a cell, draws the
 // selected row in a fixed colour, fits its columns to its width and shows "Нет данных" while
 // it has no rows. The view's current row and the dataset's cursor move together.
 //
@@ -69,6 +71,9 @@ class TGridView : public QTableView {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void updateGeometries() override;
 
  private:
   struct Column {
@@ -83,6 +88,10 @@ class TGridView : public QTableView {
   void ApplyColumnSizes();
   void FollowDataSet(int row);
   void HeaderClicked(int column);
+  // Fetches rows until the model has at least rows of them or the dataset has no more.
+  void FetchUpTo(int rows);
+  // The dataset's record count while rows remain unfetched, else -1.
+  int PendingRecordCount() const;
 
   Model* model_;
   std::vector<Column> columns_;
