@@ -147,10 +147,28 @@ std::optional<Qt::Alignment> TGridView::ColumnAlignment(int column) const {
   return column >= 0 && column < ColumnCount() ? columns_[size_t(column)].Alignment : std::nullopt;
 }
 
-void TGridView::SetFixedColumnWidth(int column, int width) {
+void TGridView::SetFixedColumnWidth(int column, int width, const QString& sample) {
   if (column < 0 || column >= ColumnCount()) return;
   columns_[size_t(column)].FixedWidth = qMax(0, width);
+  columns_[size_t(column)].Sample = sample;
   ApplyColumnSizes();
+}
+
+int TGridView::FittingWidth(int column) const {
+  const QHeaderView* header = horizontalHeader();
+  int width = column < header->count() ? header->sectionSizeHint(column) : 0;
+  const QString& sample = columns_[size_t(column)].Sample;
+  if (!sample.isEmpty()) {
+    // The cell's text margins on both sides and the grid line.
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 1;
+    width = qMax(width, fontMetrics().horizontalAdvance(sample) + margins);
+  }
+  return width;
+}
+
+void TGridView::changeEvent(QEvent* event) {
+  QTableView::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) ApplyColumnSizes();
 }
 
 bool TGridView::IsFixedColumn(int column) const {
@@ -163,7 +181,7 @@ void TGridView::ApplyColumnSizes() {
     const int fixed = columns_[size_t(i)].FixedWidth;
     if (fixed > 0) {
       header->setSectionResizeMode(i, QHeaderView::Fixed);
-      header->resizeSection(i, fixed);
+      header->resizeSection(i, qMax(fixed, FittingWidth(i)));
     } else {
       header->setSectionResizeMode(i, QHeaderView::Stretch);
     }

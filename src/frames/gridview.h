@@ -48,8 +48,9 @@ class TGridView : public QTableView {
   // holds (numbers right, everything else left).
   void SetColumnAlignment(int column, Qt::Alignment alignment);
   std::optional<Qt::Alignment> ColumnAlignment(int column) const;
-  // Gives the column a width the user may not change.
-  void SetFixedColumnWidth(int column, int width);
+  // Gives the column a width the user may not change: at least width, and wide enough for its
+  // caption and for sample (the widest value it shows, such as a date) in the fonts in use.
+  void SetFixedColumnWidth(int column, int width, const QString& sample = QString());
   bool IsFixedColumn(int column) const;
 
   // The rows that fit into the viewport from the first one shown; at least 1.
@@ -69,6 +70,7 @@ class TGridView : public QTableView {
   void columnHeaderClicked(int column, bool descending);
 
  protected:
+  void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
@@ -81,11 +83,14 @@ class TGridView : public QTableView {
     QString Caption;
     std::optional<Qt::Alignment> Alignment;
     int FixedWidth = 0;  // 0: sized with the view
+    QString Sample;      // the widest value of a fixed column
   };
   class Model;
   class Delegate;
 
   void ApplyColumnSizes();
+  // The width a fixed column needs for its caption and its sample.
+  int FittingWidth(int column) const;
   void FollowDataSet(int row);
   void HeaderClicked(int column);
   // Fetches rows until the model has at least rows of them or the dataset has no more.
