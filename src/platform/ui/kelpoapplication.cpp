@@ -1,6 +1,7 @@
 #include "platform/ui/kelpoapplication.h"
 
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 #include <exception>
 
@@ -10,7 +11,8 @@ namespace kelpo {
 
 KelpoApplication::KelpoApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // Qt's own texts (standard buttons, the web views' context menu, the players) in Russian,
-  // whatever the system's language.
+  // and Russian dates, numbers and month names in Qt's dialogs, whatever the system's language.
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   for (const char* module : {"qtbase", "qtwebengine", "qtmultimedia"}) {
     auto* translator = new QTranslator(this);
     if (translator->load(QLatin1String(module) + QStringLiteral("_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
