@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -129,6 +130,22 @@ void checkTable(const QTableView* table, QStringList& found) {
   }
 }
 
+// Rows of a list must be as high as their text and, when they can be ticked, their check box,
+// with a pixel to spare on each side.
+void checkList(const QListView* list, QStringList& found) {
+  const QAbstractItemModel* model = list->model();
+  if (!model) return;
+  const int indicator = list->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, list);
+  for (int row = 0; row < model->rowCount(); ++row) {
+    const QModelIndex index = model->index(row, 0);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const bool checkable = index.data(Qt::CheckStateRole).isValid();
+    const int needed = qMax(list->fontMetrics().height(), checkable ? indicator : 0) + 2;
+    const int has = list->visualRect(index).height();
+    if (has < needed) found << cut(list, text, needed, has) + QStringLiteral(" (row height)");
+  }
+}
+
 }  // namespace
 
 QStringList CutTexts(const QWidget* root) {
@@ -143,6 +160,7 @@ QStringList CutTexts(const QWidget* root) {
     else if (const auto* pattern = qobject_cast<const TPatternLabel*>(w)) checkPatternLabel(pattern, found);
     else if (const auto* link = qobject_cast<const TaWebLabel*>(w)) checkWebLabel(link, found);
     else if (const auto* table = qobject_cast<const QTableView*>(w)) checkTable(table, found);
+    else if (const auto* list = qobject_cast<const QListView*>(w)) checkList(list, found);
   }
   return found;
 }
