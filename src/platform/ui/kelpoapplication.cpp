@@ -4,10 +4,29 @@
 #include <QLocale>
 #include <QTranslator>
 #include <exception>
+#include <utility>
 
 #include "platform/ui/dialogservice.h"
 
 namespace kelpo {
+namespace {
+
+// Texts of Qt's file dialogs that Qt's own Russian translation lacks: the type column's words.
+class MissingQtTexts final : public QTranslator {
+ public:
+  using QTranslator::QTranslator;
+  bool isEmpty() const override { return false; }
+  QString translate(const char* context, const char* source, const char*, int) const override {
+    if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return {};
+    static const std::pair<const char*, const char*> texts[] = {
+        {"Folder", "Папка"}, {"Drive", "Диск"}, {"Shortcut", "Ярлык"}, {"Unknown", "Неизвестно"}};
+    for (const auto& [english, russian] : texts)
+      if (qstrcmp(source, english) == 0) return QString::fromUtf8(russian);
+    return {};
+  }
+};
+
+}  // namespace
 
 KelpoApplication::KelpoApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // Qt's own texts (standard buttons, the web views' context menu, the players) in Russian,
@@ -20,6 +39,7 @@ KelpoApplication::KelpoApplication(int& argc, char** argv) : QApplication(argc, 
     else
       delete translator;
   }
+  installTranslator(new MissingQtTexts(this));
 }
 
 bool KelpoApplication::notify(QObject* receiver, QEvent* event) {

@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QObject>
 #include <QPushButton>
@@ -73,4 +76,11 @@ TEST(DialogService, BoxIsWideEnoughForItsTitle) {
   QFont bold = QApplication::font();
   bold.setBold(true);
   EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(title) + 120);
+}
+
+// Qt's file dialogs name a folder's type in Russian, also where Qt's translation lacks it.
+TEST(KelpoApplication, FileDialogTypesAreRussian) {
+  QFileIconProvider icons;
+  EXPECT_EQ(icons.type(QFileInfo(QDir::tempPath())), "Папка");
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Open"), "Открыть");  // Qt's own translation
 }
