@@ -36,7 +36,9 @@ TKelpoDeloTableFrame::TKelpoDeloTableFrame(QWidget* owner) : TBaseTableFrame(own
   AddGridColumns(*Table, {
       {"DVIS", "Д.", 25, false},          {"PVIS", "Из.", 30, false},        {"STYPE", "Тип", 45, true},
       {"FULLNOMER", "Номер", 50, true},   {"IND", "Индекс", 50, false},      {"NAME", "Заголовок", 0, false},
-      {"DATE1", "Нач. дата", 75, true},   {"DATE2", "Кон. дата", 75, true}, {"KOLLIST", "Кол-во листов", 50, true},
+      {"DATE1", "Нач. дата", 75, true, kDateSample},
+      {"DATE2", "Кон. дата", 75, true, kDateSample},
+      {"KOLLIST", "Кол-во листов", 50, true, "99999"},
   });
   Table->setColumnHidden(4, true);
   Table->setItemDelegateForColumn(0, new TIconColumnDelegate(Table, {{1, kImageDocuments}}));
