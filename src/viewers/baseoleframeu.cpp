@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "common/externalapps.h"
+#include "platform/system/endsignals.h"
 #include "common/tempfolder.h"
 #include "controls/appwait.h"
 #include "platform/ui/dialogservice.h"
@@ -123,7 +124,8 @@ void TBaseOLEFrame::StartConversion(const QString& program, const QString& path)
   // soffice hands the work to a child process: the conversion gets a process group of its own,
   // so that stopping it stops that child too (left running, it would write into a deleted
   // folder and hold the profile that the next conversion needs).
-  conversion_->setChildProcessModifier([] { ::setsid(); });
+  // It also gets back the end signals the program blocks for itself.
+  UnblockEndSignalsInChild(*conversion_, [] { ::setsid(); });
   connect(conversion_, &QProcess::finished, this, &TBaseOLEFrame::ConversionFinished);
   connect(conversion_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
     if (e == QProcess::FailedToStart) ConversionFinished();

@@ -31,11 +31,12 @@ void UnblockEndSignals() {
   pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-void UnblockEndSignalsInChild(QProcess& process) {
+void UnblockEndSignalsInChild(QProcess& process, void (*alsoInChild)()) {
   // Runs in the child between fork and exec: only async-signal-safe calls.
-  process.setChildProcessModifier([] {
+  process.setChildProcessModifier([alsoInChild] {
     const sigset_t set = endSignals();
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    if (alsoInChild) alsoInChild();
   });
 }
 

@@ -19,8 +19,9 @@ void BlockEndSignals();
 void UnblockEndSignals();
 
 // Children started with QProcess::start inherit the blocked mask across exec; this gives them
-// the signals back (set before start).
-void UnblockEndSignalsInChild(QProcess& process);
+// the signals back (set before start). alsoInChild, when given, runs in the child too (it must be
+// async-signal-safe, e.g. setsid): a process has one child modifier.
+void UnblockEndSignalsInChild(QProcess& process, void (*alsoInChild)() = nullptr);
 
 // Reads the blocked signals through signalfd and calls onSignal (signal number) on the thread
 // that created it, from its event loop. Inactive (Active() false) when signalfd is unavailable.
