@@ -103,7 +103,7 @@ void TKelpoMainFrame::InitFrame(int code) {
   if (Frames[size_t(code)]) return;
   TBaseFrame* frame = nullptr;
   switch (code) {
-    case 16: {
+    case kReportFrameCode: {
       auto* reports = new TReportFrame(this);
       reports->Kelpo = true;  // this edition's report lists
       frame = reports;
@@ -142,6 +142,10 @@ void TKelpoMainFrame::LoadFrame(TBaseFrame*& frame, int codeFrame, int param) {
     case 48: menu = KelpoDoc1Menu1; break;
     case 49: menu = KelpoDoc2Menu1, table = true; break;
     case 50: menu = KelpoDoc2Menu1; break;
+    case kReportFrameCode:  // the reports of the kind shown, also after Back and Forward
+      if (ReportType == 1) SelectLabel(KelpoDeloMenu1, KelpoDeloMenu1->ReportLabel);
+      if (ReportType == 2) SelectLabel(KelpoDoc2Menu1, KelpoDoc2Menu1->ReportLabel);
+      return;
     default: return;
   }
   if (menu) SelectLabel(menu, table ? menu->TableLabel : menu->FormLabel);

@@ -15,6 +15,7 @@
 #include "controls/aweblabel.h"
 #include "controls/patternlabel.h"
 #include "data/kelpodmod.h"
+#include "data/openingfailure.h"
 #include "frames/frameswitch.h"
 #include "platform/db/field.h"
 #include "platform/ui/dialogservice.h"
@@ -184,6 +185,11 @@ void TKelpoMenuFrame::aWebLabel1Select() {
   QString path = FileDialogs().getSaveFileName(QString(), DialogFolder(), DialogFilter(), QStringLiteral("fdb"));
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".fdb");
+  // Refused before anything is written: the new file could never be opened.
+  if (const QString refusal = EngineRefusesPath(path); !refusal.isEmpty()) {
+    ShowError(refusal);
+    return;
+  }
   if (QFileInfo::exists(path) &&
       MessageDlg(QStringLiteral("Файл будет заменён!"), MsgType::Warning, mbOK | mbCancel) != mbOK)
     return;

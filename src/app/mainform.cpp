@@ -14,9 +14,10 @@
 #include "app/mainwindowplacement.h"
 #include "common/programfolder.h"
 #include "common/vars.h"
+#include "controls/appsplash.h"
 #include "controls/appwait.h"
 #include "controls/progresspanel.h"
-#include "controls/spellchecker.h"
+#include "spelling/spellchecker.h"
 #include "frames/baseframe.h"
 #include "frames/basetableframe.h"
 #include "frames/frameswitch.h"
@@ -51,7 +52,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QRect workArea = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
-  setGeometry(MainWindowPlacement(workArea));
+  new TOuterPlacement(this, MainWindowPlacement(workArea));
 
   createMenu();
   SpellChecker = new TSpellChecker(this);
@@ -64,6 +65,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   UpdateFrame(KelpoMainFrame);
 
   Splash = new TProgressPanel(central);
+  SetAppSplash(Splash);
   keyPreview_ = std::make_unique<KeyPreview>(this, [this](QObject* sender, int key, Qt::KeyboardModifiers shift) {
     if (MainFrame) MainFrame->FormKeyDown(sender, key, shift, this);
   });
@@ -87,6 +89,7 @@ TMainForm::~TMainForm() {
   keyPreview_.reset();
   if (MainFrame == KelpoMainFrame) MainFrame = nullptr;
   SetAppWaitSplash(nullptr);
+  SetAppSplash(nullptr);
 }
 
 void TMainForm::createMenu() {

@@ -7,6 +7,7 @@
 
 #include "app/kelpoabout.h"
 #include "app/mainform.h"
+#include "common/externalapps.h"
 #include "common/globprocs.h"
 #include "common/kelpovars.h"
 #include "common/programfolder.h"
@@ -43,6 +44,7 @@ int RunKelpo(int argc, char** argv) {
   KelpoApplication app(argc, argv);
   RegisterLookupEditor();  // the wait window needs no registration: its messages are Qt's own
   db::PrepareFirebirdEnvironment(ProgramFolder());
+  PrepareMediaBackend();
   if (!PrepareSession()) return 1;
 
   // The about window serves as the splash until the main window stands.
@@ -50,7 +52,6 @@ int RunKelpo(int argc, char** argv) {
   KelpoAboutForm->ShowSplash();
   QCoreApplication::processEvents();
 
-  QGuiApplication::setApplicationDisplayName(QStringLiteral("Келпо"));
   TKelpoDM dataModule;
   KelpoDM = &dataModule;
   BaseDM = &dataModule;

@@ -127,7 +127,6 @@ void TKelpoDoc2Table::TableDblClick() {
 }
 
 void TKelpoDoc2Table::AppendBtnClick() {
-  FrameSwitchPending = true;
   PostFrameSwitch(kCardForm, 1);
 }
 

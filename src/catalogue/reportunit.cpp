@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/externalapps.h"
 #include "common/programfolder.h"
 #include "common/tempfolder.h"
 #include "common/vars.h"

@@ -33,12 +33,13 @@ bool WriteIniString(const QString& section, const QString& key, const QString& v
 QString BoolToYN(bool flag) { return flag ? QStringLiteral("Y") : QStringLiteral("N"); }
 
 QByteArray ScramblePassword(const QByteArray& text, bool decode) {
-  const int n = int(text.size());
-  int k = n * n;
+  // 64 bits: the first shift n * n overflows an int from 46,341 bytes on.
+  const qint64 n = text.size();
+  qint64 k = n * n;
   QByteArray result(text.size(), Qt::Uninitialized);
-  for (int i = 1; i <= n; ++i) {
+  for (qint64 i = 1; i <= n; ++i) {
     const int c = static_cast<unsigned char>(text[i - 1]);
-    int v = c;
+    qint64 v = c;
     if (c > 32) {
       if (decode) {
         v = c - k;
@@ -57,6 +58,17 @@ QByteArray ScramblePassword(const QByteArray& text, bool decode) {
 bool PrepareUserIni() {
   const QString target = UserIniPath();
   const QDir folder(ProgramFolder());
+  // A FIFO or device would block start-up, an absurdly large file fill the memory: such a file
+  // is left alone and the defaults apply.
+  const IniFile::Problem problem = IniFile::Unusable(target);
+  if (problem != IniFile::Problem::None) {
+    ShowError(QStringLiteral("Файл настроек %1 %2. Он не будет ни прочитан, ни записан: программа работает "
+                             "с настройками по умолчанию.")
+                  .arg(target, problem == IniFile::Problem::NotRegular
+                                   ? QStringLiteral("не является обычным файлом")
+                                   : QStringLiteral("слишком велик (больше 16 МБ)")));
+    return true;
+  }
   if (QFile::exists(target)) return true;
 
   const QString connectIni = folder.filePath(QStringLiteral("connect.ini"));
@@ -65,7 +77,8 @@ bool PrepareUserIni() {
     if (QFile::rename(connectIni, target)) return true;
   }
 
-  const TStringArray others = FindFiles(ProgramFolder(), QStringLiteral("*.ini"));
+  TStringArray others = FindFiles(ProgramFolder(), QStringLiteral("*.ini"));
+  others.removeIf([&](const QString& name) { return IniFile::Unusable(folder.filePath(name)) != IniFile::Problem::None; });
   if (!others.isEmpty() && QFile::copy(folder.filePath(others.first()), target)) {
     QFile::setPermissions(target, QFile::permissions(target) | QFile::ReadOwner | QFile::WriteOwner);
     const QString common = QStringLiteral("Common");

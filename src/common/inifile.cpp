@@ -28,27 +28,35 @@ bool sameName(const QByteArray& a, const QByteArray& b) {
   return true;
 }
 
-// One physical line: its text and the line end it had ("\n", "\r\n" or none at file end).
+// One physical line: its text and the line end it had ("\n", "\r\n", "\r" or none at file end).
 struct Line {
   QByteArray text;
   QByteArray end;
 };
 
+// CR LF, LF and a lone CR (old Mac editors) all end a line.
 std::vector<Line> splitLines(const QByteArray& data) {
   std::vector<Line> lines;
   qsizetype pos = 0;
   while (pos < data.size()) {
-    qsizetype nl = data.indexOf('\n', pos);
-    if (nl < 0) {
+    qsizetype i = pos;
+    while (i < data.size() && data[i] != '\n' && data[i] != '\r') ++i;
+    if (i == data.size()) {
       lines.push_back({data.mid(pos), {}});
       break;
     }
-    qsizetype textEnd = nl;
-    if (textEnd > pos && data[textEnd - 1] == '\r') --textEnd;
-    lines.push_back({data.mid(pos, textEnd - pos), data.mid(textEnd, nl + 1 - textEnd)});
-    pos = nl + 1;
+    const qsizetype endSize = data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n' ? 2 : 1;
+    lines.push_back({data.mid(pos, i - pos), data.mid(i, endSize)});
+    pos = i + endSize;
   }
   return lines;
+}
+
+// The line end for lines this writer adds: the file's own kind.
+QByteArray lineEndOf(const QByteArray& data) {
+  if (data.contains("\r\n")) return QByteArrayLiteral("\r\n");
+  if (data.contains('\r') && !data.contains('\n')) return QByteArrayLiteral("\r");
+  return QByteArrayLiteral("\n");
 }
 
 // A file saved by some editors starts with a UTF-8 byte-order mark; it is kept, not parsed.
@@ -78,13 +86,19 @@ std::optional<KeyValue> keyValue(const QByteArray& line) {
   return KeyValue{trimmed(t.left(eq)), trimmed(t.mid(eq + 1))};
 }
 
+// Only a regular file of sensible size is read: a FIFO or a device would block or never end.
 std::optional<QByteArray> readAll(const QString& path) {
+  if (IniFile::Unusable(path) != IniFile::Problem::None) return std::nullopt;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  QByteArray data = file.readAll();
-  if (file.error() != QFileDevice::NoError) return std::nullopt;
+  QByteArray data = file.read(IniFile::kMaxSize + 1);
+  if (file.error() != QFileDevice::NoError || data.size() > IniFile::kMaxSize) return std::nullopt;
   return data;
 }
+
+// Sets key=value in lines (section created when missing), the way Write describes.
+void setKey(std::vector<Line>& lines, const QByteArray& newLineEnd, const QByteArray& section, const QByteArray& key,
+            const QByteArray& value);
 
 }  // namespace
 
@@ -110,16 +124,53 @@ bool IniFile::CanStore(const QByteArray& value) {
   return trimmed(value) == value;
 }
 
+IniFile::Problem IniFile::Unusable(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists()) return Problem::None;
+  if (!info.isFile()) return Problem::NotRegular;
+  if (info.size() > kMaxSize) return Problem::TooLarge;
+  return Problem::None;
+}
+
 bool IniFile::Write(const QString& path, const QByteArray& section, const QByteArray& key, const QByteArray& value) {
-  if (!CanStore(value)) return false;
+  return WriteKeys(path, section, {{key, value}});
+}
+
+bool IniFile::WriteKeys(const QString& path, const QByteArray& section,
+                        const std::vector<std::pair<QByteArray, QByteArray>>& keys) {
+  for (const auto& kv : keys)
+    if (!CanStore(kv.second)) return false;
+  if (Unusable(path) != Problem::None) return false;
   const auto existing = readAll(path);
-  // A file that is there but cannot be read would be replaced by this one key alone.
+  // A file that is there but cannot be read would be replaced by these keys alone.
   if (!existing && QFileInfo::exists(path)) return false;
   const QByteArray data = existing.value_or(QByteArray());
   std::vector<Line> lines = splitLines(data);
-  const QByteArray newLineEnd = data.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
-  const QByteArray entry = key + '=' + value;
+  const QByteArray newLineEnd = lineEndOf(data);
+  for (const auto& kv : keys) setKey(lines, newLineEnd, section, kv.first, kv.second);
 
+  QByteArray out;
+  out.reserve(data.size() + 64 * qsizetype(keys.size()));
+  for (const Line& line : lines) out += line.text + line.end;
+
+  // Replaced atomically; a folder that takes no new file (read-only program folder with a
+  // writable settings file) gets the existing file written in place instead.
+  QSaveFile file(path);
+  if (file.open(QIODevice::WriteOnly)) {
+    file.write(out);
+    return file.commit();
+  }
+  if (!existing) return false;
+  QFile inPlace(path);
+  if (!inPlace.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  return inPlace.write(out) == out.size() && inPlace.flush();
+}
+
+namespace {
+
+void setKey(std::vector<Line>& lines, const QByteArray& newLineEnd, const QByteArray& section, const QByteArray& key,
+            const QByteArray& value) {
+  const QByteArray entry = key + '=' + value;
   // Find the section, its last key line, and an existing line of the key.
   std::optional<size_t> sectionLine, lastContent, keyLine;
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -146,15 +197,8 @@ bool IniFile::Write(const QString& path, const QByteArray& section, const QByteA
     lines.push_back({'[' + section + ']', newLineEnd});
     lines.push_back({entry, newLineEnd});
   }
-
-  QByteArray out;
-  out.reserve(data.size() + entry.size() + section.size() + 8);
-  for (const Line& line : lines) out += line.text + line.end;
-
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  file.write(out);
-  return file.commit();
 }
+
+}  // namespace
 
 }  // namespace kelpo

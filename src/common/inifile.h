@@ -2,11 +2,14 @@
 // The per-user settings file's format: a Windows-style INI file ("[section]", "key=value").
 // Values are bytes, returned exactly as written: no escaping, no quoting, no splitting.
 // Section and key names compare ignoring the case of the Latin letters. Writing one key keeps
-// every other line of the file as it was, in its order and with its own line end; the file is
-// replaced atomically, so a failed write leaves the old file intact.
+// every other line of the file as it was, in its order and with its own line end (CR LF, LF or a
+// lone CR); the file is replaced atomically, so a failed write leaves the old file intact. Only a
+// regular file of at most kMaxSize bytes is read or written.
 #include <QByteArray>
 #include <QString>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace kelpo {
 
@@ -22,8 +25,19 @@ class IniFile {
   // is) or the file cannot be written.
   static bool Write(const QString& path, const QByteArray& section, const QByteArray& key, const QByteArray& value);
 
+  // Several keys of one section in one read and one replace of the file: all or nothing.
+  static bool WriteKeys(const QString& path, const QByteArray& section,
+                        const std::vector<std::pair<QByteArray, QByteArray>>& keys);
+
   // Whether Write would store this value so that Read gives it back unchanged.
   static bool CanStore(const QByteArray& value);
+
+  // A settings file is never larger than this; a larger one is not read.
+  static constexpr qint64 kMaxSize = 16 * 1024 * 1024;
+  enum class Problem { None, NotRegular, TooLarge };
+  // Why the file at path is neither read nor written (a FIFO or device, or absurdly large);
+  // None also when there is no file.
+  static Problem Unusable(const QString& path);
 };
 
 }  // namespace kelpo

@@ -7,6 +7,7 @@
 #include "common/globprocs.h"
 #include "common/inifile.h"
 #include "common/vars.h"
+#include "platform/ui/dialogservice.h"
 
 namespace kelpo {
 namespace {
@@ -69,14 +70,34 @@ QString ReadRecentPath(int n) { return ReadIniString(kKelpo, recentKey(n), QStri
 
 void WriteRecentPath(int n, const QString& path) { WriteIniString(kKelpo, recentKey(n), path); }
 
-void AddRecentPath(const QString& path) {
-  if (RecentPaths[0] == path) return;
-  auto found = std::find(RecentPaths.begin() + 1, RecentPaths.end(), path);
+bool AddRecentPath(const QString& path) {
+  if (RecentPaths[0] == path) return true;
+  if (!IniFile::CanStore(path.toUtf8())) {
+    ShowError(QStringLiteral("Путь «%1» нельзя сохранить в списке последних файлов: файл настроек не хранит "
+                             "пробелы в начале и в конце значения, переводы строк и нулевые байты. "
+                             "Список оставлен без изменений.")
+                  .arg(path));
+    return false;
+  }
+  std::array<QString, kRecentPathCount> list = RecentPaths;
+  auto found = std::find(list.begin() + 1, list.end(), path);
   // Shift the entries before the found one (or all but the oldest) down by one place.
-  auto last = found != RecentPaths.end() ? found : RecentPaths.end() - 1;
-  std::move_backward(RecentPaths.begin(), last, last + 1);
-  RecentPaths[0] = path;
-  for (int i = 0; i < kRecentPathCount; ++i) WriteRecentPath(i + 1, RecentPaths[size_t(i)]);
+  auto last = found != list.end() ? found : list.end() - 1;
+  std::move_backward(list.begin(), last, last + 1);
+  list[0] = path;
+  RecentPaths = list;
+
+  // All 20 keys in one replace of the file: a kill in between cannot leave half a list.
+  std::vector<std::pair<QByteArray, QByteArray>> keys;
+  for (int i = 0; i < kRecentPathCount; ++i) keys.emplace_back(recentKey(i + 1).toUtf8(), list[size_t(i)].toUtf8());
+  if (IniFile::WriteKeys(UserIniPath(), kKelpo.toUtf8(), keys)) return true;
+  if (!RecentPathsWriteFailed) {
+    RecentPathsWriteFailed = true;
+    ShowError(QStringLiteral("Не удалось записать список последних файлов в файл настроек %1. "
+                             "До конца работы программы список не сохраняется.")
+                  .arg(UserIniPath()));
+  }
+  return false;
 }
 
 }  // namespace kelpo

@@ -21,8 +21,10 @@ bool SaveSettings(QString* error = nullptr);
 
 QString ReadRecentPath(int n);  // n = 1 … 20
 void WriteRecentPath(int n, const QString& path);
-// Puts Path at the head of RecentPaths (exact comparison) and writes all 20 entries back,
-// unless it already is the newest.
-void AddRecentPath(const QString& path);
+// Puts Path at the head of RecentPaths (exact comparison) and writes all 20 entries back in one
+// replace of the file, unless it already is the newest. A path the settings file cannot hold as it
+// is (blanks at either end, a line break) leaves the list as it was, with a message. The first
+// failure to write the file in a run is reported; false after a refusal or a failed write.
+bool AddRecentPath(const QString& path);
 
 }  // namespace kelpo

@@ -8,6 +8,7 @@ QString WinUserName;
 bool TerminalMode = false;
 bool SpellAsYouType = false;
 std::array<QString, kRecentPathCount> RecentPaths;
+bool RecentPathsWriteFailed = false;
 int AppMode = 0;
 int ImpExpEnabled = 0;
 bool FrameSwitchPending = false;
@@ -40,6 +41,7 @@ void ResetGlobalState() {
   TerminalMode = false;
   SpellAsYouType = false;
   RecentPaths = {};
+  RecentPathsWriteFailed = false;
   AppMode = 0;
   ImpExpEnabled = 0;
   FrameSwitchPending = false;

@@ -79,6 +79,8 @@ extern QString WinUserName;     // "Unknown" when it cannot be read
 extern bool TerminalMode;
 extern bool SpellAsYouType;
 extern std::array<QString, kRecentPathCount> RecentPaths;  // index 0 the newest
+// The user has been told once in this run that the recent list could not be written.
+extern bool RecentPathsWriteFailed;
 extern int AppMode;             // 7 in this edition, set by start-up
 extern int ImpExpEnabled;
 extern bool FrameSwitchPending; // a frame switch requested by code is on its way

@@ -6,7 +6,7 @@
 #include <QLocale>
 #include <QPainter>
 
-#include "controls/spellchecker.h"
+#include "spelling/spellchecker.h"
 #include "platform/db/dberror.h"
 #include "platform/db/field.h"
 

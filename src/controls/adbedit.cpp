@@ -1,6 +1,6 @@
 #include "controls/adbedit.h"
 
-#include "controls/spellchecker.h"
+#include "spelling/spellchecker.h"
 #include "platform/db/field.h"
 
 namespace kelpo {

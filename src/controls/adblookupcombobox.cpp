@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "common/filetypes.h"
-#include "controls/spellchecker.h"
+#include "spelling/spellchecker.h"
 #include "controls/spravform.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasetmodel.h"

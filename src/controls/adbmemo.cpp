@@ -2,7 +2,7 @@
 
 #include <QScopedValueRollback>
 
-#include "controls/spellchecker.h"
+#include "spelling/spellchecker.h"
 #include "platform/db/field.h"
 
 namespace kelpo {

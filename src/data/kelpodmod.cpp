@@ -9,6 +9,7 @@
 
 #include "common/vars.h"
 #include "data/kelpopictures.h"
+#include "data/openingfailure.h"
 #include "platform/ui/dialogservice.h"
 
 namespace kelpo {
@@ -72,14 +73,16 @@ TKelpoDM::TKelpoDM()
   DirList.SetAfterInsert(nullptr);
   FileList.SetAfterInsert(nullptr);
 
+  // Ends without the close question: exit() leaves the event loops without closing windows.
   EndApplication = [] {
     if (QCoreApplication* app = QCoreApplication::instance())
-      QMetaObject::invokeMethod(app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
   };
 
   SetupRecordDataSets();
   SetupReferenceBooks();
   SetupUpgradeConnection();
+  SetupUpgradeSteps();
   FillReportLists();
   FillImageList(ImageList);
   FillImageList1(ImageList1);
@@ -101,16 +104,9 @@ void TKelpoDM::CloseBase() {
 }
 
 void TKelpoDM::ConnectFailed(const db::DbError& error) {
-  QString text = QStringLiteral("Ошибка открытия БД!\rВозможно неверный логин или пароль!");
-  if (error.IsUnsupportedFormat()) {
-    text += QStringLiteral(
-        "\rФайл создан другой версией Firebird (например, 2.5), и его формат эта версия прочитать не может. "
-        "Сохраните файл программой gbak из Firebird 2.5 и восстановите его программой gbak из Firebird 3.");
-  } else if (error.Code() == isc_bad_db_format) {
-    text += QStringLiteral("\rФайл не является базой данных.");
-  }
-  text += QStringLiteral("\r") + error.Message().trimmed();
-  MessageDlg(text, MsgType::Information, mbOK);
+  MessageDlg(QStringLiteral("Ошибка открытия БД!\rВозможно неверный логин или пароль!\r") +
+                 OpeningFailureCause(error, ibase.DatabaseName()),
+             MsgType::Information, mbOK);
   EndApplication();
 }
 
@@ -192,8 +188,14 @@ bool TKelpoDM::Refuse(const QString& message) {
 }
 
 bool TKelpoDM::OpenLocalBase(const QString& Path) {
+  RecoverInterruptedUpgrade(Path);
   if (!QFileInfo(Path).isFile()) {
     MessageDlg(QStringLiteral("БД отсутствует:\r") + Path, MsgType::Error, mbOK);
+    return false;
+  }
+  // Such a name would reach another file or a server: refused like a missing one.
+  if (const QString refusal = EngineRefusesPath(Path); !refusal.isEmpty()) {
+    MessageDlg(refusal, MsgType::Error, mbOK);
     return false;
   }
   if (!Connect(Path, Connections[0].User, Connections[0].Password)) return false;
@@ -212,7 +214,9 @@ bool TKelpoDM::OpenLocalBase(const QString& Path) {
                                 "Сейчас будет произведено обновление БД до версии ") +
                      QString::number(kCurrentSchemaVersion) + QStringLiteral("."),
                  MsgType::Information, mbOK);
-      if (!UpgradeSchema(version)) {
+      const bool upgraded = UpgradeSchema(version);
+      ReportDroppedRows();
+      if (!upgraded) {
         CloseBase();
         return false;
       }

@@ -17,6 +17,10 @@
 
 namespace kelpo {
 
+class TUpgradeWriter;
+struct TUpgradeStepSpec;
+struct TCopyPlan;
+
 inline constexpr int kCurrentSchemaVersion = 10;
 inline constexpr int kOldestUpgradableVersion = 3;
 
@@ -69,7 +73,8 @@ class TKelpoDM : public TBaseDM {
 
   // Opens the job file at Path with the local login (entry 0 of Connections), bringing a file
   // of schema version 3 to 9 up to 10, and opens Docs, Delo and Docs1. False after a message
-  // to the user; then no file is open, except that a missing Path leaves the open file open.
+  // to the user; then no file is open, except that a missing Path, or one the engine cannot
+  // open (EngineRefusesPath), leaves the open file open.
   bool OpenLocalBase(const QString& Path);
   // As OpenLocalBase with the given login, without the existence test and without upgrading:
   // a version below 10 is refused. The full system's server databases; nothing calls it here.
@@ -77,8 +82,8 @@ class TKelpoDM : public TBaseDM {
   // Closes every dataset of ibase and detaches; nothing when not connected.
   void CloseBase();
 
-  // Ends the application after a failed login: by default it quits once the current event has
-  // been handled. Tests replace it.
+  // Ends the application after a failed login: by default it leaves the event loop (exit code
+  // 1, no close question) once the current event has been handled. Tests replace it.
   std::function<void()> EndApplication;
 
   // One upgrade step: brings the file fname, open on ibase, from its version k to k + 1 and
@@ -90,6 +95,26 @@ class TKelpoDM : public TBaseDM {
   bool CanUpgradeFrom(int version) const;
   // Runs the steps from version up to 10 on ibase's file; false at the first that fails.
   bool UpgradeSchema(int version);
+
+  // The upgrade steps (kelpodmod_upgrade*.cpp), put into UpgradeSteps at creation. Each
+  // brings the file fname, open on ibase, one version up: the new file is filled from the
+  // template beside it and exchanged with it, the old one stays as the backup "~k~" + name.
+  // On success ibase is open on fname with UTF8; on failure "Ошибка конвертации!" with the
+  // reason was shown, the new file is removed and fname is unchanged.
+  bool ConvertTo4(const QString& fname);
+  bool ConvertTo5(const QString& fname);
+  bool ConvertTo6(const QString& fname);
+  bool ConvertTo7(const QString& fname);
+  bool ConvertTo8(const QString& fname);
+  bool ConvertTo9(const QString& fname);
+  bool ConvertTo10(const QString& fname);
+  // The key of the reference entry of book Kod with the text Str, made through Q (a query on
+  // the new file that commits) when the book lacks it; empty for an empty Str.
+  QString GetSpravGuid(db::Query& Q, const QString& Str, int Kod);
+  // Sorts out what an upgrade step ended midway (a killed process) left beside Path.
+  void RecoverInterruptedUpgrade(const QString& Path);
+  // After the chain: tells the user what the step from version 3 could not carry over.
+  void ReportDroppedRows();
 
   // Handlers.
   void BeforePost(db::Dataset& DataSet);
@@ -105,6 +130,12 @@ class TKelpoDM : public TBaseDM {
   void SetupRecordDataSets();
   void SetupReferenceBooks();
   void SetupUpgradeConnection();
+  void SetupUpgradeSteps();
+  // The frame of every step: template copy, both connections, the copy, the swap.
+  bool RunUpgradeStep(const TUpgradeStepSpec& spec, const QString& fname, const std::function<void()>& copy);
+  bool CopyStep(const TCopyPlan& plan, const QString& fname);
+  void CopyTables(const TCopyPlan& plan);
+  void CopyVersion3();
   void FillReportLists();
   // Attaches ibase to path; false after ConnectFailed.
   bool Connect(const QString& path, const QString& user, const QString& password);
@@ -116,6 +147,15 @@ class TKelpoDM : public TBaseDM {
   bool OpenDataSets();
   int ReadVersion();
   bool HasVersionGenerator();
+
+  // Rows of version 3 that fit none of its shapes, and the backup that keeps them.
+  int droppedRecords_ = 0;
+  int droppedPages_ = 0;
+  QString droppedBackup_;
+  // The step running: the new file's writer, the table and key of the row being copied.
+  TUpgradeWriter* writer_ = nullptr;
+  QString copyTable_;
+  QString copyKey_;
 
   std::array<db::Dataset*, 6> sprav_;
   std::array<db::DataSource*, 6> dsSprav_;

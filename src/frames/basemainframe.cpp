@@ -63,11 +63,22 @@ void TBaseMainFrame::resizeEvent(QResizeEvent* event) {
 }
 
 void TBaseMainFrame::LoadFrame(TBaseFrame*& frame, int codeFrame, int param) {
-  if (codeFrame < 0 || codeFrame > kMaxFrameCode) return;
+  // A switch that shows no new frame is over all the same: left pending, the flag would keep
+  // the side menu's group buttons from opening their lists.
+  if (codeFrame < 0 || codeFrame > kMaxFrameCode) {
+    FrameSwitchPending = false;
+    return;
+  }
   WaitGuard wait(AppWaitSplash());
-  if (frame && frame->FrameIndex == codeFrame && codeFrame != 16) return;
+  if (frame && frame->FrameIndex == codeFrame && codeFrame != kReportFrameCode) {
+    FrameSwitchPending = false;
+    return;
+  }
   TBaseFrame* next = GetFrame(codeFrame);
-  if (!next) return;  // a code without a frame changes nothing
+  if (!next) {  // a code without a frame changes nothing
+    FrameSwitchPending = false;
+    return;
+  }
 
   // The old frame posts the record being typed when it is left. When that fails the user
   // stays where they are, with the record still in edit: the history goes back to the frame
@@ -77,6 +88,7 @@ void TBaseMainFrame::LoadFrame(TBaseFrame*& frame, int codeFrame, int param) {
       frame->ExitFrame();
     } catch (...) {
       HistPos = shownHistPos_;
+      RestoreReportType();
       FrameSwitchPending = false;
       KelpoApplication::ShowCurrentException();
       return;
@@ -92,6 +104,9 @@ void TBaseMainFrame::LoadFrame(TBaseFrame*& frame, int codeFrame, int param) {
     HistList.resize(size_t(HistPos));
     HistList.push_back(codeFrame);
   }
+  // The report frame is shown again for another kind without a new entry: the entry takes it.
+  HistReportTypes.resize(HistList.size());
+  HistReportTypes[size_t(HistPos)] = ReportType;
   shownHistPos_ = HistPos;
 
   frame = next;
@@ -116,7 +131,13 @@ void TBaseMainFrame::StepHistory(int delta) {
   const int target = HistPos + delta;
   if (HistPos < 0 || target < 0 || target >= int(HistList.size())) return;
   HistPos = target;
+  RestoreReportType();
   PostFrameSwitch(HistList[size_t(HistPos)], 0);
+}
+
+void TBaseMainFrame::RestoreReportType() {
+  if (HistPos >= 0 && size_t(HistPos) < HistReportTypes.size() && HistList[size_t(HistPos)] == kReportFrameCode)
+    ReportType = HistReportTypes[size_t(HistPos)];
 }
 
 void TBaseMainFrame::SelectLabel(TButFrame* group, TaWebLabel* label) {

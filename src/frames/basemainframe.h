@@ -18,6 +18,7 @@ class TButFrame;
 class TaWebLabel;
 
 inline constexpr int kMaxFrameCode = 200;
+inline constexpr int kReportFrameCode = 16;  // shown again when asked for again: its kind may change
 
 class TBaseMainFrame : public QWidget {
   Q_OBJECT
@@ -28,6 +29,7 @@ class TBaseMainFrame : public QWidget {
   std::vector<TBaseFrame*> Frames;  // slot per code 0…200; owned through Qt parenthood
   TBaseFrame* CurrentFrame = nullptr;
   std::vector<int> HistList;
+  std::vector<int> HistReportTypes;  // ReportType of each entry: the kind of list code 16 shows
   int HistPos = -1;
 
   virtual void InitFrames();
@@ -42,8 +44,9 @@ class TBaseMainFrame : public QWidget {
   virtual void RefreshDataSets(db::Dataset* ds) {}
   void FrameResize();
 
-  // Back (-1) and Forward (+1): move the history position and post the code found there.
-  // Ignored when the move would leave the history.
+  // Back (-1) and Forward (+1): move the history position and post the code found there,
+  // with the report kind the entry was shown with. Ignored when the move would leave the
+  // history.
   void StepHistory(int delta);
 
  protected:
@@ -55,6 +58,9 @@ class TBaseMainFrame : public QWidget {
   static bool OnlyCtrl(Qt::KeyboardModifiers shift);
 
  private:
+  // ReportType := the kind of the entry at HistPos when that entry is the report frame's.
+  void RestoreReportType();
+
   int shownHistPos_ = -1;  // HistPos of the frame shown
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // The main window's key preview: every key pressed anywhere in the window is shown to a
-// handler before the focused control gets it. The key is never consumed.
+// handler before the focused control gets it. The key is never consumed, and each press
+// reaches the handler once, also when the handler opens a modal box that moves the focus.
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -23,6 +24,10 @@ class KeyPreview : public QObject {
  private:
   QPointer<QWidget> window_;
   Handler handler_;
+  // The press the handler has seen while it still climbs towards the window; forgotten when
+  // the next key begins (Qt sends a shortcut override before every press) or is released.
+  const QEvent* handled_ = nullptr;
+  int running_ = 0;  // the handler is running (a modal box it opened gets keys of its own)
 };
 
 }  // namespace kelpo

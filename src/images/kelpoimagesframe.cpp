@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -19,6 +20,8 @@
 #include "controls/waitguard.h"
 #include "data/kelpodmod.h"
 #include "images/thumbnailmodel.h"
+#include "images/thumbnailview.h"
+#include "viewers/viewerframe.h"
 #include "platform/db/dataset.h"
 #include "platform/db/params.h"
 
@@ -37,7 +40,12 @@ struct CursorGuard {
 }  // namespace
 
 TKelpoImagesFrame::TKelpoImagesFrame(QWidget* owner)
-    : TBaseFrame(owner), IQuery(KelpoDM->ibase, &KelpoDM->ReadTrans) {
+    : TBaseFrame(owner),
+      IQuery(KelpoDM->ibase, &KelpoDM->ReadTrans),
+      WIQuery(KelpoDM->ibase, &KelpoDM->WriteTrans),
+      CountQuery_(KelpoDM->ibase, &KelpoDM->ReadTrans),
+      ImageQuery_(KelpoDM->ibase, &KelpoDM->ReadTrans) {
+  WIQuery.SetAutoCommit(true);
   SelectSQL = QStringLiteral(
       "select FILESIZE, ID_TYPE, TRIM(UUID_TO_CHAR(GUID)) as GUID, NOM, HEIGHT, WIDTH, "
       "TRIM(UUID_TO_CHAR(GUID_REC)) as GUID_REC, ANNO from IMAGES where "
@@ -62,6 +70,7 @@ TKelpoImagesFrame::TKelpoImagesFrame(QWidget* owner)
 }
 
 TKelpoImagesFrame::~TKelpoImagesFrame() {
+  FreeFrame();
   DataLink.SetSource(nullptr);
   ImageMView->setModel(nullptr);
 }
@@ -113,6 +122,9 @@ void TKelpoImagesFrame::CreateWidgets() {
   connect(NextBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::NextBtnClick);
   connect(LastBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::LastBtnClick);
   connect(RefreshBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::RefreshBtnClick);
+  connect(AppBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::AppBtnClick);
+  connect(DBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::DBtnClick);
+  connect(ClearBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::ClearBtnClick);
 
   AnPanel = new QWidget(this);
   AnPanel->setObjectName(QStringLiteral("AnPanel"));
@@ -153,7 +165,7 @@ void TKelpoImagesFrame::CreateWidgets() {
   column->addStretch(1);
   Button1->setChecked(true);
 
-  ImageMView = new QListView(this);
+  ImageMView = new TThumbnailView(this, this);
   ImageMView->setObjectName(QStringLiteral("ImageMView"));
   ImageMView->setViewMode(QListView::IconMode);
   ImageMView->setFlow(QListView::LeftToRight);
@@ -165,9 +177,31 @@ void TKelpoImagesFrame::CreateWidgets() {
   ImageMView->setGridSize(QSize(101 + 10, 118 + 10));
   ImageMView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   ImageMView->setSelectionMode(QAbstractItemView::SingleSelection);
-  ImageMView->setStyleSheet(QStringLiteral("QListView::item:selected { border: 2px solid red; }"));
+  // The red frame marks the selection; the caption stays black on white.
+  ImageMView->setStyleSheet(QStringLiteral(
+      "QListView::item:selected { border: 2px solid red; color: black; background: transparent; }"));
   ImageMView->setModel(model_.get());
+  ImageMView->viewport()->setAcceptDrops(false);  // from ShowFrame to ExitFrame
   connect(ImageMView, &QListView::clicked, this, [this](const QModelIndex& i) { ImageMViewImageSelect(i.row()); });
+  // Keys move the selection too: the status line must always describe the framed page.
+  connect(ImageMView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& i) { ImageMViewImageSelect(i.isValid() ? i.row() : -1); });
+
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  auto addItem = [this](const char* name, const QString& text, int image) {
+    QAction* a = PopupMenu1->addAction(KelpoDM->ImageList.Icon(image), text);
+    a->setObjectName(QLatin1String(name));
+    return a;
+  };
+  N1 = addItem("N1", QStringLiteral("Сохранить"), 33);
+  N2 = addItem("N2", QStringLiteral("Удалить"), 34);
+  N3 = addItem("N3", QStringLiteral("Копировать в буфер"), 35);
+  N4 = addItem("N4", QStringLiteral("Вставить из буфера"), 36);
+  connect(N1, &QAction::triggered, this, &TKelpoImagesFrame::N1Click);
+  connect(N2, &QAction::triggered, this, &TKelpoImagesFrame::N2Click);
+  connect(N3, &QAction::triggered, this, &TKelpoImagesFrame::N3Click);
+  connect(N4, &QAction::triggered, this, &TKelpoImagesFrame::N4Click);
 
   StatusPanel = new QWidget(this);
   StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
@@ -194,6 +228,15 @@ void TKelpoImagesFrame::CreateWidgets() {
 
   CapPanel = new QLabel(QStringLiteral("--- ---"), this);
   CapPanel->hide();
+
+  NoViewLabel = new QLabel(QStringLiteral("Просмотр файлов этого типа недоступен"), this);
+  NoViewLabel->setObjectName(QStringLiteral("NoViewLabel"));
+  NoViewLabel->setAlignment(Qt::AlignCenter);
+  NoViewLabel->setWordWrap(true);
+  NoViewLabel->hide();
+  connect(Button1, &QToolButton::clicked, this, &TKelpoImagesFrame::Button1Click);
+  connect(Button2, &QToolButton::clicked, this, &TKelpoImagesFrame::Button2Click);
+  connect(ImageMView, &QListView::doubleClicked, this, &TKelpoImagesFrame::ImageMViewDblClick);
 }
 
 void TKelpoImagesFrame::SetDataSet(db::Dataset* dataSet, db::DataSource* dataSource) {
@@ -219,6 +262,8 @@ void TKelpoImagesFrame::ShowFrame() {
   FrameResize();
   if (DataLink.GetDataSource() != ParentDataSource) DataLink.SetSource(ParentDataSource);
   if (ParentEmpty() || CurParentGuid.isEmpty()) {
+    AskViewerToSave();
+    ClearViewer();
     ClearStrip();
     ParentGuid.clear();
     FillStatus();
@@ -230,11 +275,14 @@ void TKelpoImagesFrame::ShowFrame() {
   if (ParentGuid != ParentCurrentGuid()) LoadImages();
   UpdateButtons();
   FillStatus2(Selected());
+  ImageMView->viewport()->setAcceptDrops(true);
 }
 
 void TKelpoImagesFrame::ExitFrame() {
+  AskViewerToSave();
   ShowFr = false;
   DataLink.SetSource(nullptr);
+  ImageMView->viewport()->setAcceptDrops(false);
 }
 
 void TKelpoImagesFrame::ClearStrip() {
@@ -244,15 +292,17 @@ void TKelpoImagesFrame::ClearStrip() {
 
 void TKelpoImagesFrame::LoadImages() {
   if (!ShowFr) return;
+  AskViewerToSave();
+  ClearViewer();
   ClearStrip();
   if (ParentEmpty() || CurParentGuid.isEmpty()) return;
   ParentGuid = ParentCurrentGuid();
-  IQuery.Close();
-  IQuery.SetSQL(CountSQL);
-  IQuery.ParamByName(QStringLiteral("GUID_REC")).SetString(ParentGuid);
-  IQuery.ExecQuery();
-  const int total = IQuery.Eof() ? 0 : IQuery.Fields(0).AsIntegerOr(0);
-  IQuery.Close();
+  CountQuery_.Close();
+  CountQuery_.SetSQL(CountSQL);
+  CountQuery_.ParamByName(QStringLiteral("GUID_REC")).SetString(ParentGuid);
+  CountQuery_.ExecQuery();
+  const int total = CountQuery_.Eof() ? 0 : CountQuery_.Fields(0).AsIntegerOr(0);
+  CountQuery_.Close();
   {
     WaitGuard wait(AppWaitSplash());
     CursorGuard cursor;
@@ -263,19 +313,23 @@ void TKelpoImagesFrame::LoadImages() {
       IQuery.SetSQL(SelectSQL);
       IQuery.ParamByName(QStringLiteral("GUID_REC")).SetString(ParentGuid);
       IQuery.ExecQuery();
+      auto field = [this](const char* name) -> db::Field& { return IQuery.FieldByName(QLatin1String(name)); };
+      db::Field &guid = field("GUID"), &fileSize = field("FILESIZE"), &type = field("ID_TYPE"),
+                &guidRec = field("GUID_REC"), &nom = field("NOM"), &height = field("HEIGHT"), &width = field("WIDTH"),
+                &anno = field("ANNO");
       for (int k = 0; !IQuery.Eof(); ++k, IQuery.Next()) {
         TSmallImage im;
         im.Index = im.ArIndex = k;
-        im.Guid = IQuery.FieldByName(QStringLiteral("GUID")).AsString();
-        im.FSize = IQuery.FieldByName(QStringLiteral("FILESIZE")).AsIntegerOr(0);
-        im.FType = IQuery.FieldByName(QStringLiteral("ID_TYPE")).AsIntegerOr(0);
+        im.Guid = guid.AsString();
+        im.FSize = fileSize.AsIntegerOr(0);
+        im.FType = type.AsIntegerOr(0);
         im.FSizeString = FileSizeText(im.FSize);
         im.FTypeString = FileTypeExt(im.FType);
-        im.Guid_Rec = IQuery.FieldByName(QStringLiteral("GUID_REC")).AsString();
-        im.Nom = IQuery.FieldByName(QStringLiteral("NOM")).AsIntegerOr(0);
-        im.Height = IQuery.FieldByName(QStringLiteral("HEIGHT")).AsIntegerOr(0);
-        im.Width = IQuery.FieldByName(QStringLiteral("WIDTH")).AsIntegerOr(0);
-        im.Annotation = IQuery.FieldByName(QStringLiteral("ANNO")).AsString();
+        im.Guid_Rec = guidRec.AsString();
+        im.Nom = nom.AsIntegerOr(0);
+        im.Height = height.AsIntegerOr(0);
+        im.Width = width.AsIntegerOr(0);
+        im.Annotation = anno.AsString();
         im.Status = QStringLiteral("empty");
         pages.push_back(im);
         // Pages added since the count must not push the bar past its end.
@@ -301,6 +355,7 @@ void TKelpoImagesFrame::LoadImages() {
   FillStatus();
   Select(ImagesAr.empty() ? -1 : 0);
   FillStatus2(Selected());
+  FollowSelection();  // file mode shows the first page
 }
 
 QString TKelpoImagesFrame::LoadSmallImage(const TSmallImage& Im) const {
@@ -320,21 +375,21 @@ void TKelpoImagesFrame::SetNoData() {
 void TKelpoImagesFrame::FillStatus() {
   if ((!ParentDataSet || !ParentEmpty()) && !CurParentGuid.isEmpty() && !SelectSQL.isEmpty()) {
     SLabel->HideParams(QStringLiteral("count;sum"));
-    IQuery.Close();
-    IQuery.SetSQL(CountSQL);
-    IQuery.ParamByName(QStringLiteral("GUID_REC")).SetString(ParentGuid);
+    CountQuery_.Close();
+    CountQuery_.SetSQL(CountSQL);
+    CountQuery_.ParamByName(QStringLiteral("GUID_REC")).SetString(ParentGuid);
     try {
-      IQuery.ExecQuery();
+      CountQuery_.ExecQuery();
     } catch (...) {
       SLabel->HideParams(QString());
       throw;
     }
     SLabel->HideParams(QString());
-    SLabel->SetParam(QStringLiteral("count"), IQuery.Fields(0).AsString());
+    SLabel->SetParam(QStringLiteral("count"), CountQuery_.Fields(0).AsString());
     // The sum of all pages may pass 2 GB: kept 64-bit.
-    const db::Field& sum = IQuery.Fields(1);
+    const db::Field& sum = CountQuery_.Fields(1);
     SLabel->SetParam(QStringLiteral("sum"), sum.IsNull() ? QString() : FileSizeText(sum.AsInt64()));
-    IQuery.Close();
+    CountQuery_.Close();
     return;
   }
   SLabel->SetParam(QStringLiteral("count"), QStringLiteral("0"));
@@ -361,18 +416,23 @@ bool TKelpoImagesFrame::GetImage(const TSmallImage& Im, QByteArray* Stream, QByt
   if (Stream) columns << QStringLiteral("original_image");
   if (SmallStream) columns << QStringLiteral("small_image");
   if (columns.isEmpty()) return false;
-  db::Query q(KelpoDM->ibase, &KelpoDM->ReadTrans);
+  db::Query& q = ImageQuery_;
   try {
+    q.Close();
     q.SetSQL(QStringLiteral("select ") + columns.join(QLatin1Char(',')) +
              QStringLiteral(" from images where GUID=CHAR_TO_UUID(:GUID)"));
     q.ParamByName(QStringLiteral("GUID")).SetString(Im.Guid);
     q.ExecQuery();
-    if (q.Eof()) return false;  // the page is gone
+    if (q.Eof()) {  // the page is gone
+      q.Close();
+      return false;
+    }
     if (Stream) *Stream = q.FieldByName(QStringLiteral("ORIGINAL_IMAGE")).AsBytes();
     if (SmallStream) *SmallStream = q.FieldByName(QStringLiteral("SMALL_IMAGE")).AsBytes();
     q.Close();
     return true;
   } catch (...) {
+    q.Close();
     return false;
   }
 }
@@ -417,7 +477,8 @@ void TKelpoImagesFrame::CalcButtonStates() {
   b.AppBtn = true;
   b.ScanBtn = false;  // no scanner source is reachable from this edition
   b.LockPic = false;
-  b.MultiAddBtn = MultiAdd;
+  // Batch loading comes with its dialog; until then the button stays off even when MultiAdd asks for it.
+  b.MultiAddBtn = false;
 }
 
 void TKelpoImagesFrame::UpdateButtons() {
@@ -473,6 +534,7 @@ void TKelpoImagesFrame::ImageMViewImageSelect(int idx) {
   if (idx == -1) return;
   UpdateButtons();
   FillStatus2(idx);
+  FollowSelection();
 }
 
 void TKelpoImagesFrame::FrameResize() {
@@ -494,7 +556,16 @@ void TKelpoImagesFrame::FrameResize() {
   StatusPanel->setGeometry(0, h - statusH, w, statusH);
   const int bottom = std::max(y, h - statusH);
   Panel->setGeometry(0, y, 27, bottom - y);
-  ImageMView->setGeometry(27, y, std::max(0, w - 27), bottom - y);
+  if (!FileMode()) {
+    ImageMView->setGeometry(27, y, std::max(0, w - 27), bottom - y);
+    return;
+  }
+  // File mode: the thumbnails a column at the right edge, the viewer between it and the buttons.
+  const int stripW = std::min(kFileModeStripWidth, std::max(0, w - 27));
+  ImageMView->setGeometry(w - stripW, y, stripW, bottom - y);
+  const QRect viewer(27, y, std::max(0, w - 27 - stripW), bottom - y);
+  NoViewLabel->setGeometry(viewer);
+  if (CurrentFrame) CurrentFrame->setGeometry(viewer);
 }
 
 }  // namespace kelpo

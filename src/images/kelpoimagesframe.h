@@ -4,8 +4,18 @@
 // and its annotation. The owning record form calls SetDataSet with its dataset and data source;
 // between ShowFrame and ExitFrame the strip follows that dataset's current record.
 //
-// Adding, deleting, reordering, saving, scanning and the full-screen view belong to other
-// classes: their buttons are here and follow the button rules, but do nothing yet.
+// The writing side: adding files (file dialog, drops on the thumbnails, the clipboard),
+// deleting, reordering by dragging a thumbnail, dragging a page out as a file, copying a
+// picture, and writing an edited page back. Every write runs on WIQuery (the write
+// transaction, committed after each statement) except reordering, which renumbers all pages
+// in one transaction. When the strip sits on a record form (the nearest TBaseFormFrame
+// parent) it refreshes that form after adding, dropping, pasting or clearing, so the form
+// re-reads its page counters; deleting one page refreshes the parent dataset.
+//
+// Saving to disk, scanning, batch loading and the full-screen view come with their own
+// dialogs; their buttons follow the button rules (scanning and batch loading stay off).
+#include <QImage>
+#include <QPoint>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -13,12 +23,19 @@
 #include "controls/fielddatalink.h"
 #include "frames/baseframe.h"
 #include "images/imbuttonsstate.h"
+#include "images/preparedpage.h"
 #include "images/smallimage.h"
 #include "platform/db/query.h"
+#include "viewers/viewerowner.h"
 
+class QAction;
+class QDragMoveEvent;
+class QDropEvent;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QMenu;
+class QMimeData;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
@@ -30,10 +47,13 @@ class Dataset;
 class DataSource;
 }  // namespace db
 
+class TBaseFormFrame;
+class TViewerFrame;
 class TPatternLabel;
 class TThumbnailModel;
+class TThumbnailView;
 
-class TKelpoImagesFrame : public TBaseFrame {
+class TKelpoImagesFrame : public TBaseFrame, public TViewerOwner {
   Q_OBJECT
  public:
   explicit TKelpoImagesFrame(QWidget* owner);
@@ -57,6 +77,7 @@ class TKelpoImagesFrame : public TBaseFrame {
   int HeightInfoPanel = 65;
   bool MultiAdd = false;
   bool ShowCaptionPanel = false;
+  int Xm = 0, Ym = 0;  // where the right button was last pressed in the strip
   TImButtonsState ButStates;
 
   void UpdateButtons() override;
@@ -75,6 +96,50 @@ class TKelpoImagesFrame : public TBaseFrame {
   virtual bool GetImage(const TSmallImage& Im, QByteArray* Stream, QByteArray* SmallStream = nullptr);
   virtual void CalcButtonStates();
 
+  // ---- Writing pages
+
+  // The next order number of the current record: its highest NOM + 1, 1 without pages.
+  virtual int GetNom();
+  // Inserts Stream as a new page of the current record with key Guid, type FType and order
+  // number nomer (0: GetNom), thumbnail and size made from the bytes. Does nothing (false) when
+  // FType is 0 or Stream is null. Posts the parent record first when it is being typed.
+  // Does not reload the strip.
+  virtual bool SetImage(const QByteArray& Stream, const QString& Guid, int FType, int nomer);
+  // PreparePage and InsertPage in a row, with a new key and nomer (0: at the end). A file of
+  // 2 GiB or more is skipped with a message naming it; an unknown extension is skipped
+  // silently. Throws std::runtime_error naming the file when it cannot be read. The result
+  // tells which (its bytes are dropped).
+  virtual TPreparedPage AddFile(const QString& Path);
+  virtual TPreparedPage AddFile(const QString& Path, int nomer);
+  // Reads and measures a file for storing: any thread, no database.
+  static TPreparedPage PreparePage(const QString& Path);
+  // Inserts a prepared page (state Ready) with a new key and order number nom (0: at the
+  // end); false for any other state. User-interface thread.
+  bool InsertPage(const TPreparedPage& Page, int nom);
+  // Writes the page's Nom.
+  virtual void SaveNomImage(const TSmallImage& Im);
+  // The thumbnail of a file of type FType (empty, sizes 0, for non-pictures and bytes that do
+  // not decode) and the picture's size.
+  static void GetSmall(const QByteArray& Origin, QByteArray* Small, int FType, int& Height, int& Width);
+  // Writes an edited picture back into the selected page as type ftype (1 to 6), which
+  // converts the page when it differs.
+  virtual void SaveImage(const QImage& Image, int ftype);
+  // A picture edited in a file on disk: nothing to do for the strip.
+  virtual void SaveImage(const QString& Path, int ftype) {}
+  // Replaces the selected page's file by Stream.
+  virtual void SaveStream(const QByteArray& Stream);
+  // Replaces the file of the page with key Guid, which need not be the selected one (a viewer
+  // saves typed text into the page it came from). Throws when the page no longer exists.
+  void SaveStream(const QByteArray& Stream, const QString& Guid) override;
+  // The drag data of a page dragged out: its file written as Nom + "." + extension into a
+  // fresh folder under the temporary folder, offered as a file URL. nullptr, after a message,
+  // when the page cannot be read or written.
+  std::unique_ptr<QMimeData> PageDragData(int idx);
+  // The drag data of a page dragged within this strip to a new place.
+  std::unique_ptr<QMimeData> ReorderDragData(int idx) const;
+  // The thumbnail at a point of the view; -1 on empty space.
+  int ThumbnailAt(QPoint pos) const;
+
   // The page at strip position idx; an empty record when there is none.
   TSmallImage ImageByIndex(int idx) const;
   // The selected strip position; -1 without a selection.
@@ -86,8 +151,63 @@ class TKelpoImagesFrame : public TBaseFrame {
   void LastBtnClick();
   void RefreshBtnClick();
   void ImageMViewImageSelect(int idx);
+  void AppBtnClick();
+  void DBtnClick();
+  void ClearBtnClick();
+  // Files dropped on the strip or pasted as files: known types added in name order, folders
+  // giving their own files (not those of sub-folders).
+  void DropFileTarget1Drop(const QStringList& names);
+  void PasteFromClipboard();
+  void CopyToClipboard();
 
-  QListView* ImageMView = nullptr;
+  // Handlers of the thumbnail view's events.
+  void ImageMViewMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos);
+  void ImageMViewMouseMove(Qt::MouseButtons buttons, QPoint pos);
+  void ImageMViewMouseUp();
+  // True when the key was the strip's (Ctrl+C, Ctrl+V with Ctrl alone).
+  bool ImageMViewKeyDown(int key, Qt::KeyboardModifiers modifiers);
+  // Drag enter and drag move.
+  void ImageMViewDragOver(QDragMoveEvent* event);
+  void ImageMViewDragDrop(QDropEvent* event);
+  void ImageMViewEndDrag();
+  // Fits PopupMenu1 to the point (Xm, Ym): a thumbnail or empty space.
+  void PopupMenu1Popup();
+  void ShowPopup(QPoint globalPos);
+  void N1Click();
+  void N2Click();
+  void N3Click();
+  void N4Click();
+
+  // ---- File mode: the selected page full size in a viewer, the thumbnails a column at the right
+
+  // Shows the selected page in the viewer (file mode only), under the wait window. A viewer
+  // holding unsaved typing asks first.
+  void ViewPicFromBase() override;
+  // Makes sure the viewer fits the type: reused within a class, else replaced. Types without
+  // a viewer here (0, above 23, and the pictures until the image editing view exists) free
+  // the viewer and show "Просмотр файлов этого типа недоступен".
+  virtual void CreateFileFrame(int FType);
+  // Hands a page's file to the viewer by its class.
+  virtual void LoadStreamToFrame(const QByteArray& Stream, int FType, bool ReadOnly);
+  virtual void SetROFrame();
+  QString SelectedGuid() const override;
+  bool FileMode() const;
+  void Button1Click();
+  void Button2Click();
+  void ImageMViewDblClick();
+
+  // The viewer; null in icon mode and for pages without one. Owned by the strip.
+  TViewerFrame* CurrentFrame = nullptr;
+  // Stands where the viewer would for a page that has none.
+  QLabel* NoViewLabel = nullptr;
+  static constexpr int kFileModeStripWidth = 150;
+
+  // The file dialog's filter: every pattern matches its extension in any letter case.
+  static QString OpenDialogFilter();
+
+  TThumbnailView* ImageMView = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QAction *N1 = nullptr, *N2 = nullptr, *N3 = nullptr, *N4 = nullptr;
   QWidget* TopPanel = nullptr;
   QPushButton *FirstBtn, *PrevBtn, *NextBtn, *LastBtn, *AppBtn, *MultiAddBtn, *SBtn, *SaveAllBtn, *ScanBtn,
       *DBtn, *ClearBtn, *RefreshBtn, *FullBtn, *CloseBtn;
@@ -114,8 +234,42 @@ class TKelpoImagesFrame : public TBaseFrame {
   void Select(int idx);
   void AfterMove();
   void SetNoData();
+  // The record form the strip sits on, if any.
+  TBaseFormFrame* ParentForm() const;
+  void RefreshForm();
+  // Adds files under the progress panel, then reloads; an unreadable file ends the loop.
+  void LoadFiles(const QStringList& paths);
+  void InsertRow(const QString& guid, int fType, const QByteArray& bytes, int height, int width,
+                 const QByteArray& small, int nomer);
+  void PostParent();
+  // Moves the page at s before the page at b and renumbers all pages 1..n in one transaction.
+  void MovePage(int s, int b);
+  void StartPageDrag(bool out);
+  // What a drop of these files is answered with: copy or link, never move; IgnoreAction to refuse.
+  Qt::DropAction FileDropAction(const QDropEvent* event) const;
+  bool IsOwnDrag(const QMimeData* data, const char* format) const;
+  QByteArray OwnerTag() const;
+  void FreeFrame();
+  // The viewer's unsaved typing, if any, is saved or dropped as the user answers.
+  void AskViewerToSave();
+  // Empties the viewer before a reload; the next page shown is read afresh.
+  void ClearViewer();
+  // ViewPicFromBase when file mode shows another page than the selected one.
+  void FollowSelection();
+  void CentreSelected();
+
+  QString shownGuid_;  // the page the viewer shows; empty when none
 
   db::Query IQuery;
+  db::Query WIQuery;
+  // Statements run again and again, each kept prepared: the record's count, and the page
+  // reads of GetImage (thumbnails are read one by one as the strip draws them).
+  db::Query CountQuery_;
+  db::Query ImageQuery_;
+  QPoint pressPos_;
+  Qt::KeyboardModifiers pressModifiers_;
+  bool pressOnThumbnail_ = false;
+  bool dragging_ = false;
   std::unique_ptr<TThumbnailModel> model_;
 };
 

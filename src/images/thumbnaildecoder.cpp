@@ -1,8 +1,6 @@
 #include "images/thumbnaildecoder.h"
 
-#include <QBuffer>
-
-#include "common/imagestream.h"
+#include "platform/imaging/thumbnails.h"
 
 namespace kelpo {
 
@@ -10,15 +8,10 @@ TThumbnailDecoder::TThumbnailDecoder(QObject* parent) : QObject(parent) { pool_.
 
 TThumbnailDecoder::~TThumbnailDecoder() { pool_.waitForDone(); }
 
-void TThumbnailDecoder::Request(int index, quint64 generation, const QByteArray& bytes, int fType) {
-  pool_.start([this, index, generation, bytes, fType] {
-    QByteArray data = bytes;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImage image;
-    LoadImageStream(&image, &buffer, fType);
+void TThumbnailDecoder::Request(const QString& guid, quint64 serial, const QByteArray& bytes, int side) {
+  pool_.start([this, guid, serial, bytes, side] {
     // Queued: the receiver lives on the user-interface thread; this object outlives the task.
-    emit Decoded(index, generation, image);
+    emit Decoded(guid, serial, DecodeThumbnail(bytes, side));
   });
 }
 

@@ -15,10 +15,34 @@ TThumbnailModel::TThumbnailModel(std::vector<TSmallImage>& images, QObject* pare
 
 void TThumbnailModel::Reset() {
   beginResetModel();
-  ++generation_;
   cache_.clear();
   pending_.clear();
   endResetModel();
+}
+
+void TThumbnailModel::Reordered() {
+  beginResetModel();
+  endResetModel();
+}
+
+void TThumbnailModel::PageChanged(int row) {
+  const QModelIndex at = index(row);
+  emit dataChanged(at, at);
+}
+
+void TThumbnailModel::Invalidate(const QString& guid) {
+  cache_.remove(guid);
+  pending_.remove(guid);  // a decode of the old bytes still running is dropped when it arrives
+  const int row = RowOf(guid);
+  if (row < 0) return;
+  images_[row].Status = QStringLiteral("empty");
+  PageChanged(row);
+}
+
+int TThumbnailModel::RowOf(const QString& guid) const {
+  for (size_t i = 0; i < images_.size(); ++i)
+    if (images_[i].Guid == guid) return static_cast<int>(i);
+  return -1;
 }
 
 int TThumbnailModel::rowCount(const QModelIndex& parent) const {
@@ -33,7 +57,7 @@ QVariant TThumbnailModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DecorationRole) return {};
   if (im.Status == QLatin1String("empty")) Fetch(index.row());
   if (im.Status == QLatin1String("no")) return Placeholder(im.FType, QFont());
-  if (QImage* cached = cache_.object(index.row())) return *cached;
+  if (QImage* cached = cache_.object(im.Guid)) return *cached;
   if (im.Status == QLatin1String("ok")) Fetch(index.row());  // dropped from the cache
   QImage blank(kThumbSize, kThumbSize, QImage::Format_ARGB32);
   blank.fill(Qt::transparent);
@@ -41,29 +65,31 @@ QVariant TThumbnailModel::data(const QModelIndex& index, int role) const {
 }
 
 void TThumbnailModel::Fetch(int row) const {
-  if (pending_.contains(row)) return;
   TSmallImage& im = images_[row];
+  if (pending_.contains(im.Guid)) return;
   const QByteArray bytes = ReadSmall ? ReadSmall(im) : QByteArray();
   if (bytes.isEmpty()) {
     im.Status = QStringLiteral("no");
     return;
   }
   im.Status = QStringLiteral("ok");
-  pending_.insert(row);
-  decoder_.Request(row, generation_, bytes, 1);  // thumbnails are always stored as JPEG
+  pending_.insert(im.Guid, ++serial_);
+  decoder_.Request(im.Guid, serial_, bytes, kThumbSize);
 }
 
-void TThumbnailModel::Decoded(int index, quint64 generation, const QImage& image) {
-  if (generation != generation_ || index >= static_cast<int>(images_.size())) return;
-  pending_.remove(index);
+void TThumbnailModel::Decoded(const QString& guid, quint64 serial, const QImage& image) {
+  const auto it = pending_.constFind(guid);
+  if (it == pending_.constEnd() || *it != serial) return;  // reloaded or replaced meanwhile
+  pending_.erase(it);
+  const int row = RowOf(guid);
+  if (row < 0) return;
   if (image.isNull()) {
-    // Broken thumbnail bytes: the placeholder, as for a page without one.
-    images_[index].Status = QStringLiteral("no");
+    // Broken or oversized thumbnail bytes: the placeholder, as for a page without one.
+    images_[row].Status = QStringLiteral("no");
   } else {
-    cache_.insert(index, new QImage(image.scaled(kThumbSize, kThumbSize, Qt::KeepAspectRatio,
-                                                 Qt::SmoothTransformation)));
+    cache_.insert(guid, new QImage(image));
   }
-  const QModelIndex at = this->index(index);
+  const QModelIndex at = this->index(row);
   emit dataChanged(at, at, {Qt::DecorationRole});
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 // The page strip's items over the frame's ImagesAr. A thumbnail is read from the database the
-// first time the view asks for its picture (ReadSmall, user-interface thread), decoded off
-// that thread, and kept in a cache of 50; a page without a usable thumbnail shows a
-// placeholder. Captions come from Caption.
+// first time the view asks for its picture (ReadSmall, user-interface thread), decoded and
+// fitted to the cell off that thread, and kept in a cache of 50 keyed by the page's GUID (rows
+// shift when pages move or go); a page without a usable thumbnail shows a placeholder.
+// Captions come from Caption.
 #include <QAbstractListModel>
 #include <QCache>
 #include <QImage>
-#include <QSet>
+#include <QHash>
 #include <functional>
 #include <vector>
 
@@ -30,6 +31,12 @@ class TThumbnailModel : public QAbstractListModel {
 
   // The pages changed as a whole (reloaded or emptied): drops every thumbnail.
   void Reset();
+  // The same pages in a new order: thumbnails are kept.
+  void Reordered();
+  // The page's caption or size changed.
+  void PageChanged(int row);
+  // The page's stored thumbnail was replaced: it is read again when next drawn.
+  void Invalidate(const QString& guid);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -43,13 +50,15 @@ class TThumbnailModel : public QAbstractListModel {
 
  private:
   void Fetch(int row) const;
-  void Decoded(int index, quint64 generation, const QImage& image);
+  void Decoded(const QString& guid, quint64 serial, const QImage& image);
+  int RowOf(const QString& guid) const;
 
   std::vector<TSmallImage>& images_;
-  mutable QCache<int, QImage> cache_;
-  mutable QSet<int> pending_;
+  mutable QCache<QString, QImage> cache_;
+  // Decodes on their way, by page: the serial of the request whose result is wanted.
+  mutable QHash<QString, quint64> pending_;
   mutable TThumbnailDecoder decoder_;
-  quint64 generation_ = 0;
+  mutable quint64 serial_ = 0;
 };
 
 }  // namespace kelpo

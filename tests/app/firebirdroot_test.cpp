@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <firebird/Interface.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -20,6 +22,39 @@ TEST(FirebirdRoot, ProgramSetsItsOwnRootUnlessOneIsSet) {
   kelpo::db::PrepareFirebirdEnvironment("/elsewhere/");
   EXPECT_EQ(qgetenv("FIREBIRD"), "/opt/kelpo/firebird");
   qputenv("FIREBIRD", saved);
+}
+
+TEST(FirebirdRoot, ProgramSetsTheInstallationsLockFolderUnlessOneIsSet) {
+  const QByteArray saved = qgetenv("FIREBIRD_LOCK");
+  qunsetenv("FIREBIRD_LOCK");
+  kelpo::db::PrepareFirebirdEnvironment("/opt/kelpo/");
+  EXPECT_EQ(qgetenv("FIREBIRD_LOCK"), "/opt/kelpo/firebird/lock");
+  kelpo::db::PrepareFirebirdEnvironment("/elsewhere/");
+  EXPECT_EQ(qgetenv("FIREBIRD_LOCK"), "/opt/kelpo/firebird/lock");
+  qputenv("FIREBIRD_LOCK", saved);
+  EXPECT_EQ(kelpo::db::FirebirdLockFolder("/opt/kelpo"), "/opt/kelpo/firebird/lock");
+}
+
+TEST(FirebirdRoot, EngineKeepsItsLocksInTheFolderOfFirebirdLock) {
+  QTemporaryDir dir;
+  const QString locks = dir.path() + "/locks";
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("FIREBIRD", kelpo::test::BuiltProgramFolder() + "firebird");
+  env.insert("FIREBIRD_LOCK", locks);
+  QProcess isql;
+  isql.setProcessEnvironment(env);
+  isql.start("isql-fb", {"-q"});
+  ASSERT_TRUE(isql.waitForStarted());
+  isql.write(QString("create database '%1' user 'SYSDBA'; set list on; select 42 as X from rdb$database;\n")
+                 .arg(dir.path() + "/locks.fdb")
+                 .toLocal8Bit());
+  isql.closeWriteChannel();
+  ASSERT_TRUE(isql.waitForFinished(30000));
+  const QString out = QString::fromLocal8Bit(isql.readAllStandardOutput() + isql.readAllStandardError());
+  ASSERT_TRUE(out.contains(QRegularExpression("X\\s+42"))) << out.toStdString();
+  // The lock tables go with the last process; the engine's start-up mark stays.
+  EXPECT_TRUE(QFileInfo::exists(locks + "/fb_init"))
+      << QDir(locks).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString();
 }
 
 TEST(FirebirdRoot, SecondProcessReadsTheFileThisProcessHoldsOpen) {

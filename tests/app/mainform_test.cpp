@@ -12,7 +12,7 @@
 #include "common/vars.h"
 #include "controls/appwait.h"
 #include "controls/progresspanel.h"
-#include "controls/spellchecker.h"
+#include "spelling/spellchecker.h"
 #include "controls/waitguard.h"
 #include "frames/basepanelframe.h"
 #include "frames/frameswitch.h"

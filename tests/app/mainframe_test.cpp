@@ -199,6 +199,22 @@ TEST_F(MainFrameTest, FailingExitKeepsTheUserOnTheOldFrame) {
   EXPECT_EQ(main->CurrentFrame->FrameIndex, 36);
 }
 
+// A switch asked for by code that shows no frame (no frame for the code, the code shown
+// already, a code out of range) is over: the group buttons open their lists again.
+TEST_F(MainFrameTest, SwitchThatShowsNoFrameEndsThePendingSwitch) {
+  for (int code : {99, 36, 201}) {
+    SCOPED_TRACE(code);
+    go(36);
+    FrameSwitchPending = true;  // as "Добавить" of a list leaves it
+    go(code);
+    EXPECT_EQ(main->CurrentFrame->FrameIndex, 36);
+    EXPECT_FALSE(FrameSwitchPending);
+    main->KelpoDoc2Menu1->Button->click();  // a folded group: unfolds and opens its list
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main->CurrentFrame->FrameIndex, 49);
+  }
+}
+
 // Back and Forward move the history position before their switch arrives; a switch the old
 // frame refuses must leave the position, the side menu and the pending flag as they were.
 TEST_F(MainFrameTest, RefusedSwitchLeavesHistoryMenuAndPendingFlagOnTheOldFrame) {

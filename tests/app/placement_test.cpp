@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMoveEvent>
+#include <QWidget>
+
 #include "app/mainwindowplacement.h"
 
 namespace kelpo {
@@ -26,6 +30,27 @@ TEST(MainWindowPlacement, CentresWhatFitsAndShrinksWhatDoesNot) {
   for (const PlacementCase& c : cases)
     EXPECT_EQ(MainWindowPlacement(c.workArea), c.expected) << c.workArea.x() << "," << c.workArea.y() << " "
                                                             << c.workArea.width() << "x" << c.workArea.height();
+}
+
+// The placement is the outer rectangle, frame and title bar included: once the window
+// manager's frame is known the inside shrinks into it; later moves and sizes are the user's.
+TEST(MainWindowPlacement, FrameAndTitleBarGoInsideThePlacement) {
+  QWidget window;
+  QMargins frame;  // unknown until the window is shown
+  const QRect outer(65, 16, 1150, 768);
+  new TOuterPlacement(&window, outer, [&frame] { return frame; });
+  EXPECT_EQ(window.geometry(), outer);
+  window.show();
+  EXPECT_EQ(window.geometry(), outer);
+
+  frame = QMargins(4, 28, 4, 4);
+  QMoveEvent moved(window.pos(), window.pos());
+  QApplication::sendEvent(&window, &moved);
+  EXPECT_EQ(window.geometry(), QRect(69, 44, 1142, 736));
+
+  window.setGeometry(10, 10, 500, 400);  // the user's
+  QApplication::sendEvent(&window, &moved);
+  EXPECT_EQ(window.geometry(), QRect(10, 10, 500, 400));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The start page as the user meets it: a new file from the template, opening, recent files.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -215,4 +216,33 @@ TEST_F(StartPageTest, RecentPathWithAmpersandIsShownAsItIs) {
   auto* label = page->findChild<TaWebLabel*>("weblabel0");
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->Caption(), "/archive/Дела & описи.fdb");
+}
+
+TEST_F(StartPageTest, NewFileNameTheEngineCannotOpenIsRefusedBeforeAnythingIsWritten) {
+  const QString open = folder.path("job.fdb");
+  test::TestDialogs().answer(mbYes);
+  test::TestFileDialogs().answer(open);
+  press(page->aWebLabel1);
+  ASSERT_TRUE(dm->ibase.Connected());
+  const QByteArray settings = folder.read("tester.ini");
+
+  struct Case {
+    QString name;
+    const char* names;  // what the message must say
+  } cases[] = {{"a:b.fdb", "«:»"}, {"trailing.fdb ", "пробелом"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    test::TestDialogs().clear();
+    test::TestDialogs().answer(mbYes);
+    test::TestFileDialogs().answer(folder.path(c.name));
+    press(page->aWebLabel1);
+    ASSERT_EQ(test::TestDialogs().shown.size(), 2u);
+    EXPECT_EQ(test::TestDialogs().shown[1].type, MsgType::Error);
+    EXPECT_TRUE(test::TestDialogs().shown[1].text.contains(c.names)) << test::TestDialogs().shown[1].text.toStdString();
+    EXPECT_FALSE(QFile::exists(folder.path(c.name)));
+    EXPECT_EQ(QDir(folder.path()).entryList({"*" + c.name.left(3) + "*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+    EXPECT_EQ(folder.read("tester.ini"), settings);  // not in the recent list
+    EXPECT_TRUE(dm->ibase.Connected());
+    EXPECT_EQ(dm->ibase.DatabaseName(), open);
+  }
 }

@@ -281,6 +281,7 @@ TEST_F(CardListTest, OpeningAddingAndRecalculation) {
   list->Table->OnDblClick(list->Table);
   QCoreApplication::processEvents();
   list->AppendBtn->click();
+  EXPECT_FALSE(FrameSwitchPending);  // unlike the file list's, the card list's Add leaves it alone
   QCoreApplication::processEvents();
   EXPECT_EQ(switches.codes, (std::vector<int>{50, 50}));
   EXPECT_EQ(switches.lParams, (std::vector<int>{0, 1}));

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <functional>
 
 #include "common/globprocs.h"
 #include "common/inifile.h"
@@ -200,4 +206,123 @@ TEST(Settings, RecentPaths) {
   AddRecentPath("/only.fdb");  // empty slots are written as empty values
   EXPECT_EQ(ReadRecentPath(1), "/only.fdb");
   EXPECT_TRUE(folder.read("tester.ini").contains("Path20=\n"));
+}
+
+TEST(IniFile, LoneCarriageReturnsEndLinesAndAreKept) {
+  TempProgramFolder folder;
+  folder.write("f.ini", "[LocalConnection]\rUser=ARCH\rPort=3051\r[Kelpo]\rPath1=/a.fdb");
+  EXPECT_EQ(IniFile::Read(folder.path("f.ini"), "LocalConnection", "Port"), QByteArray("3051"));
+  EXPECT_EQ(IniFile::Read(folder.path("f.ini"), "Kelpo", "Path1"), QByteArray("/a.fdb"));
+  ASSERT_TRUE(IniFile::Write(folder.path("f.ini"), "LocalConnection", "User", "SYSDBA"));
+  ASSERT_TRUE(IniFile::Write(folder.path("f.ini"), "Kelpo", "Path2", "/b.fdb"));
+  EXPECT_EQ(folder.read("f.ini"), "[LocalConnection]\rUser=SYSDBA\rPort=3051\r[Kelpo]\rPath1=/a.fdb\rPath2=/b.fdb\r");
+  // Mixed ends: every kind ends a line, each line keeps its own.
+  folder.write("m.ini", "[A]\r\nX=1\rY=2\nZ=3");
+  EXPECT_EQ(IniFile::Read(folder.path("m.ini"), "A", "Y"), QByteArray("2"));
+  ASSERT_TRUE(IniFile::Write(folder.path("m.ini"), "A", "Y", "5"));
+  EXPECT_EQ(folder.read("m.ini"), "[A]\r\nX=1\rY=5\nZ=3");
+}
+
+TEST(Settings, FifoOrOversizeSettingsFileIsNamedAndLeftAlone) {
+  struct Case {
+    const char* what;
+    std::function<void(const QString&)> make;
+  } cases[] = {
+      {"не является обычным файлом", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p), 0600), 0); }},
+      {"слишком велик",
+       [](const QString& p) {
+         QFile f(p);
+         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         f.write("[LocalConnection]\nPort=3051\n");
+         ASSERT_TRUE(f.resize(IniFile::kMaxSize + 1));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestDialogs().clear();
+    TempProgramFolder folder;
+    c.make(folder.path("tester.ini"));
+    const QFileInfo before(folder.path("tester.ini"));
+    EXPECT_TRUE(PrepareUserIni());  // start-up goes on
+    ASSERT_EQ(test::TestDialogs().shown.size(), 1u);
+    EXPECT_TRUE(test::TestDialogs().shown[0].text.contains(folder.path("tester.ini")));
+    EXPECT_TRUE(test::TestDialogs().shown[0].text.contains(c.what));
+    LoadSettings();  // returns (a FIFO is never opened) with the defaults
+    EXPECT_EQ(Connections[0].Port, 3050);
+    RecentPathsWriteFailed = true;  // this test is about the file being left alone
+    EXPECT_FALSE(AddRecentPath("/new.fdb"));
+    const QFileInfo after(folder.path("tester.ini"));
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.isFile(), before.isFile());
+    EXPECT_EQ(after.lastModified(), before.lastModified());
+  }
+}
+
+TEST(Settings, LongPasswordScramblesWithoutOverflow) {
+  // From 46,341 bytes on, n * n no longer fits an int.
+  for (const qint64 n : {46340, 46341, 70000}) {
+    const QByteArray text(n, 'a');
+    const QByteArray scrambled = ScramblePassword(text, false);
+    ASSERT_EQ(scrambled.size(), n);
+    const qint64 v = 'a' + n * n - 223;  // the first byte's shift is n * n, unreduced
+    EXPECT_EQ(static_cast<unsigned char>(scrambled[0]), v & 0xFF) << n;
+  }
+  // Stored only when it restores exactly; this one does.
+  TempProgramFolder folder;
+  const QString password(46341, QChar('a'));
+  Connections[0].Password = password;
+  ASSERT_TRUE(SaveSettings());
+  Connections[0].Password.clear();
+  LoadSettings();
+  EXPECT_EQ(Connections[0].Password, password);
+}
+
+TEST(Settings, RecentPathTheFileCannotHoldLeavesTheListAsItWas) {
+  const QString refused[] = {"/data/file.fdb ", " relative.fdb", QString("/a\nPath1=/b"), QString("/a") + QChar(0) + "b"};
+  for (const QString& bad : refused) {
+    SCOPED_TRACE(bad.toStdString());
+    test::TestDialogs().clear();
+    TempProgramFolder folder;
+    RecentPaths[0] = "/first.fdb";
+    RecentPaths[1] = "/second.fdb";
+    ASSERT_TRUE(AddRecentPath("/third.fdb"));
+    const QByteArray file = folder.read("tester.ini");
+    const auto list = RecentPaths;
+    EXPECT_FALSE(AddRecentPath(bad));
+    EXPECT_EQ(RecentPaths, list);
+    EXPECT_EQ(folder.read("tester.ini"), file);
+    ASSERT_EQ(test::TestDialogs().shown.size(), 1u);
+    EXPECT_TRUE(test::TestDialogs().shown[0].text.contains("Список оставлен без изменений"));
+    // No neighbour twice: the list read back is the one before.
+    EXPECT_EQ(ReadRecentPath(1), "/third.fdb");
+    EXPECT_EQ(ReadRecentPath(2), "/first.fdb");
+    EXPECT_EQ(ReadRecentPath(3), "/second.fdb");
+    EXPECT_EQ(ReadRecentPath(4), "");
+  }
+}
+
+TEST(Settings, RecentListIsWrittenInPlaceWhenTheFolderTakesNoNewFile) {
+  TempProgramFolder folder;
+  folder.write("tester.ini", "[Kelpo]\nKelpoSpellCheck=N\n");
+  // An immutable folder refuses new entries even to root, and its files stay writable.
+  const int rc = QProcess::execute("chattr", {"+i", folder.path()});
+  if (rc != 0) GTEST_SKIP() << "chattr +i is not available here";
+  RecentPaths = {};
+  const bool added = AddRecentPath("/a.fdb");
+  const QByteArray content = folder.read("tester.ini");
+  QProcess::execute("chattr", {"-i", folder.path()});
+  EXPECT_TRUE(added);
+  EXPECT_TRUE(content.startsWith("[Kelpo]\nKelpoSpellCheck=N\nPath1=/a.fdb\nPath2=\n")) << content.toStdString();
+  EXPECT_TRUE(test::TestDialogs().shown.empty());
+}
+
+TEST(Settings, FirstFailureToWriteTheRecentListIsReportedOnce) {
+  TempProgramFolder folder;
+  ASSERT_TRUE(QDir(folder.path()).mkdir("tester.ini"));  // nothing can write a file there
+  RecentPaths = {};
+  EXPECT_FALSE(AddRecentPath("/a.fdb"));
+  EXPECT_FALSE(AddRecentPath("/b.fdb"));
+  ASSERT_EQ(test::TestDialogs().shown.size(), 1u);
+  EXPECT_TRUE(test::TestDialogs().shown[0].text.contains(folder.path("tester.ini")));
+  EXPECT_EQ(RecentPaths[0], "/b.fdb");  // the list of this run still follows the openings
 }

@@ -12,7 +12,7 @@
 #include "controls/adbedit.h"
 #include "controls/adbmemo.h"
 #include "common/programfolder.h"
-#include "controls/spellchecker.h"
+#include "spelling/spellchecker.h"
 #include "editorsdb.h"
 #include "platform/db/dberror.h"
 #include "platform/db/field.h"

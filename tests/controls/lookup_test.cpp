@@ -14,7 +14,7 @@
 #include <functional>
 
 #include "controls/adblookupcombobox.h"
-#include "controls/spellchecker.h"
+#include "spelling/spellchecker.h"
 #include "controls/spravform.h"
 #include "controls/spravgrid.h"
 #include "editorsdb.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Runs SQL against a database file through Firebird's isql tool (embedded engine, the
-// FIREBIRD root of the environment), for tests that check a database file without the
+// FIREBIRD root and the FIREBIRD_LOCK folder of the environment, as the program's), for tests that check a database file without the
 // program's own data-access layer.
 //
 // Scripts run with SET LIST ON and end with a COMMIT; isql stops at the first failing

@@ -4,12 +4,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 
+#include "common/programfolder.h"
 #include "data/dmfixture.h"
+#include "data/oldfiles.h"
 #include "data/kelpopictures.h"
 #include "data/schema_sql.h"
 #include "platform/db/statement.h"
 #include "support/scripteddialogs.h"
+#include "support/testpaths.h"
 
 namespace kelpo::test {
 namespace {
@@ -56,16 +62,32 @@ TEST_F(DataModuleTest, MissingPathKeepsTheOpenFileOpen) {
 
 struct Refusal {
   const char* name;
-  int version;  // 0: no generator VERSION
+  int version;  // 0: no generator VERSION; 3 to 9: a file of that version whose step is missing
   const char* message;
 };
+
+// A blank file of an old version (3 to 9) in the test's folder.
+QString OldVersionFile(const QString& path, int version) {
+  QFile::remove(path);
+  EXPECT_TRUE(QFile::copy(BlankOfVersion(version), path));
+  QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
+  return path;
+}
 
 class RefusedFile : public DataModuleTest, public ::testing::WithParamInterface<Refusal> {};
 
 TEST_P(RefusedFile, IsClosedAndAnotherFileOpensAfterIt) {
   const Refusal& r = GetParam();
-  const QString path = r.version == 0 ? FileWithoutVersion(dir_.filePath(QStringLiteral("old.fdb")))
-                                      : VersionFile(QStringLiteral("old.fdb"), r.version);
+  const QString old = dir_.filePath(QStringLiteral("old.fdb"));
+  QString path;
+  if (r.version == 0) {
+    path = FileWithoutVersion(old);
+  } else if (r.version >= kOldestUpgradableVersion) {
+    path = OldVersionFile(old, r.version);
+    dm_->UpgradeSteps[static_cast<size_t>(r.version - kOldestUpgradableVersion)] = nullptr;
+  } else {
+    path = VersionFile(QStringLiteral("old.fdb"), r.version);
+  }
   ASSERT_TRUE(dm_->OpenLocalBase(JobPath()));
   EXPECT_FALSE(dm_->OpenLocalBase(path));
   EXPECT_EQ(Shown(), QStringList{QString::fromUtf8(r.message)});
@@ -91,8 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "Внимание!\nБД имеет устаревший формат!\nОбновление БД в текущей версии Вердинока - невозможно!"},
         Refusal{"Version2", 2,
                 "Внимание!\nБД имеет устаревший формат!\nОбновление БД в текущей версии Вердинока - невозможно!"},
-        // The upgrade steps are not part of this build: nothing may be changed.
-        Refusal{"Version5WithoutUpgrade", 5,
+        // A chain with a gap: nothing may be changed.
+        Refusal{"Version5WithoutItsStep", 5,
                 "Внимание!\nБД имеет устаревший формат (версия 5)!\nОбновление БД до версии 10 этой сборкой "
                 "программы не поддерживается. Файл оставлен без изменений."}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -109,7 +131,7 @@ TEST_F(DataModuleTest, RemoteOpeningRefusesOlderVersionsWithoutUpgrading) {
     ADD_FAILURE() << "no upgrade on a remote opening";
     return false;
   });
-  const QString path = VersionFile(QStringLiteral("v9.fdb"), 9);
+  const QString path = OldVersionFile(dir_.filePath(QStringLiteral("v9.fdb")), 9);
   EXPECT_FALSE(dm_->OpenRemoteBase(path, QStringLiteral("SYSDBA"), QStringLiteral("masterkey")));
   EXPECT_EQ(Shown(), QStringList{QStringLiteral("БД имеет устаревший формат!\nПодключение невозможно!")});
   EXPECT_FALSE(dm_->ibase.Connected());
@@ -118,15 +140,20 @@ TEST_F(DataModuleTest, RemoteOpeningRefusesOlderVersionsWithoutUpgrading) {
 }
 
 TEST_F(DataModuleTest, OlderVersionRunsEachStepOnceAfterOneAnnouncement) {
-  const QString path = VersionFile(QStringLiteral("v7.fdb"), 7);
+  SetProgramFolder(BuiltProgramFolder());  // the templates of the steps
+  const QString path = OldVersionFile(dir_.filePath(QStringLiteral("v7.fdb")), 7);
   std::vector<std::pair<int, QString>> calls;
-  for (int k = kOldestUpgradableVersion; k < kCurrentSchemaVersion; ++k)
-    dm_->UpgradeSteps[static_cast<size_t>(k - kOldestUpgradableVersion)] = [&, k](const QString& fname) {
+  for (int k = kOldestUpgradableVersion; k < kCurrentSchemaVersion; ++k) {
+    TKelpoDM::UpgradeStep& step = dm_->UpgradeSteps[static_cast<size_t>(k - kOldestUpgradableVersion)];
+    step = [&, k, real = step](const QString& fname) {
       EXPECT_TRUE(dm_->ibase.Connected());
       calls.emplace_back(k, fname);
-      return true;
+      return real(fname);
     };
-  ASSERT_TRUE(dm_->OpenLocalBase(path));
+  }
+  const bool opened = dm_->OpenLocalBase(path);
+  SetProgramFolder(QString());
+  ASSERT_TRUE(opened);
   EXPECT_EQ(Shown(), QStringList{QStringLiteral(
                          "Внимание!\nБД имеет устаревший формат!\nСейчас будет произведено обновление БД до версии 10.")});
   const std::vector<std::pair<int, QString>> expected{{7, path}, {8, path}, {9, path}};
@@ -135,7 +162,7 @@ TEST_F(DataModuleTest, OlderVersionRunsEachStepOnceAfterOneAnnouncement) {
 }
 
 TEST_F(DataModuleTest, FailedUpgradeStepEndsTheChainAndClosesTheFile) {
-  const QString path = VersionFile(QStringLiteral("v7.fdb"), 7);
+  const QString path = OldVersionFile(dir_.filePath(QStringLiteral("v7.fdb")), 7);
   std::vector<int> calls;
   for (int k = kOldestUpgradableVersion; k < kCurrentSchemaVersion; ++k)
     dm_->UpgradeSteps[static_cast<size_t>(k - kOldestUpgradableVersion)] = [&, k](const QString&) {
@@ -150,47 +177,103 @@ TEST_F(DataModuleTest, FailedUpgradeStepEndsTheChainAndClosesTheFile) {
 
 struct BadFile {
   const char* name;
-  QByteArray (*content)();  // nullptr: a copy of the template, of the older on-disk format
-  const char* reason;
+  void (*make)(const QString& path, const QString& templatePath);
+  const char* cause;  // the one line under the heading
 };
 
-QByteArray TextContent() { return QByteArray("это не база данных\n").repeated(600); }
+void WriteFile(const QString& path, const QByteArray& content) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(content);
+}
+
+const BadFile kBadFiles[] = {
+    {"ZeroBytes", [](const QString& p, const QString&) { WriteFile(p, {}); }, "Файл не является базой данных."},
+    {"ShortText", [](const QString& p, const QString&) { WriteFile(p, "это не база данных\n"); },
+     "Файл не является базой данных."},
+    {"LongText", [](const QString& p, const QString&) { WriteFile(p, QByteArray("это не база данных\n").repeated(2000)); },
+     "Файл не является базой данных."},
+    {"Truncated",
+     [](const QString& p, const QString& t) {
+       QFile f(t);
+       ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+       WriteFile(p, f.read(f.size() / 2));
+     },
+     "Файл базы данных повреждён: он короче, чем записано в его заголовке."},
+    {"MadeByFirebird25",
+     [](const QString& p, const QString& t) {
+       // The header page's on-disk structure number of a file made by Firebird 2.5 (ODS 11).
+       ASSERT_TRUE(QFile::copy(t, p));
+       QFile f(p);
+       ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+       ASSERT_TRUE(f.seek(18));
+       f.write(QByteArray::fromHex("0b80"));
+     },
+     "Файл создан другой версией Firebird (например, 2.5), и его формат эта версия прочитать не может. "
+     "Сохраните файл программой gbak из Firebird 2.5 и восстановите его программой gbak из Firebird 3."},
+};
 
 class UnopenableFile : public DataModuleTest, public ::testing::WithParamInterface<BadFile> {};
 
-TEST_P(UnopenableFile, NamesTheReasonClosesEverythingAndEndsTheApplication) {
+TEST_P(UnopenableFile, NamesTheCauseInOneLineClosesEverythingAndEndsTheApplication) {
   const BadFile& b = GetParam();
   const QString path = dir_.filePath(QStringLiteral("bad.fdb"));
-  if (b.content) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(b.content());
-  } else {
-    // The header page's on-disk structure number of a file made by Firebird 2.5 (ODS 11).
-    ASSERT_TRUE(QFile::copy(TemplatePath(), path));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.seek(18));
-    f.write(QByteArray::fromHex("0b80"));
-  }
+  b.make(path, TemplatePath());
   ASSERT_TRUE(dm_->OpenLocalBase(JobPath()));
   EXPECT_FALSE(dm_->OpenLocalBase(path));
   ASSERT_EQ(TestDialogs().shown.size(), 1u);
-  const QString text = TestDialogs().shown[0].text;
-  EXPECT_TRUE(text.startsWith(QStringLiteral("Ошибка открытия БД!\nВозможно неверный логин или пароль!\n")))
-      << text.toStdString();
-  EXPECT_TRUE(text.contains(QString::fromUtf8(b.reason))) << text.toStdString();
-  // The engine's own words are on a line of their own.
-  EXPECT_GE(text.count(QLatin1Char('\n')), 3) << text.toStdString();
+  EXPECT_EQ(TestDialogs().shown[0].text,
+            QStringLiteral("Ошибка открытия БД!\nВозможно неверный логин или пароль!\n") + QString::fromUtf8(b.cause));
   EXPECT_EQ(ended_, 1);
   EXPECT_FALSE(dm_->ibase.Connected());
   EXPECT_FALSE(AnyDatasetOpen(*dm_));
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, UnopenableFile,
-                         ::testing::Values(BadFile{"NoDatabase", TextContent, "Файл не является базой данных."},
-                                           BadFile{"MadeByFirebird25", nullptr, "gbak из Firebird 2.5"}),
+INSTANTIATE_TEST_SUITE_P(Files, UnopenableFile, ::testing::ValuesIn(kBadFiles),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DataModuleTest, FileHeldByAnEngineInSuperModeIsNamedAsBusy) {
+  // isql-fb on Debian's own root (ServerMode Super, a lock folder of its own) holds the file.
+  const QString path = CopyTemplate(QStringLiteral("held.fdb"));
+  QTemporaryDir locks;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("FIREBIRD"), QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0"));
+  env.insert(QStringLiteral("FIREBIRD_LOCK"), locks.path());
+  QProcess holder;
+  holder.setProcessEnvironment(env);
+  holder.setProcessChannelMode(QProcess::MergedChannels);
+  holder.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
+  ASSERT_TRUE(holder.waitForStarted());
+  holder.write("set list on; select 7 as HELD from rdb$database;\n");
+  QByteArray out;
+  while (!out.contains("HELD") && holder.waitForReadyRead(20000)) out += holder.readAll();
+  ASSERT_TRUE(out.contains("HELD")) << out.toStdString();
+
+  EXPECT_FALSE(dm_->OpenLocalBase(path));
+  holder.closeWriteChannel();
+  holder.waitForFinished(20000);
+  ASSERT_EQ(TestDialogs().shown.size(), 1u);
+  EXPECT_EQ(TestDialogs().shown[0].text,
+            QStringLiteral("Ошибка открытия БД!\nВозможно неверный логин или пароль!\n"
+                           "Файл занят другой программой: его держит открытым другой экземпляр ядра базы данных."));
+  EXPECT_EQ(ended_, 1);
+}
+
+TEST_F(DataModuleTest, NameTheEngineCannotOpenIsRefusedAndTheOpenFileStays) {
+  ASSERT_TRUE(dm_->OpenLocalBase(JobPath()));
+  for (const QString& name : {QStringLiteral("a:b.fdb"), QStringLiteral("blank.fdb ")}) {
+    TestDialogs().clear();
+    const QString path = CopyTemplate(name);
+    ASSERT_TRUE(QFileInfo(path).isFile());
+    EXPECT_FALSE(dm_->OpenLocalBase(path));
+    ASSERT_EQ(TestDialogs().shown.size(), 1u) << name.toStdString();
+    EXPECT_EQ(TestDialogs().shown[0].type, MsgType::Error);
+    EXPECT_TRUE(dm_->ibase.Connected());
+    EXPECT_EQ(dm_->ibase.DatabaseName(), JobPath());
+    EXPECT_TRUE(dm_->Delo.Active());
+    EXPECT_EQ(ended_, 0);
+  }
+}
 
 struct BrokenDataset {
   const char* name;

@@ -23,7 +23,9 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <memory>
+#include <unistd.h>
 
+#include "common/externalapps.h"
 #include "common/tempfolder.h"
 #include "common/vars.h"
 #include "controls/appwait.h"
@@ -137,6 +139,37 @@ TEST_F(ReportFormTest, WindowAsOpened) {
   ReportForm = form_.get();
   form_.reset();
   EXPECT_EQ(ReportForm, nullptr);
+}
+
+// The context menu of a report is Russian: the program loads Qt WebEngine's Russian texts.
+TEST_F(ReportFormTest, ContextMenuIsRussian) {
+  TReportForm& form = create(true);
+  const std::pair<QWebEnginePage::WebAction, const char*> actions[] = {
+      {QWebEnginePage::Back, "Назад"},
+      {QWebEnginePage::Forward, "Вперёд"},
+      {QWebEnginePage::Reload, "Перезагрузить"},
+      {QWebEnginePage::SavePage, "Сохранить страницу"},
+      {QWebEnginePage::ViewSource, "Исходный код страницы"},
+  };
+  for (const auto& [action, text] : actions) EXPECT_EQ(form.Browser->pageAction(action)->text(), QString::fromUtf8(text));
+}
+
+// The engine's own texts (error pages) follow the language its flags name: Russian unless the
+// user named another; root without flags of its own also gets the flags it needs.
+TEST(WebEngineFlagsTest, RussianUnlessTheUserNamedAnotherLanguage) {
+  const QByteArray saved = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  const bool root = ::geteuid() == 0;
+  const std::pair<QByteArray, QByteArray> cases[] = {
+      {"", root ? "--no-sandbox --disable-gpu --lang=ru" : "--lang=ru"},
+      {"--disable-gpu", "--disable-gpu --lang=ru"},
+      {"--lang=de --disable-gpu", "--lang=de --disable-gpu"},
+  };
+  for (const auto& [given, expected] : cases) {
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", given);
+    PrepareWebEngine();
+    EXPECT_EQ(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), expected) << given.constData();
+  }
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", saved);
 }
 
 TEST_F(ReportFormTest, LoadsUnderTheWaitWindow) {

@@ -13,6 +13,11 @@ class ScriptedFileDialogs : public FileDialogService {
   QString getOpenFileName(const QString& caption, const QString& folder, const QString& filter) override {
     return next(folder, filter);
   }
+  // One scripted answer holds the chosen names separated by "\n".
+  QStringList getOpenFileNames(const QString& caption, const QString& folder, const QString& filter) override {
+    const QString a = next(folder, filter);
+    return a.isEmpty() ? QStringList() : a.split(QLatin1Char('\n'));
+  }
   QString getSaveFileName(const QString& caption, const QString& folder, const QString& filter,
                           const QString&) override {
     return next(folder, filter);

@@ -20,6 +20,9 @@ class ClearDialogs : public ::testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (!qEnvironmentVariableIsSet("FIREBIRD")) qputenv("FIREBIRD", KELPO_PROGRAM_DIR "/firebird");
+  if (!qEnvironmentVariableIsSet("FIREBIRD_LOCK")) qputenv("FIREBIRD_LOCK", KELPO_PROGRAM_DIR "/firebird/lock");
+  // As start-up does: Debian's default GStreamer backend crashes without its plugin packages.
+  if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   kelpo::KelpoApplication app(argc, argv);
   kelpo::SetDialogService(&kelpo::test::TestDialogs());

@@ -2,10 +2,26 @@
 
 #include <ibase.h>
 
+#include <algorithm>
+
 namespace kelpo::db {
 
 DbError::DbError(const QString& message, long code, const QString& sqlState)
-    : std::runtime_error(message.toStdString()), message_(message), code_(code), sqlState_(sqlState) {}
+    : std::runtime_error(message.toStdString()), message_(message), code_(code), sqlState_(sqlState) {
+  if (code != 0) codes_.push_back(code);
+}
+
+DbError::DbError(const QString& message, std::vector<long> codes, int osError, QStringList arguments,
+                 const QString& sqlState)
+    : std::runtime_error(message.toStdString()),
+      message_(message),
+      code_(codes.empty() ? 0 : codes.front()),
+      sqlState_(sqlState),
+      codes_(std::move(codes)),
+      osError_(osError),
+      arguments_(std::move(arguments)) {}
+
+bool DbError::HasCode(long code) const { return std::find(codes_.begin(), codes_.end(), code) != codes_.end(); }
 
 bool DbError::IsConnectionLost() const {
   switch (code_) {

@@ -31,14 +31,35 @@ DbError ToDbError(const FbException& e) {
   char text[2048];
   Util()->formatStatus(text, sizeof text, status);
   const intptr_t* errors = status->getErrors();
-  long code = 0;
-  if (errors && errors[0] == isc_arg_gds) code = static_cast<long>(errors[1]);
+  std::vector<long> codes;
+  int osError = 0;
+  QStringList arguments;
+  for (int i = 0; errors && errors[i] != isc_arg_end; i += 2) {
+    switch (errors[i]) {
+      case isc_arg_gds:
+        codes.push_back(static_cast<long>(errors[i + 1]));
+        break;
+      case isc_arg_unix:
+        if (osError == 0) osError = static_cast<int>(errors[i + 1]);
+        break;
+      case isc_arg_string:
+      case isc_arg_interpreted:
+        arguments << QString::fromUtf8(reinterpret_cast<const char*>(errors[i + 1]));
+        break;
+      case isc_arg_cstring:  // length, pointer: one more element
+        arguments << QString::fromUtf8(reinterpret_cast<const char*>(errors[i + 2]), int(errors[i + 1]));
+        ++i;
+        break;
+      default:
+        break;
+    }
+  }
   char sqlState[8] = {0};
   if (errors) {
     // fb_sqlstate works on the classic status vector, which has the same layout.
     fb_sqlstate(sqlState, reinterpret_cast<const ISC_STATUS*>(errors));
   }
-  return DbError(QString::fromUtf8(text).trimmed(), code, QString::fromLatin1(sqlState));
+  return DbError(QString::fromUtf8(text).trimmed(), std::move(codes), osError, arguments, QString::fromLatin1(sqlState));
 }
 
 void ShutdownEngine() {

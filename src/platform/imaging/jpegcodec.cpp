@@ -1,5 +1,7 @@
 #include "platform/imaging/jpegcodec.h"
 
+#include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h needs FILE
 
@@ -52,17 +54,41 @@ void cmykToRgb(const JSAMPLE* in, uchar* out, JDIMENSION width, bool inverted) {
   }
 }
 
+struct Request {
+  int minLongSide;  // INT_MAX: full size
+  qint64 maxPixels;
+  QSize* full;
+};
+
+// The smallest DCT scale of 1/8, 1/4, 1/2 whose output keeps the longer side at least
+// minLongSide; full size when none does.
+void chooseScale(jpeg_decompress_struct& cinfo, int minLongSide) {
+  cinfo.scale_num = 1;
+  for (unsigned denom : {8u, 4u, 2u}) {
+    cinfo.scale_denom = denom;
+    jpeg_calc_output_dimensions(&cinfo);
+    if (std::max(cinfo.output_width, cinfo.output_height) >= JDIMENSION(std::max(minLongSide, 0))) return;
+  }
+  cinfo.scale_denom = 1;
+  jpeg_calc_output_dimensions(&cinfo);
+}
+
 // Holds no object with a destructor: a longjmp may leave it at any call into libjpeg.
-bool decode(jpeg_decompress_struct& cinfo, ErrorManager& err, const QByteArray& bytes, QImage& image) {
+bool decode(jpeg_decompress_struct& cinfo, ErrorManager& err, const QByteArray& bytes, const Request& req,
+            QImage& image) {
   if (setjmp(err.jump)) return false;
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
                static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&cinfo, TRUE);
-  if (!PixelCountAllowed(cinfo.image_width, cinfo.image_height)) return false;
+  if (req.full) *req.full = QSize(int(cinfo.image_width), int(cinfo.image_height));
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
   cinfo.out_color_space = cmyk ? JCS_CMYK : grey ? JCS_GRAYSCALE : JCS_RGB;
+  chooseScale(cinfo, req.minLongSide);
+  // Only what is decoded costs memory: a huge scan read at 1/8 is allowed.
+  const qint64 w = cinfo.output_width, h = cinfo.output_height;
+  if (w <= 0 || h <= 0 || w * h > req.maxPixels) return false;
   err.readingScans = jpeg_has_multiple_scans(&cinfo);
   jpeg_start_decompress(&cinfo);
   err.readingScans = false;
@@ -88,9 +114,8 @@ bool decode(jpeg_decompress_struct& cinfo, ErrorManager& err, const QByteArray& 
   return true;
 }
 
-}  // namespace
-
-QImage DecodeJpeg(const QByteArray& bytes) {
+QImage decodeJpeg(const QByteArray& bytes, const Request& req) {
+  if (req.full) *req.full = QSize();
   if (bytes.isEmpty()) return {};
   jpeg_decompress_struct cinfo{};
   ErrorManager err{};
@@ -99,11 +124,19 @@ QImage DecodeJpeg(const QByteArray& bytes) {
   err.pub.emit_message = onMessage;
   err.pub.output_message = silent;
   QImage image;
-  bool ok = decode(cinfo, err, bytes, image);
+  bool ok = decode(cinfo, err, bytes, req, image);
   // An error after the last row (in the trailing markers) leaves a whole picture.
   if (!ok && !err.rowsComplete) image = QImage();
   jpeg_destroy_decompress(&cinfo);  // also safe when creation itself failed
   return image;
+}
+
+}  // namespace
+
+QImage DecodeJpeg(const QByteArray& bytes) { return decodeJpeg(bytes, {INT_MAX, kMaxDecodedPixels, nullptr}); }
+
+QImage DecodeJpegScaled(const QByteArray& bytes, int minLongSide, QSize* full, qint64 maxPixels) {
+  return decodeJpeg(bytes, {minLongSide, maxPixels, full});
 }
 
 }  // namespace kelpo

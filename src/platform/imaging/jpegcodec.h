@@ -2,6 +2,9 @@
 // JPEG through libjpeg-turbo. Safe on any thread.
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
+
+#include "platform/imaging/imagedecoder.h"
 
 namespace kelpo {
 
@@ -9,5 +12,13 @@ namespace kelpo {
 // A null QImage when the bytes are no JPEG or end before the last pixel row; damage that
 // libjpeg can step over (stray bytes between markers, a missing end marker) is accepted.
 QImage DecodeJpeg(const QByteArray& bytes);
+
+// As DecodeJpeg, but decoded at the smallest DCT scale of 1/8, 1/4, 1/2 and 1/1 that keeps
+// the longer side at least minLongSide (full size when the picture is smaller). *full, when
+// given, gets the picture's size from its header (invalid when there is no readable header).
+// maxPixels limits the decoded pixels only, so a scan too large to decode whole can still
+// give its thumbnail.
+QImage DecodeJpegScaled(const QByteArray& bytes, int minLongSide, QSize* full = nullptr,
+                        qint64 maxPixels = kMaxDecodedPixels);
 
 }  // namespace kelpo

@@ -25,6 +25,13 @@ class QtFileDialogs final : public FileDialogService {
   QString getOpenFileName(const QString& caption, const QString& folder, const QString& filter) override {
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, existingFolder(folder), filter);
   }
+  QStringList getOpenFileNames(const QString& caption, const QString& folder, const QString& filter) override {
+    QFileDialog dialog(QApplication::activeWindow(), caption, existingFolder(folder), filter);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles();
+  }
   QString getSaveFileName(const QString& caption, const QString& folder, const QString& filter,
                           const QString& defaultSuffix) override {
     QFileDialog dialog(QApplication::activeWindow(), caption, existingFolder(folder), filter);

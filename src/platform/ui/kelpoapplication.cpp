@@ -9,9 +9,15 @@
 namespace kelpo {
 
 KelpoApplication::KelpoApplication(int& argc, char** argv) : QApplication(argc, argv) {
-  auto* translator = new QTranslator(this);
-  if (translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    installTranslator(translator);
+  // Qt's own texts (standard buttons, the web views' context menu, the players) in Russian,
+  // whatever the system's language.
+  for (const char* module : {"qtbase", "qtwebengine", "qtmultimedia"}) {
+    auto* translator = new QTranslator(this);
+    if (translator->load(QLatin1String(module) + QStringLiteral("_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+      installTranslator(translator);
+    else
+      delete translator;
+  }
 }
 
 bool KelpoApplication::notify(QObject* receiver, QEvent* event) {

@@ -1,7 +1,7 @@
 #pragma once
 // The application object. An exception that escapes an event handler is shown in an error
 // box and the program goes on; it never ends the process. Also loads Qt's Russian texts
-// for the standard buttons.
+// for the standard buttons, the web views and the players.
 #include <QApplication>
 
 namespace kelpo {

@@ -1,0 +1,79 @@
+/*
+ * Template database of schema version 9 (Templates/kelpo9.fdb), the target of the upgrade
+ * step from version 8. Made with the default character set UTF8.
+ * Contents: no NOMER and LITER any more: a file's number is DNOM and DLITER, a document's
+ * LNOM and LISTS; a card keeps its cipher as typed in KCODE and its fond, inventory, file and
+ * sheet numbers in columns of their own. CODE is stored and left NULL by the upgrade.
+ *
+ * It holds no rows, and nothing that copied rows could break: no foreign keys, no unique
+ * constraints besides the keys the rows bring along, no derived columns.
+ */
+
+CREATE GENERATOR VERSION;
+SET GENERATOR VERSION TO 9;
+
+CREATE TABLE KSPRAV (
+  GUID  CHAR(16) CHARACTER SET OCTETS NOT NULL,
+  KOD   INTEGER,
+  TEXT  VARCHAR(500),
+  CONSTRAINT PK_KSPRAV PRIMARY KEY (GUID)
+);
+CREATE INDEX KSPRAV_KOD_TEXT ON KSPRAV (KOD, TEXT);
+
+CREATE TABLE KATALOG (
+  GUID        CHAR(16) CHARACTER SET OCTETS NOT NULL,
+  KTYPE       INTEGER,
+  GUID_PARENT CHAR(16) CHARACTER SET OCTETS,
+  KCODE       VARCHAR(200),
+  CODE        VARCHAR(200),
+  COMMENT     VARCHAR(100),
+  DNOM        INTEGER,
+  DLITER      VARCHAR(40),
+  LNOM        INTEGER,
+  LISTS       VARCHAR(100),
+  FNOM        INTEGER,
+  FLITER      VARCHAR(5),
+  USERIM      SMALLINT,
+  ONOM        INTEGER,
+  OLITER      VARCHAR(20),
+  BEGYEAR     INTEGER,
+  ENDYEAR     INTEGER,
+  DATE1       VARCHAR(50),
+  DATE2       VARCHAR(50),
+  NAME        BLOB SUB_TYPE TEXT,
+  PRIM        VARCHAR(200),
+  DATASORT    TIMESTAMP,
+  KOLLIST     INTEGER,
+  KOLPISEM    INTEGER,
+  KOLTELE     INTEGER,
+  IND         VARCHAR(200),
+  GLANGUAGE   CHAR(16) CHARACTER SET OCTETS,
+  GPODLINNOST CHAR(16) CHARACTER SET OCTETS,
+  GIZO        CHAR(16) CHARACTER SET OCTETS,
+  GKODFOTO    CHAR(16) CHARACTER SET OCTETS,
+  GMESTO      CHAR(16) CHARACTER SET OCTETS,
+  GSOHRANNOST CHAR(16) CHARACTER SET OCTETS,
+  CONSTRAINT PK_KATALOG PRIMARY KEY (GUID)
+);
+CREATE INDEX KATALOG_KTYPE ON KATALOG (KTYPE);
+
+CREATE TABLE IMAGES (
+  GUID            CHAR(16) CHARACTER SET OCTETS NOT NULL,
+  GUID_REC        CHAR(16) CHARACTER SET OCTETS,
+  ID_TYPE         INTEGER,
+  NOM             INTEGER,
+  FILESIZE        INTEGER,
+  HEIGHT          INTEGER,
+  WIDTH           INTEGER,
+  ANNO            BLOB SUB_TYPE TEXT,
+  ORIGINAL_IMAGE  BLOB SUB_TYPE BINARY,
+  SMALL_IMAGE     BLOB SUB_TYPE BINARY,
+  CONSTRAINT PK_IMAGES PRIMARY KEY (GUID)
+);
+
+GRANT ALL ON KSPRAV TO PUBLIC;
+GRANT ALL ON KATALOG TO PUBLIC;
+GRANT ALL ON IMAGES TO PUBLIC;
+GRANT USAGE ON GENERATOR VERSION TO PUBLIC;
+
+COMMIT;

@@ -1,0 +1,242 @@
+#include "data/upgradefiles.h"
+
+#include <QFileInfo>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace kelpo {
+
+std::function<qint64(const QString&)> TUpgradeFiles::FreeSpace = [](const QString& folder) -> qint64 {
+  struct statvfs s {};
+  if (::statvfs(QFile::encodeName(folder).constData(), &s) != 0) return -1;
+  return static_cast<qint64>(s.f_bavail) * static_cast<qint64>(s.f_frsize);
+};
+bool TUpgradeFiles::ForceRenameFallback = false;
+std::function<void(const char*)> TUpgradeFiles::TestHook;
+
+void TUpgradeFiles::Hook(const char* point) {
+  if (TestHook) TestHook(point);
+}
+
+namespace {
+
+QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+
+// A name taken also by a dangling link counts as taken.
+bool Exists(const QString& path) {
+  struct stat st {};
+  return ::lstat(Native(path).constData(), &st) == 0;
+}
+
+QString ErrnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+QString Folder(const QString& fname) { return QFileInfo(fname).absolutePath(); }
+
+QString Prefixed(const QString& fname, const QString& prefix) {
+  return Folder(fname) + QLatin1Char('/') + prefix + QFileInfo(fname).fileName();
+}
+
+// Renames without ever replacing a file: 0 or an errno value.
+int RenameNoReplace(const QString& from, const QString& to) {
+  if (::renameat2(AT_FDCWD, Native(from).constData(), AT_FDCWD, Native(to).constData(), RENAME_NOREPLACE) == 0)
+    return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+  // A file system without the flag: a hard link never replaces either.
+  if (::link(Native(from).constData(), Native(to).constData()) != 0) return errno;
+  if (::unlink(Native(from).constData()) != 0) {
+    const int e = errno;
+    ::unlink(Native(to).constData());
+    return e;
+  }
+  return 0;
+}
+
+// Moves from to the first free name the generator gives; the name taken, or empty.
+template <typename NameOf>
+QString MoveToFreeName(const QString& from, NameOf nameOf, int* error) {
+  for (int n = 1; n < 10000; ++n) {
+    const QString to = nameOf(n);
+    if (Exists(to)) continue;
+    const int e = RenameNoReplace(from, to);
+    if (e == 0) return to;
+    if (e != EEXIST) {
+      *error = e;
+      return QString();
+    }
+  }
+  *error = EEXIST;
+  return QString();
+}
+
+bool SyncPath(const QString& path, bool directory) {
+  const int fd = ::open(Native(path).constData(), (directory ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+TUpgradeFiles::TUpgradeFiles(const QString& fname, int k) : fname_(fname), k_(k) {}
+
+QString TUpgradeFiles::BackupPathOf(const QString& fname, int k) {
+  return Prefixed(fname, QStringLiteral("~%1~").arg(k));
+}
+
+QString TUpgradeFiles::TransientPathOf(const QString& fname, int k) {
+  return Prefixed(fname, QStringLiteral("~~%1~").arg(k));
+}
+
+QString TUpgradeFiles::FreeBackupPath() const {
+  const QString first = BackupPathOf(fname_, k_);
+  const QFileInfo info(first);
+  for (int n = 1;; ++n) {
+    QString path = first;
+    if (n > 1) {
+      const QString suffix = info.suffix();
+      path = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("(%1)").arg(n) +
+             (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+    }
+    if (!Exists(path)) return path;
+  }
+}
+
+qint64 TUpgradeFiles::SpaceNeeded(const QString& templatePath) const {
+  // The new file holds the old rows (a tenth more for the thumbnails made from version 3)
+  // on top of what the template already holds.
+  const qint64 old = QFileInfo(fname_).size();
+  return QFileInfo(templatePath).size() + old + old / 10;
+}
+
+bool TUpgradeFiles::CopyTemplate(const QString& templatePath, QString* error) const {
+  const QString target = TransientPath();
+  const int in = ::open(Native(templatePath).constData(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    *error = QStringLiteral("Шаблон %1 не открывается: %2").arg(templatePath, ErrnoText(errno));
+    return false;
+  }
+  // The new file gets the user's file's permissions (other users of the installation keep
+  // their access), and at least read and write for its owner.
+  struct stat st {};
+  mode_t mode = 0644;
+  if (::stat(Native(fname_).constData(), &st) == 0) mode = st.st_mode & 07777;
+  mode |= S_IRUSR | S_IWUSR;
+  const int out = ::open(Native(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (out < 0) {
+    *error = QStringLiteral("Файл %1 не создаётся: %2").arg(target, ErrnoText(errno));
+    ::close(in);
+    return false;
+  }
+  ::fchmod(out, mode);
+  char buf[1 << 16];
+  bool ok = true;
+  int failure = 0;
+  for (;;) {
+    const ssize_t n = ::read(in, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      failure = errno;
+      break;
+    }
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(out, buf + done, static_cast<size_t>(n - done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        ok = false;
+        failure = errno;
+        break;
+      }
+      done += w;
+    }
+    if (!ok) break;
+  }
+  if (ok && ::fsync(out) != 0) {
+    ok = false;
+    failure = errno;
+  }
+  ::close(in);
+  if (::close(out) != 0 && ok) {
+    ok = false;
+    failure = errno;
+  }
+  if (!ok) {
+    ::unlink(Native(target).constData());
+    *error = QStringLiteral("Шаблон %1 не скопирован в %2: %3").arg(templatePath, target, ErrnoText(failure));
+  }
+  return ok;
+}
+
+bool TUpgradeFiles::Swap(QString* backup, QString* error) const {
+  const QString transient = TransientPath();
+  if (!SyncPath(transient, false)) {
+    *error = QStringLiteral("Файл %1 не записан на диск: %2").arg(transient, ErrnoText(errno));
+    return false;
+  }
+  const auto backupName = [this](int n) {
+    Q_UNUSED(n);
+    return FreeBackupPath();
+  };
+  int e = 0;
+  if (!ForceRenameFallback &&
+      ::renameat2(AT_FDCWD, Native(transient).constData(), AT_FDCWD, Native(fname_).constData(), RENAME_EXCHANGE) ==
+          0) {
+    Hook("files exchanged");
+    // The old file is at the transient path now; a failure here leaves it there, and the
+    // next opening gives it its backup name.
+    QString to = MoveToFreeName(transient, backupName, &e);
+    *backup = to.isEmpty() ? transient : to;
+    SyncPath(Folder(fname_), true);
+    return true;
+  }
+  if (!ForceRenameFallback && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+    *error = QStringLiteral("Файлы %1 и %2 не поменялись местами: %3").arg(transient, fname_, ErrnoText(errno));
+    return false;
+  }
+  const QString to = MoveToFreeName(fname_, backupName, &e);
+  if (to.isEmpty()) {
+    *error = QStringLiteral("Файл %1 не переименован: %2").arg(fname_, ErrnoText(e));
+    return false;
+  }
+  Hook("old file moved");
+  e = RenameNoReplace(transient, fname_);
+  if (e != 0) {
+    RenameNoReplace(to, fname_);
+    *error = QStringLiteral("Файл %1 не переименован в %2: %3").arg(transient, fname_, ErrnoText(e));
+    return false;
+  }
+  *backup = to;
+  SyncPath(Folder(fname_), true);
+  return true;
+}
+
+void TUpgradeFiles::RemoveTransient() const { ::unlink(Native(TransientPath()).constData()); }
+
+void TUpgradeFiles::Recover(const QString& fname, int oldest, int newest, const VersionOf& versionOf) {
+  for (int k = oldest; k < newest; ++k) {
+    const QString transient = TransientPathOf(fname, k);
+    if (!Exists(transient)) continue;
+    const int v = versionOf(transient);
+    const bool userFile = Exists(fname);
+    if (v == k) {
+      int e = 0;
+      if (!userFile) RenameNoReplace(transient, fname);
+      else MoveToFreeName(transient, [&](int) { return TUpgradeFiles(fname, k).FreeBackupPath(); }, &e);
+    } else if (!userFile) {
+      if (v == k + 1) RenameNoReplace(transient, fname);
+    } else if ((v == k + 1 || v == 0) && versionOf(fname) == k) {
+      // The copy was still being filled (or its template was still being copied).
+      ::unlink(Native(transient).constData());
+    }
+  }
+}
+
+}  // namespace kelpo

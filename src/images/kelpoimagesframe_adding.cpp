@@ -1,0 +1,285 @@
+// The page strip: adding pages from files, drops and the clipboard.
+#include <QClipboard>
+#include <QDir>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <stdexcept>
+
+#include "common/fileprocs.h"
+#include "common/filetypes.h"
+#include "common/vars.h"
+#include "controls/appsplash.h"
+#include "data/kelpodmod.h"
+#include "frames/baseformframe.h"
+#include "images/kelpoimagesframe.h"
+#include "images/thumbnailmodel.h"
+#include "images/thumbnailview.h"
+#include "platform/db/dataset.h"
+#include "platform/db/params.h"
+#include "platform/imaging/imageencoders.h"
+#include "platform/imaging/thumbnails.h"
+#include "platform/ui/dialogservice.h"
+#include "platform/ui/filedialogs.h"
+
+namespace kelpo {
+
+namespace {
+
+const QString kLoading = QStringLiteral("Загрузка файлов...");
+
+// The offered extensions by group, as the dialog lists them.
+struct FilterGroup {
+  const char* name;
+  const char* exts;
+};
+const FilterGroup kFilterGroups[] = {
+    {"Все поддерживаемые форматы", "jpg jpeg gif png tif tiff pdf txt rtf doc xls odt ods dxf dwg html htm mht docx xlsx"},
+    {"Графический JPG", "jpg jpeg"},
+    {"Графический GIF", "gif"},
+    {"Графический PNG", "png"},
+    {"Графический TIFF", "tif tiff"},
+    {"Adobe Acrobat PDF", "pdf"},
+    {"Текстовый TXT", "txt"},
+    {"Rich Text Format RTF", "rtf"},
+    {"Microsoft Word DOC", "doc docx"},
+    {"Microsoft Excel XLS", "xls xlsx"},
+    {"Текстовый OpenOffice ODT", "odt"},
+    {"Электронная таблица OpenOffice ODS", "ods"},
+    {"Чертёж AutoCAD", "dxf dwg"},
+    {"Веб страница", "html htm"},
+    {"Веб-архив MHT", "mht"},
+};
+
+// "*.[jJ][pP][gG]": file names on Linux keep their case, and a scan named SCAN.JPG must be
+// offered as well as scan.jpg.
+QString AnyCasePattern(const QString& ext) {
+  QString p = QStringLiteral("*.");
+  for (QChar c : ext) p += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+  return p;
+}
+
+}  // namespace
+
+QString TKelpoImagesFrame::OpenDialogFilter() {
+  QStringList groups;
+  for (const FilterGroup& g : kFilterGroups) {
+    QStringList patterns;
+    for (const QString& ext : QString::fromUtf8(g.exts).split(QLatin1Char(' '))) patterns << AnyCasePattern(ext);
+    groups << QString::fromUtf8(g.name) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+  }
+  return groups.join(QStringLiteral(";;"));
+}
+
+TBaseFormFrame* TKelpoImagesFrame::ParentForm() const {
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+    if (auto* form = qobject_cast<TBaseFormFrame*>(w)) return form;
+  return nullptr;
+}
+
+void TKelpoImagesFrame::RefreshForm() {
+  if (TBaseFormFrame* form = ParentForm()) form->RefreshBtnClick();
+}
+
+void TKelpoImagesFrame::PostParent() {
+  if (ParentDataSet && ParentDataSet->Active() &&
+      (ParentDataSet->State() == db::DataSetState::Edit || ParentDataSet->State() == db::DataSetState::Insert))
+    ParentDataSet->Post();
+}
+
+int TKelpoImagesFrame::GetNom() {
+  IQuery.Close();
+  IQuery.SetSQL(QStringLiteral("select first 1 NOM from IMAGES where GUID_REC=CHAR_TO_UUID(:GUID) order by NOM desc"));
+  IQuery.ParamByName(QStringLiteral("GUID")).SetString(ParentCurrentGuid());
+  IQuery.ExecQuery();
+  const int nom = IQuery.Eof() ? 1 : IQuery.Fields(0).AsIntegerOr(0) + 1;
+  IQuery.Close();
+  return nom;
+}
+
+void TKelpoImagesFrame::GetSmall(const QByteArray& Origin, QByteArray* Small, int FType, int& Height, int& Width) {
+  const QByteArray small = MakeThumbnail(Origin, FType, &Width, &Height);
+  if (Small) *Small = small;
+}
+
+void TKelpoImagesFrame::InsertRow(const QString& guid, int fType, const QByteArray& bytes, int height, int width,
+                                  const QByteArray& small, int nomer) {
+  PostParent();
+  const int nom = nomer != 0 ? nomer : GetNom();
+  WIQuery.Close();
+  WIQuery.SetSQL(QStringLiteral(
+      "insert into IMAGES (GUID,GUID_REC,ID_TYPE,FILESIZE,HEIGHT,WIDTH,NOM,ORIGINAL_IMAGE,SMALL_IMAGE) "
+      "VALUES(CHAR_TO_UUID(:GUID),CHAR_TO_UUID(:GUID_REC),:ID_TYPE,:FILESIZE,:HEIGHT,:WIDTH,:NOM,:ORIGINAL_IMAGE,"
+      ":SMALL_IMAGE)"));
+  WIQuery.ParamByName(QStringLiteral("GUID")).SetString(guid);
+  WIQuery.ParamByName(QStringLiteral("GUID_REC")).SetString(ParentCurrentGuid());
+  WIQuery.ParamByName(QStringLiteral("ID_TYPE")).SetInteger(fType);
+  WIQuery.ParamByName(QStringLiteral("FILESIZE")).SetInteger(static_cast<int>(bytes.size()));
+  WIQuery.ParamByName(QStringLiteral("HEIGHT")).SetInteger(height);
+  WIQuery.ParamByName(QStringLiteral("WIDTH")).SetInteger(width);
+  WIQuery.ParamByName(QStringLiteral("NOM")).SetInteger(nom);
+  WIQuery.ParamByName(QStringLiteral("ORIGINAL_IMAGE")).SetBytes(bytes);
+  WIQuery.ParamByName(QStringLiteral("SMALL_IMAGE")).SetBytes(small.isEmpty() ? QByteArray() : small);
+  WIQuery.ExecQuery();
+  WIQuery.Close();
+}
+
+bool TKelpoImagesFrame::SetImage(const QByteArray& Stream, const QString& Guid, int FType, int nomer) {
+  if (FType == 0 || Stream.isNull()) return false;
+  if (Stream.size() > INT_MAX) throw std::runtime_error("Файл больше 2 ГБ и не может быть сохранён в базе");
+  int height = 0, width = 0;
+  QByteArray small;
+  GetSmall(Stream, &small, FType, height, width);
+  InsertRow(Guid, FType, Stream, height, width, small, nomer);
+  return true;
+}
+
+TPreparedPage TKelpoImagesFrame::PreparePage(const QString& Path) {
+  TPreparedPage page;
+  page.Path = Path;
+  const QFileInfo info(Path);
+  page.FType = FileTypeByExt(info.suffix());
+  if (page.FType == 0) return page;
+  const QString name = info.fileName();
+  QFile file(Path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    page.State = TPreparedPage::TState::Unreadable;
+    page.Error = QStringLiteral("Не удалось прочитать файл: ") + name;
+    return page;
+  }
+  // FILESIZE is a 32-bit integer: the size is checked before anything is read.
+  if (file.size() > INT_MAX) {
+    page.State = TPreparedPage::TState::TooLarge;
+    page.Error = QStringLiteral("Файл больше 2 ГБ и не может быть сохранён в базе: ") + name;
+    return page;
+  }
+  const qint64 size = file.size();
+  page.Bytes = file.readAll();
+  if (page.Bytes.size() != size || file.error() != QFileDevice::NoError) {
+    page.Bytes.clear();
+    page.State = TPreparedPage::TState::Unreadable;
+    page.Error = QStringLiteral("Не удалось прочитать файл: ") + name;
+    return page;
+  }
+  if (page.Bytes.isNull()) page.Bytes = QByteArray("");  // an empty file is stored as an empty file
+  // The file is decoded only for its thumbnail and size; the bytes are stored as read.
+  page.Small = MakeThumbnail(page.Bytes, page.FType, &page.Width, &page.Height);
+  page.Undecodable = PictureFormat(page.FType).has_value() && page.Small.isEmpty();
+  page.State = TPreparedPage::TState::Ready;
+  return page;
+}
+
+bool TKelpoImagesFrame::InsertPage(const TPreparedPage& Page, int nom) {
+  if (Page.State != TPreparedPage::TState::Ready) return false;
+  InsertRow(KelpoDM->GetGuid(), Page.FType, Page.Bytes, Page.Height, Page.Width, Page.Small, nom);
+  return true;
+}
+
+TPreparedPage TKelpoImagesFrame::AddFile(const QString& Path) { return AddFile(Path, 0); }
+
+TPreparedPage TKelpoImagesFrame::AddFile(const QString& Path, int nomer) {
+  TPreparedPage page = PreparePage(Path);
+  switch (page.State) {
+    case TPreparedPage::TState::Unreadable: throw std::runtime_error(page.Error.toStdString());
+    case TPreparedPage::TState::TooLarge: ShowWarning(page.Error); break;
+    case TPreparedPage::TState::Ready: InsertPage(page, nomer); break;
+    case TPreparedPage::TState::UnknownType: break;
+  }
+  page.Bytes.clear();
+  page.Small.clear();
+  return page;
+}
+
+void TKelpoImagesFrame::LoadFiles(const QStringList& paths) {
+  TProgressPanel& splash = AppSplash();
+  const int n = static_cast<int>(paths.size());
+  QStringList undecodable;
+  QString failure;
+  splash.Open(kLoading, 100);
+  try {
+    for (int i = 0; i < n; ++i) {
+      const TPreparedPage page = AddFile(paths[i]);
+      if (page.Undecodable) undecodable << QFileInfo(paths[i]).fileName();
+      splash.SetCaption(kLoading + QStringLiteral("\nОбработано: ") + QString::number(i + 1) +
+                        QStringLiteral(" из ") + QString::number(n));
+      splash.SetPosition(n < 2 ? 100 : static_cast<int>(std::lround(i * 100.0 / (n - 1))));
+    }
+  } catch (const std::exception& e) {
+    failure = QString::fromUtf8(e.what());
+  }
+  splash.Close();
+  if (!failure.isEmpty()) ShowError(failure);
+  if (!undecodable.isEmpty())
+    ShowWarning(QStringLiteral("Изображения не удалось прочитать, они сохранены без миниатюр:\r") +
+                undecodable.join(QLatin1Char('\r')));
+  // The pages written before a failure show too.
+  RefreshBtnClick();
+}
+
+void TKelpoImagesFrame::AppBtnClick() {
+  const QStringList files = FileDialogs().getOpenFileNames(QString(), QString(), OpenDialogFilter());
+  if (!files.isEmpty()) LoadFiles(files);
+  FillStatus2(Selected());
+  RefreshBtnClick();
+  RefreshForm();
+}
+
+void TKelpoImagesFrame::DropFileTarget1Drop(const QStringList& names) {
+  if (!AppBtn->isEnabled() || names.isEmpty()) return;
+  QStringList files;
+  for (const QString& name : names) {
+    const QFileInfo info(name);
+    if (info.isDir()) {
+      for (const QString& f : FindFiles(info.absoluteFilePath(), QStringLiteral("*.*")))
+        if (FileTypeByExt(QFileInfo(f).suffix()) != 0) files << f;
+    } else if (info.isFile() && FileTypeByExt(info.suffix()) != 0) {
+      files << info.absoluteFilePath();
+    }
+  }
+  if (files.isEmpty()) return;
+  std::sort(files.begin(), files.end(),
+            [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+  LoadFiles(files);
+  FillStatus2(Selected());
+  RefreshBtnClick();
+  RefreshForm();
+}
+
+void TKelpoImagesFrame::PasteFromClipboard() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (!data) return;
+  if (data->hasImage()) {
+    const QByteArray jpeg = EncodeJpeg(qvariant_cast<QImage>(data->imageData()), 80);
+    if (jpeg.isEmpty()) return;
+    SetImage(jpeg, KelpoDM->GetGuid(), 1, 0);
+    RefreshBtnClick();
+    RefreshForm();
+    return;
+  }
+  QStringList names;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) names << url.toLocalFile();
+  DropFileTarget1Drop(names);
+}
+
+Qt::DropAction TKelpoImagesFrame::FileDropAction(const QDropEvent* event) const {
+  if (!ShowFr || !AppBtn->isEnabled() || IsOwnDrag(event->mimeData(), "out")) return Qt::IgnoreAction;
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (std::none_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); })) return Qt::IgnoreAction;
+  // A move would let the source delete the files it gave us.
+  const Qt::DropAction proposed = event->proposedAction();
+  if (proposed == Qt::CopyAction || proposed == Qt::LinkAction) return proposed;
+  if (event->possibleActions() & Qt::CopyAction) return Qt::CopyAction;
+  if (event->possibleActions() & Qt::LinkAction) return Qt::LinkAction;
+  return Qt::IgnoreAction;
+}
+
+}  // namespace kelpo

@@ -1,0 +1,33 @@
+#pragma once
+// Thumbnails of page images: made once when a page is stored (a JPEG whose longer side is 100
+// pixels) and decoded when the strip shows them. Safe on any thread.
+#include <QByteArray>
+#include <QImage>
+#include <optional>
+
+#include "platform/imaging/imagedecoder.h"
+
+namespace kelpo {
+
+inline constexpr int kThumbnailSide = 100;
+
+// A stored thumbnail decodes to at most this many pixels; anything larger shows the
+// placeholder. 2048 x 2048 is what a 16384 x 16384 JPEG gives at 1/8.
+inline constexpr qint64 kMaxThumbnailPixels = qint64(1) << 22;
+
+// The picture format of a file-type code: 1, 2 JPEG; 3 GIF; 4 PNG; 5, 6 TIFF; none otherwise.
+std::optional<ImageFormat> PictureFormat(int fType);
+
+// The thumbnail of a page's file as a JPEG of quality 80 whose longer side is 100 pixels
+// (a square gives 100 x 100; no side below 1), smoothly scaled; a JPEG is decoded at the
+// DCT scale that still gives at least 100 pixels. *width and *height get the picture's
+// full size. Empty bytes and sizes 0 for types other than 1 to 6 and for bytes that do
+// not decode as their type.
+QByteArray MakeThumbnail(const QByteArray& bytes, int fType, int* width, int* height);
+
+// A stored thumbnail (JPEG) for a strip cell of side pixels: decoded at the smallest DCT
+// scale that still fills the cell, within kMaxThumbnailPixels, then shrunk to fit the cell.
+// A null image for broken or oversized thumbnails.
+QImage DecodeThumbnail(const QByteArray& jpeg, int side = kThumbnailSide);
+
+}  // namespace kelpo

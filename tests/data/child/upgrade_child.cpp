@@ -1,0 +1,45 @@
+// Opens a database file the way the start page does and is killed (SIGKILL) when the upgrade
+// reaches a named point for the n-th time, so that a test can see what the next opening finds.
+//   upgrade_child <file> <program folder> <point> <n> [fallback]
+// Boxes are answered with OK and their texts written to standard output.
+#include <QApplication>
+#include <csignal>
+#include <cstdio>
+
+#include "common/programfolder.h"
+#include "common/vars.h"
+#include "data/kelpodmod.h"
+#include "data/upgradefiles.h"
+#include "platform/ui/dialogservice.h"
+
+namespace {
+class PrintingDialogs : public kelpo::DialogService {
+ public:
+  int show(const QString& text, kelpo::MsgType, int, const QString&) override {
+    std::printf("%s\n", text.toUtf8().constData());
+    std::fflush(stdout);
+    return kelpo::mbOK;
+  }
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5) return 2;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const QString file = QString::fromLocal8Bit(argv[1]);
+  kelpo::SetProgramFolder(QString::fromLocal8Bit(argv[2]));
+  const QByteArray point = argv[3];
+  int remaining = QByteArray(argv[4]).toInt();
+  kelpo::TUpgradeFiles::ForceRenameFallback = argc > 5 && QByteArray(argv[5]) == "fallback";
+  kelpo::TUpgradeFiles::TestHook = [&](const char* reached) {
+    if (point == reached && --remaining == 0) std::raise(SIGKILL);
+  };
+  PrintingDialogs dialogs;
+  kelpo::SetDialogService(&dialogs);
+  kelpo::Connections[0].User = QStringLiteral("SYSDBA");
+  kelpo::Connections[0].Password = QStringLiteral("masterkey");
+  kelpo::TKelpoDM dm;
+  dm.EndApplication = [] {};
+  return dm.OpenLocalBase(file) ? 0 : 1;
+}

@@ -1,0 +1,264 @@
+// Adding pages to the strip: the file dialog, drops on the thumbnails and the clipboard, as a
+// user does it, checked in the database file.
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <thread>
+
+#include "controls/appsplash.h"
+#include "controls/patternlabel.h"
+#include "images/stripfixture.h"
+#include "platform/db/dataset.h"
+#include "platform/imaging/imagedecoder.h"
+#include "platform/imaging/imageencoders.h"
+#include "platform/imaging/jpegcodec.h"
+#include "support/scripteddialogs.h"
+#include "support/scriptedfiledialogs.h"
+
+namespace kelpo::test {
+namespace {
+
+QSize DecodedSize(const QByteArray& jpeg) { return DecodeJpeg(jpeg).size(); }
+
+class AddingTest : public StripTest {
+ protected:
+  void ChooseFiles(const QStringList& paths) { TestFileDialogs().answer(paths.join(QLatin1Char('\n'))); }
+  void Click(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+};
+
+TEST_F(AddingTest, FilesFromTheDialogAreStoredAsReadWithThumbnailAndSize) {
+  AddPage(1, 3, 8, QByteArray("text"));
+  QImage tif(50, 200, QImage::Format_RGB32);
+  tif.fill(Qt::blue);
+  const QStringList paths{WriteFile("a.jpg", JpegOf(600, 300)),   WriteFile("B.JPEG", JpegOf(300, 300)),
+                          WriteFile("c.xyz", QByteArray("x")),    WriteFile("d.tif", EncodeTiff(tif)),
+                          WriteFile("e.pdf", QByteArray("%PDF")), WriteFile("f.mp3", QByteArray("ID3"))};
+  // Text typed in the form is saved with the pages, not thrown away by the refresh.
+  dm_->Delo.Edit();
+  dm_->Delo.FieldByName(QStringLiteral("PRIM")).SetAsString(QStringLiteral("набрано"));
+  const int refreshes = form->refreshes;
+  ChooseFiles(paths);
+  Click(strip->AppBtn);
+
+  const std::vector<PageRow> rows = Pages();
+  ASSERT_EQ(rows.size(), 6u);
+  const struct {
+    int file;
+    int type;
+    QSize size;  // WIDTH x HEIGHT
+    QSize thumb;
+  } expected[] = {{0, 1, {600, 300}, {100, 50}}, {1, 2, {300, 300}, {100, 100}}, {3, 5, {50, 200}, {25, 100}},
+                  {4, 7, {0, 0}, {}},             {5, 20, {0, 0}, {}}};
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const PageRow& r = rows[i + 1];
+    QFile f(paths[expected[i].file]);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_EQ(r.nom, 4 + i) << "after the highest NOM, in the dialog's order";
+    EXPECT_EQ(r.type, expected[i].type);
+    EXPECT_EQ(r.size, bytes.size());
+    EXPECT_TRUE(r.original == bytes) << "stored byte for byte";
+    EXPECT_EQ(QSize(r.width, r.height), expected[i].size);
+    if (expected[i].thumb.isEmpty())
+      EXPECT_TRUE(r.small.isNull());
+    else
+      EXPECT_EQ(DecodedSize(r.small), expected[i].thumb);
+  }
+  EXPECT_EQ(AppSplash().Caption(), QStringLiteral("Загрузка файлов...\nОбработано: 6 из 6"));
+  EXPECT_EQ(AppSplash().Position(), 100);
+  EXPECT_FALSE(AppSplash().isVisible());
+  EXPECT_GT(form->refreshes, refreshes);
+  EXPECT_EQ(ReadBack(QStringLiteral("select PRIM from KATALOG where GUID=CHAR_TO_UUID('%1')").arg(Key(1))),
+            QStringLiteral("набрано"));
+  EXPECT_EQ(strip->ImagesAr.size(), 6u);
+  EXPECT_TRUE(TestDialogs().shown.empty()) << TestDialogs().texts().join(" | ").toStdString();
+}
+
+TEST_F(AddingTest, DialogFilterOffersEveryCaseOfTheExtensions) {
+  ChooseFiles({});
+  Click(strip->AppBtn);
+  ASSERT_EQ(TestFileDialogs().filters.size(), 1);
+  const QString filter = TestFileDialogs().filters[0];
+  const QString all = filter.section(QStringLiteral(";;"), 0, 0);
+  EXPECT_TRUE(all.startsWith(QStringLiteral("Все поддерживаемые форматы (")));
+  auto offered = [&](const QString& name) {
+    const QString patterns = all.section(QLatin1Char('('), 1).chopped(1);
+    for (const QString& p : patterns.split(QLatin1Char(' ')))
+      if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(p)).match(name).hasMatch()) return true;
+    return false;
+  };
+  for (const char* name : {"SCAN.JPG", "scan.jpg", "Report.Docx", "table.ods", "page.TIFF"}) EXPECT_TRUE(offered(QLatin1String(name))) << name;
+  for (const char* name : {"tableods", "song.mp3", "a.xyz"}) EXPECT_FALSE(offered(QLatin1String(name))) << name;
+  EXPECT_EQ(filter.count(QStringLiteral(";;")), 14);
+}
+
+TEST_F(AddingTest, CancelStillReloadsTheStripAndTheForm) {
+  strip->ShowFrame();
+  AddPage(1, 1, 7, QByteArray("%PDF"));  // behind the strip's back
+  const int refreshes = form->refreshes;
+  ChooseFiles({});
+  Click(strip->AppBtn);
+  EXPECT_EQ(strip->ImagesAr.size(), 1u);
+  EXPECT_GT(form->refreshes, refreshes);
+}
+
+TEST_F(AddingTest, BadFilesAreNamedAndTheGoodOnesStay) {
+  const QString bad = WriteFile("bad.jpg", QByteArray("not a picture"));
+  const QString big = WriteFile("big.pdf", QByteArray());
+  ASSERT_TRUE(QFile::resize(big, qint64(1) << 31));  // sparse: nothing is written to disk
+  const QString good = WriteFile("good.png", EncodePng(QImage(20, 10, QImage::Format_RGB32)));
+  const QString gone = FilePath("gone.jpg");
+  ASSERT_TRUE(QFile::link(FilePath("nowhere"), gone));  // cannot be opened
+  const QString after = WriteFile("after.txt", QByteArray("never reached"));
+  ChooseFiles({bad, big, good, gone, after});
+  Click(strip->AppBtn);
+
+  const std::vector<PageRow> rows = Pages();
+  ASSERT_EQ(rows.size(), 2u) << "stored: the undecodable picture and the PNG before the unreadable file";
+  EXPECT_EQ(rows[0].type, 1);
+  EXPECT_EQ(rows[0].original, QByteArray("not a picture"));
+  EXPECT_EQ(rows[0].width + rows[0].height, 0);
+  EXPECT_TRUE(rows[0].small.isNull());
+  EXPECT_EQ(rows[1].type, 4);
+  EXPECT_EQ(strip->ImagesAr.size(), 2u) << "the pages written before the failure show";
+  const QStringList texts = TestDialogs().texts();
+  ASSERT_EQ(texts.size(), 3) << texts.join(" | ").toStdString();
+  EXPECT_EQ(texts[0], QStringLiteral("Файл больше 2 ГБ и не может быть сохранён в базе: big.pdf"));
+  EXPECT_EQ(texts[1], QStringLiteral("Не удалось прочитать файл: gone.jpg"));
+  EXPECT_TRUE(texts[2].contains(QStringLiteral("bad.jpg")));
+  EXPECT_FALSE(AppSplash().isVisible());
+}
+
+TEST_F(AddingTest, DroppedFolderAddsItsOwnKnownFilesSortedAndMovesAreAnsweredWithCopy) {
+  QDir(files_.path()).mkpath(QStringLiteral("folder/sub"));
+  WriteFile("folder/b.PNG", EncodePng(QImage(8, 8, QImage::Format_RGB32)));
+  WriteFile("folder/A.jpg", JpegOf(10, 10));
+  WriteFile("folder/c.Txt", QByteArray("текст"));
+  WriteFile("folder/z.xyz", QByteArray("?"));
+  WriteFile("folder/sub/inner.jpg", JpegOf(10, 10));
+  const QString loose = WriteFile("loose.pdf", QByteArray("%PDF"));
+  const QString big = WriteFile("big.tif", QByteArray());
+  ASSERT_TRUE(QFile::resize(big, qint64(1) << 31));  // sparse
+  std::unique_ptr<QMimeData> data(FileData({FilePath("folder"), loose, big}));
+  const int refreshes = form->refreshes;
+
+  EXPECT_EQ(Drop(*data, QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, Qt::MoveAction), Qt::CopyAction);
+  std::vector<int> types;
+  for (const PageRow& r : Pages()) types.push_back(r.type);
+  EXPECT_EQ(types, (std::vector<int>{1, 4, 8, 7})) << "A.jpg, b.PNG, c.Txt, then loose.pdf; big.tif skipped";
+  EXPECT_EQ(TestDialogs().texts(),
+            QStringList{QStringLiteral("Файл больше 2 ГБ и не может быть сохранён в базе: big.tif")});
+  EXPECT_TRUE(QFile::exists(loose));
+  EXPECT_TRUE(QFile::exists(FilePath("folder/A.jpg")));
+  EXPECT_GT(form->refreshes, refreshes);
+  EXPECT_EQ(strip->ImagesAr.size(), 4u);
+
+  // A source that offers only a move gets no answer at all.
+  EXPECT_EQ(Drop(*data, QPoint(5, 5), Qt::MoveAction, Qt::MoveAction), Qt::IgnoreAction);
+  EXPECT_EQ(Pages().size(), 4u);
+}
+
+TEST_F(AddingTest, NoDropsWhileAddingIsOffOrTheStripIsLeft) {
+  std::unique_ptr<QMimeData> data(FileData({WriteFile("a.jpg", JpegOf(10, 10))}));
+  strip->AppBtn->setEnabled(false);
+  EXPECT_EQ(Drop(*data, QPoint(5, 5), Qt::CopyAction, Qt::CopyAction), Qt::IgnoreAction);
+  strip->UpdateButtons();
+  strip->ExitFrame();
+  EXPECT_FALSE(Viewport()->acceptDrops());
+  EXPECT_EQ(Drop(*data, QPoint(5, 5), Qt::CopyAction, Qt::CopyAction), Qt::IgnoreAction);
+  EXPECT_TRUE(Pages().empty());
+  strip->ShowFrame();
+  EXPECT_TRUE(Viewport()->acceptDrops());
+  EXPECT_EQ(Drop(*data, QPoint(5, 5), Qt::CopyAction, Qt::CopyAction), Qt::CopyAction);
+  EXPECT_EQ(Pages().size(), 1u);
+}
+
+TEST_F(AddingTest, ClipboardPictureAndFilesArePastedWithCtrlVOnly) {
+  AddPage(1, 1, 7, QByteArray("%PDF"));
+  strip->RefreshBtnClick();
+  QImage picture(120, 80, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  QGuiApplication::clipboard()->setImage(picture);
+  View()->setFocus();
+  QTest::keyClick(View(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Pages().size(), 1u) << "Ctrl+Shift+V does nothing";
+
+  const int refreshes = form->refreshes;
+  QTest::keyClick(View(), Qt::Key_V, Qt::ControlModifier);
+  std::vector<PageRow> rows = Pages();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].nom, 2);
+  EXPECT_EQ(rows[1].type, 1);
+  EXPECT_EQ(DecodeJpeg(rows[1].original).size(), QSize(120, 80));
+  EXPECT_EQ(QSize(rows[1].width, rows[1].height), QSize(120, 80));
+  EXPECT_EQ(DecodedSize(rows[1].small), QSize(100, 67));
+  EXPECT_GT(form->refreshes, refreshes) << "pasting refreshes the form as the other adds do";
+  EXPECT_EQ(strip->ImagesAr.size(), 2u);
+
+  QGuiApplication::clipboard()->setMimeData(FileData({WriteFile("c.txt", "copied")}));
+  QTest::keyClick(View(), Qt::Key_V, Qt::ControlModifier);
+  rows = Pages();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2].type, 8);
+  EXPECT_EQ(rows[2].original, QByteArray("copied"));
+}
+
+TEST_F(AddingTest, CtrlCPutsThePictureOfAPngPageOnTheClipboard) {
+  QImage picture(30, 20, QImage::Format_RGB32);
+  picture.fill(QColor(10, 200, 30));
+  AddPage(1, 1, 4, EncodePng(picture));
+  AddPage(2, 2, 7, QByteArray("%PDF"));
+  strip->RefreshBtnClick();
+  QGuiApplication::clipboard()->clear();
+  View()->setFocus();
+  QTest::keyClick(View(), Qt::Key_C, Qt::ControlModifier);
+  const QImage copied = QGuiApplication::clipboard()->image();
+  ASSERT_FALSE(copied.isNull());
+  EXPECT_EQ(copied.size(), QSize(30, 20));
+  EXPECT_EQ(copied.pixelColor(5, 5), QColor(10, 200, 30));
+
+  // A PDF page is not copied.
+  QGuiApplication::clipboard()->clear();
+  strip->LastBtnClick();
+  QTest::keyClick(View(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
+}
+
+TEST_F(AddingTest, SetImageAndAddFileAsTheScanAndBatchDialogsCallThem) {
+  EXPECT_FALSE(strip->SetImage(JpegOf(10, 10), Key(900), 0, 0));
+  EXPECT_FALSE(strip->SetImage(QByteArray(), Key(900), 1, 0));
+  EXPECT_TRUE(strip->SetImage(JpegOf(40, 10), Key(900), 1, 0));
+  const TPreparedPage added = strip->AddFile(WriteFile("p.png", EncodePng(QImage(5, 5, QImage::Format_RGB32))), 7);
+  EXPECT_EQ(added.State, TPreparedPage::TState::Ready);
+  EXPECT_EQ(strip->AddFile(WriteFile("q.xyz", "?"), 8).State, TPreparedPage::TState::UnknownType);
+  EXPECT_THROW(strip->AddFile(FilePath("missing.jpg"), 9), std::runtime_error);
+  const std::vector<PageRow> rows = Pages();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].guid, Key(900));
+  EXPECT_EQ(rows[0].nom, 1);
+  EXPECT_EQ(rows[0].width, 40);
+  EXPECT_EQ(rows[1].nom, 7);
+  EXPECT_EQ(strip->GetNom(), 8);
+}
+
+TEST_F(AddingTest, PreparePageRunsOffTheUserInterfaceThread) {
+  const QString path = WriteFile("x.jpg", JpegOf(400, 200));
+  TPreparedPage page;
+  std::thread worker([&] { page = TKelpoImagesFrame::PreparePage(path); });
+  worker.join();
+  EXPECT_EQ(page.State, TPreparedPage::TState::Ready);
+  EXPECT_EQ(page.FType, 1);
+  EXPECT_EQ(QSize(page.Width, page.Height), QSize(400, 200));
+  EXPECT_EQ(DecodedSize(page.Small), QSize(100, 50));
+  EXPECT_TRUE(strip->InsertPage(page, 0));
+  EXPECT_EQ(Pages().size(), 1u);
+}
+
+}  // namespace
+}  // namespace kelpo::test
