@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/kelpomenuframeu.h"
+#include "catalogue/kelpodeloform.h"
 #include "catalogue/kelpodelomenu.h"
 #include "catalogue/kelpodelotableframe.h"
 #include "catalogue/kelpodoc1menu.h"
@@ -117,6 +118,12 @@ void TKelpoMainFrame::InitFrame(int code) {
       break;
     }
     case 37: frame = new TEmptyFrame(this); break;
+    case 46: {
+      auto* form = new TKelpoDeloForm(this);
+      if (KelpoDM) form->SetDataSet(&KelpoDM->Delo, &KelpoDM->DSDelo);
+      frame = form;
+      break;
+    }
     case 49: {
       auto* cards = new TKelpoDoc2Table(this);
       if (KelpoDM) cards->SetDataSet(&KelpoDM->Docs, &KelpoDM->DSDocs);

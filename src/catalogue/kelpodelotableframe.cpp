@@ -21,8 +21,6 @@ namespace {
 
 constexpr int kFileForm = 46;
 
-int IntOrZero(const db::Dataset& ds, const char* name) { return ds.FieldByName(QLatin1String(name)).AsIntegerOr(0); }
-
 }  // namespace
 
 TKelpoDeloTableFrame::TKelpoDeloTableFrame(QWidget* owner) : TBaseTableFrame(owner) {
@@ -73,15 +71,11 @@ void TKelpoDeloTableFrame::AppendBtnClick() {
 }
 
 QString TKelpoDeloTableFrame::DependentsText(int documents, int pageImages) {
-  return CountLine(documents, QStringLiteral("документ"), QStringLiteral("документа"), QStringLiteral("документов")) +
-         CountLine(pageImages, QStringLiteral("файл"), QStringLiteral("файла"), QStringLiteral("файлов"));
+  return FileDependentsText(documents, pageImages);
 }
 
 void TKelpoDeloTableFrame::DelBtnClick() {
-  if (!DataSet || !DataSet->Active() || DataSet->IsEmpty()) return;
-  const QString list = DependentsText(IntOrZero(*DataSet, "CHILDCOUNT"),
-                                      IntOrZero(*DataSet, "FILECOUNT") + IntOrZero(*DataSet, "FILECHILDCOUNT"));
-  if (DeleteAfterQuestion(*DataSet, QStringLiteral("Внимание!\rЭто дело содержит:\r"), list)) ExecuteQuery();
+  if (DataSet && DeleteFileAfterQuestion(*DataSet)) ExecuteQuery();
 }
 
 void TKelpoDeloTableFrame::StatRecalcBtnClick() {

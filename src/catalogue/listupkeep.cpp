@@ -4,6 +4,7 @@
 #include "controls/appwait.h"
 #include "controls/waitguard.h"
 #include "platform/db/dataset.h"
+#include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/ui/dialogservice.h"
 
@@ -46,6 +47,20 @@ bool DeleteAfterQuestion(db::Dataset& ds, const QString& head, const QString& de
   WaitGuard wait(AppWaitSplash());
   ds.Delete();
   return true;
+}
+
+QString FileDependentsText(int documents, int pageImages) {
+  return CountLine(documents, QStringLiteral("документ"), QStringLiteral("документа"), QStringLiteral("документов")) +
+         CountLine(pageImages, QStringLiteral("файл"), QStringLiteral("файла"), QStringLiteral("файлов"));
+}
+
+bool DeleteFileAfterQuestion(db::Dataset& ds) {
+  if (!ds.Active() || ds.IsEmpty()) return false;
+  if (ds.State() == db::DataSetState::Browse && !ds.RefreshSQL().trimmed().isEmpty()) ds.Refresh();
+  if (ds.IsEmpty()) return false;  // someone else deleted it meanwhile
+  auto count = [&ds](const char* name) { return ds.FieldByName(QLatin1String(name)).AsIntegerOr(0); };
+  const QString list = FileDependentsText(count("CHILDCOUNT"), count("FILECOUNT") + count("FILECHILDCOUNT"));
+  return DeleteAfterQuestion(ds, QStringLiteral("Внимание!\rЭто дело содержит:\r"), list);
 }
 
 }  // namespace kelpo

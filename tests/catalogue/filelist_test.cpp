@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include "app/kelpomainframeu.h"
 #include "catalogue/iconcolumndelegate.h"
@@ -179,6 +180,20 @@ TEST_F(FileListTest, DeletingAFileTakesItsDocumentsAndPagesAfterTheWarning) {
   EXPECT_EQ(test::TestDialogs().shown[0].text, "Удалить?");
   EXPECT_EQ(ReadBack("select count(*) from KATALOG"), "0");
   EXPECT_EQ(status(list), (QStringList{"0", "", "", ""}));
+}
+
+TEST_F(FileListTest, DeleteWarningCountsWhatWasAddedAfterTheListWasRead) {
+  AddFile(1, 1, "a");
+  TKelpoDeloTableFrame* list = open();
+  ASSERT_NE(list, nullptr);
+  addDocument(2, 1, 1);  // on another screen, after the list read the file's row
+  test::TestDialogs().answer(mbYes);
+  list->DelBtn->click();
+  ASSERT_EQ(test::TestDialogs().shown.size(), 1u);
+  EXPECT_EQ(test::TestDialogs().shown[0].text,
+            "Внимание!\nЭто дело содержит:\n1 документ\nПри его удалении они будут удалены!\nУдалить?");
+  EXPECT_EQ(ReadBack("select count(*) from KATALOG"), "0");
+  test::TestDialogs().clear();
 }
 
 TEST_F(FileListTest, StatisticsRecalculationRecomputesTheStoredCounters) {

@@ -1,0 +1,45 @@
+#pragma once
+// What the record forms of files, documents and cards share: the bottom tabs (the record's
+// fields and "Файлы") with the pages picture, the caption panel of the "Файлы" tab, the switch
+// of the shown sub-frame and the sorting-date rule of the start-date editor.
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QTabBar;
+class QWidget;
+
+namespace kelpo {
+
+namespace db {
+class Dataset;
+}  // namespace db
+
+class TBaseFormFrame;
+class TaDBDateEdit;
+
+// The bottom tabs: recordCaption and "Файлы", drawn at the bottom edge of the form.
+void SetupBottomTabs(QTabBar& tabs, const QString& recordCaption);
+// Picture 42 of the data module's image list on the tab captioned "Файлы" while the current
+// record of ds has FILECOUNT above 0; no picture on every other tab.
+void ShowFilesTabPicture(QTabBar& tabs, db::Dataset* ds);
+
+// "InfoPanel": one line in bold Arial of 13 pixels, left-aligned, hidden at first.
+QLabel* MakeInfoPanel(QWidget* form);
+// Puts the caption panel under top across width, 30 high and shown only on the "Файлы" tab;
+// returns the height it takes.
+int PlaceInfoPanel(QLabel& info, bool filesTab, int top, int width);
+
+// Makes target the form's shown sub-frame: the current one is left (ExitFrame) and hidden, the
+// target laid out in the form, shown (ShowFrame) and made visible. A null target shows the
+// current sub-frame again.
+void SwitchSubFrame(TBaseFormFrame& form, QWidget* target);
+
+// On every key release in date1: while the record behind dataSort is being edited or inserted,
+// a text that is a whole date in the locale's short format becomes the sorting date at 00:00.
+// Any other text changes nothing and says nothing.
+void AttachSortDateRule(QLineEdit* date1, TaDBDateEdit* dataSort);
+// The rule once for text; true when the sorting date was set.
+bool ApplySortDate(const QString& text, TaDBDateEdit& dataSort);
+
+}  // namespace kelpo
