@@ -5,6 +5,7 @@
 
 #include "catalogue/hiddenparams.h"
 #include "catalogue/iconcolumndelegate.h"
+#include "catalogue/incrementalsearch.h"
 #include "catalogue/listlayout.h"
 #include "catalogue/listupkeep.h"
 #include "common/vars.h"
@@ -40,6 +41,7 @@ TKelpoDeloTableFrame::TKelpoDeloTableFrame(QWidget* owner) : TBaseTableFrame(own
   Table->setItemDelegateForColumn(0, new TIconColumnDelegate(Table, {{1, kImageDocuments}}));
   Table->setItemDelegateForColumn(1, new TIconColumnDelegate(Table, {{1, kImagePages}, {2, kImageChildPages}}));
   Table->OnDblClick = [this](QObject*) { TableDblClick(); };
+  NumberSearch = new TIncrementalSearch(Table, 3);
 }
 
 void TKelpoDeloTableFrame::ShowFrame() {
