@@ -49,6 +49,8 @@ void ShowFilesTabPicture(QTabBar& tabs, db::Dataset* ds) {
     if (const db::Field* count = ds->FindField(QStringLiteral("FILECOUNT"))) pages = count->AsIntegerOr(0) > 0;
   for (int i = 0; i < tabs.count(); ++i) {
     const bool picture = pages && tabs.tabText(i) == kFilesTab && KelpoDM;
+    // Set only on a change: the tab bar lays itself out anew on every icon it is given.
+    if (picture == !tabs.tabIcon(i).isNull()) continue;
     tabs.setTabIcon(i, picture ? KelpoDM->ImageList.Icon(kImagePages) : QIcon());
   }
 }

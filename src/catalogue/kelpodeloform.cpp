@@ -123,15 +123,23 @@ void TKelpoDeloForm::UpdateButtons() {
     }
   }
   ShowFilesTabPicture(*TabControl, DataSet);
-  QString doc = QStringLiteral("0"), files = QStringLiteral("0"), info;
+  QString doc = QStringLiteral("0"), files = QStringLiteral("0");
   if (records) {
     doc = TextOr(*DataSet, "CHILDCOUNT", doc);
     files = TextOr(*DataSet, "FILECOUNT", files);
-    info = QStringLiteral("  Д. ") + DataSet->FieldByName(QStringLiteral("FULLNOMER")).AsString() +
-           QStringLiteral(". \"") + DataSet->FieldByName(QStringLiteral("NAME")).AsString() + QLatin1Char('"');
   }
   SLabel->SetParam(QStringLiteral("doc"), doc);
   SLabel->SetParam(QStringLiteral("fcount"), files);
+  ShowInfo();
+}
+
+void TKelpoDeloForm::ShowInfo() {
+  // The caption is read (the title is a blob) only while its panel is shown on "Файлы".
+  if (TabControl->currentIndex() != 1) return;
+  QString info;
+  if (DataSet && DataSet->Active() && !DataSet->IsEmpty())
+    info = QStringLiteral("  Д. ") + DataSet->FieldByName(QStringLiteral("FULLNOMER")).AsString() +
+           QStringLiteral(". \"") + DataSet->FieldByName(QStringLiteral("NAME")).AsString() + QLatin1Char('"');
   InfoPanel->setText(info);
 }
 
@@ -156,6 +164,7 @@ void TKelpoDeloForm::TabControl1Change() {
 void TKelpoDeloForm::LoadFrame() {
   // Nothing to show while the form is being built.
   if (!TabControl1 || DeloFrames.size() < kKinds) return;
+  ShowInfo();
   QWidget* target = TabControl->currentIndex() == 1 ? static_cast<QWidget*>(ImagesFrame) : KindPanel();
   if (target == CurrentFrame && target->isVisible()) return;
   SwitchSubFrame(*this, target);

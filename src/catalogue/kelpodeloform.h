@@ -46,6 +46,9 @@ class TKelpoDeloForm : public TBaseFormFrame {
   TBaseDeloFrame* KindPanel() const;
 
  private:
+  // InfoPanel's caption from the current file.
+  void ShowInfo();
+
   bool KindTabSync = false;        // the form sets the kind tab from the record
   bool KindTabUserChange = false;  // a kind chosen by the user is being written into KTYPE
 };

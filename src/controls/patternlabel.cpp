@@ -119,6 +119,8 @@ void TPatternLabel::SetParam(const QString& NameParam, const QString& Value) {
   auto it = std::find_if(FParams.begin(), FParams.end(), [&](const TPatParam& p) { return p.Name == name; });
   if (it == FParams.end())
     FParams.push_back({name, Value});
+  else if (it->Value == Value)
+    return;  // the frames set their parameters on every record move: no repaint for nothing
   else
     it->Value = Value;
   changed();

@@ -353,7 +353,6 @@ TEST_F(FileFormTest, StatusLineInfoPanelAndPageStripFollowTheFile) {
   EXPECT_EQ(param("recn"), "1");
   EXPECT_EQ(param("doc"), "1");
   EXPECT_EQ(param("fcount"), "2");
-  EXPECT_EQ(form->InfoPanel->text(), "  Д. 5. \"С листами\"");
   EXPECT_FALSE(form->InfoPanel->isVisible());
   EXPECT_EQ(form->TabControl->tabText(1), "Файлы");
   EXPECT_FALSE(form->TabControl->tabIcon(1).isNull());
@@ -362,6 +361,7 @@ TEST_F(FileFormTest, StatusLineInfoPanelAndPageStripFollowTheFile) {
   form->TabControl->setCurrentIndex(1);
   QCoreApplication::processEvents();
   EXPECT_TRUE(form->InfoPanel->isVisible());
+  EXPECT_EQ(form->InfoPanel->text(), "  Д. 5. \"С листами\"");
   EXPECT_EQ(form->InfoPanel->height(), 30);
   EXPECT_FALSE(form->TabControl1->isVisible());
   EXPECT_EQ(form->CurrentFrame, form->ImagesFrame);
