@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QListView>
 #include <QPushButton>
+#include <QSizeGrip>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -414,6 +416,68 @@ TEST_F(FileFormTest, LeavingTheFormClosesTheReferenceBooks) {
   dm_->Delo.First();
   QCoreApplication::processEvents();
   EXPECT_TRUE(test::TestDialogs().shown.empty());
+}
+
+TEST_F(FileFormTest, SortingDateTakesADateAndATime) {
+  struct Case {
+    QString typed;
+    QString stored;
+  };
+  const Case cases[] = {
+      {"01.02.1950 13:45", "1950-02-01 13:45:00.0000"},
+      {"1.2.1950", "1950-02-01 00:00:00.0000"},
+      {"", "<null>"},
+  };
+  addFile(1, 1, -1);
+  TKelpoDeloForm* form = open(1);
+  ASSERT_NE(form, nullptr);
+  auto* sort = qobject_cast<TaDBDateEdit*>(shownPanel(form)->Editor("DATASORT"));
+  ASSERT_NE(sort, nullptr);
+  EXPECT_TRUE(sort->ShowTime());
+  for (const Case& c : cases) {
+    sort->setFocus();
+    sort->selectAll();
+    QTest::keyClick(sort, Qt::Key_Delete);
+    Type(sort, c.typed);
+    form->SaveBtn->click();
+    EXPECT_EQ(fileValue(1, "cast(DATASORT as varchar(30))"), c.stored) << c.typed.toStdString();
+  }
+  // A wrong time is refused with the form expected, and the text stays for mending.
+  sort->setFocus();
+  Type(sort, QStringLiteral("01.02.1950 25:00"));
+  try {
+    form->SaveBtnClick();
+    ADD_FAILURE() << "a wrong time was taken";
+  } catch (const std::exception& e) {
+    EXPECT_NE(QString::fromUtf8(e.what()).indexOf("31.12.2024 13:45"), -1) << e.what();
+  }
+  EXPECT_EQ(sort->text(), QStringLiteral("01.02.1950 25:00"));
+  form->CancelBtn->click();
+}
+
+TEST_F(FileFormTest, PersonalFileListsKeepTheSizeTheUserGivesThem) {
+  addFile(1, 1, -4);
+  Exec("insert into KSPRAV (GUID, KOD, TEXT) values (gen_uuid(), 5, 'Тверь')");
+  TKelpoDeloForm* form = open(1);
+  ASSERT_NE(form, nullptr);
+  auto* place = qobject_cast<TaDBLookupComboBox*>(shownPanel(form)->Editor("GMESTO"));
+  ASSERT_NE(place, nullptr);
+  place->DropDown();
+  QListView* list = place->DropDownList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_NE(list->findChild<QSizeGrip*>("SizeGrip"), nullptr);
+  list->resize(420, 260);
+  place->CloseUp();
+  place->DropDown();
+  ASSERT_NE(place->DropDownList(), nullptr);
+  EXPECT_EQ(place->DropDownList()->size(), QSize(420, 260));
+  place->CloseUp();
+  // The other kinds' lists keep their own size.
+  clickKind(form, 0);
+  auto* authenticity = qobject_cast<TaDBLookupComboBox*>(shownPanel(form)->Editor("GPODLINNOST"));
+  ASSERT_NE(authenticity, nullptr);
+  EXPECT_FALSE(authenticity->Properties().PopupSizeable());
+  form->CancelBtn->click();
 }
 
 }  // namespace
