@@ -68,6 +68,11 @@ TKelpoDeloForm::TKelpoDeloForm(QWidget* owner) : TBaseFormFrame(owner) {
   TabControl1->setFocusPolicy(Qt::NoFocus);
   TabControl1->setExpanding(false);
   TabControl1->setUsesScrollButtons(true);
+  TabControl1->setElideMode(Qt::ElideNone);
+  // The style's own padding would cut "Управленч." and "Микроформы" in 90 pixels.
+  TabControl1->setStyleSheet(QStringLiteral(
+      "QTabBar::tab { padding: 3px 1px; border: 1px solid #a0a0a0; border-bottom: none; background: #e0e0e0; }"
+      "QTabBar::tab:selected { background: white; }"));
   for (const char* caption : kKindCaptions) TabControl1->addTab(QString::fromUtf8(caption));
   connect(TabControl1, &QTabBar::currentChanged, this, [this] { TabControl1Change(); });
 
@@ -112,7 +117,9 @@ void TKelpoDeloForm::SetDataSet(db::Dataset* ds, db::DataSource* source) {
 
 void TKelpoDeloForm::UpdateButtons() {
   TBaseFormFrame::UpdateButtons();
-  const bool records = DataSet && DataSet->Active() && !DataSet->IsEmpty();
+  // A file being added to an empty list is a record too: its kind shows.
+  const bool records = DataSet && DataSet->Active() &&
+                       (!DataSet->IsEmpty() || DataSet->State() == db::DataSetState::Insert);
   if (!KindTabUserChange) {
     QScopedValueRollback<bool> sync(KindTabSync, true);
     if (!records) {

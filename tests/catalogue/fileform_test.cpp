@@ -157,6 +157,20 @@ TEST_F(FileFormTest, KindTabsWriteTheKindAndFollowTheRecord) {
   EXPECT_EQ(form->TabControl1->currentIndex(), 4);
 }
 
+TEST_F(FileFormTest, KindOfTheFirstFileIsChosenWhileItIsTyped) {
+  TKelpoDeloForm* form = open();
+  ASSERT_NE(form, nullptr);
+  form->AppendBtn->click();
+  clickKind(form, 3);
+  EXPECT_EQ(form->TabControl1->currentIndex(), 3);
+  EXPECT_EQ(shownPanel(form), form->DeloFrames[3]);
+  Type(shownPanel(form)->Editor("NAME"), QStringLiteral("Письма"));
+  EXPECT_EQ(form->TabControl1->currentIndex(), 3);
+  form->SaveBtn->click();
+  EXPECT_EQ(fileValue(1, "KTYPE"), "-4");
+  EXPECT_EQ(form->TabControl1->currentIndex(), 3);
+}
+
 TEST_F(FileFormTest, KindTabOnAnEmptyListOnlyShowsItsPanel) {
   TKelpoDeloForm* form = open();
   ASSERT_NE(form, nullptr);
