@@ -6,6 +6,8 @@
 #include "app/kelpomenuframeu.h"
 #include "catalogue/kelpodeloform.h"
 #include "catalogue/kelpodelomenu.h"
+#include "catalogue/kelpodoc1form.h"
+#include "catalogue/kelpodoc1table.h"
 #include "catalogue/kelpodelotableframe.h"
 #include "catalogue/kelpodoc1menu.h"
 #include "catalogue/kelpodoc2menu.h"
@@ -122,6 +124,18 @@ void TKelpoMainFrame::InitFrame(int code) {
       auto* form = new TKelpoDeloForm(this);
       if (KelpoDM) form->SetDataSet(&KelpoDM->Delo, &KelpoDM->DSDelo);
       frame = form;
+      break;
+    }
+    case 47: {
+      auto* documents = new TKelpoDoc1Table(this);
+      if (KelpoDM) documents->SetDataSet(&KelpoDM->Docs1, &KelpoDM->DSDocs1);
+      frame = documents;
+      break;
+    }
+    case 48: {
+      auto* document = new TKelpoDoc1Form(this);
+      if (KelpoDM) document->SetDataSet(&KelpoDM->Docs1, &KelpoDM->DSDocs1);
+      frame = document;
       break;
     }
     case 49: {

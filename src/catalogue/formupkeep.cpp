@@ -7,6 +7,8 @@
 
 #include "common/vars.h"
 #include "controls/adbdateedit.h"
+#include "controls/adbweblabel.h"
+#include "frames/frameswitch.h"
 #include "data/kelpodmod.h"
 #include "data/kelpopictures.h"
 #include "frames/baseformframe.h"
@@ -33,6 +35,26 @@ class SortDateRule : public QObject {
 };
 
 }  // namespace
+
+FileLinkLine MakeFileLinkLine(QWidget* frame) {
+  auto* panel = new QFrame(frame);
+  panel->setObjectName(QStringLiteral("FondPanel"));
+  panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  auto* label = new TaDBWebLabel(panel);
+  label->setObjectName(QStringLiteral("aDBWebLabel3"));
+  label->SetCanSelect(false);
+  label->setCursor(Qt::PointingHandCursor);
+  label->SetDataField(QStringLiteral("FULLCAPTION"));
+  if (KelpoDM) label->SetDataSource(&KelpoDM->DSDelo);
+  label->move(8, 7);
+  QObject::connect(label, &TaWebLabel::OnSelect, label, [] { OpenFileForm(); });
+  return {panel, label};
+}
+
+void OpenFileForm() {
+  FrameSwitchPending = true;
+  PostFrameSwitch(46, 0);
+}
 
 void SetupBottomTabs(QTabBar& tabs, const QString& recordCaption) {
   tabs.setShape(QTabBar::RoundedSouth);

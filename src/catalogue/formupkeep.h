@@ -4,6 +4,7 @@
 // of the shown sub-frame and the sorting-date rule of the start-date editor.
 #include <QString>
 
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QTabBar;
@@ -17,6 +18,18 @@ class Dataset;
 
 class TBaseFormFrame;
 class TaDBDateEdit;
+class TaDBWebLabel;
+
+// The link line of the document screens: "FondPanel", 30 high, holding "aDBWebLabel3", a link
+// label showing the current file's FULLCAPTION from the data module's files (hand cursor, not
+// selectable). Its press calls onSelect.
+struct FileLinkLine {
+  QFrame* Panel;
+  TaDBWebLabel* Label;
+};
+FileLinkLine MakeFileLinkLine(QWidget* frame);
+// The link line's press: the file form on the current file.
+void OpenFileForm();
 
 // The bottom tabs: recordCaption and "Файлы", drawn at the bottom edge of the form.
 void SetupBottomTabs(QTabBar& tabs, const QString& recordCaption);

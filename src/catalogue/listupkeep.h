@@ -30,5 +30,13 @@ QString FileDependentsText(int documents, int pageImages);
 // page images. The counts are read anew from the database first (the row in memory may be
 // older than documents added since). True when the file was deleted.
 bool DeleteFileAfterQuestion(db::Dataset& ds);
+// Deletes the current document (or card) of ds after the question that counts its page images,
+// read anew from the database first. True when it was deleted.
+bool DeleteDocumentAfterQuestion(db::Dataset& ds);
+
+// Re-reads the current archival file's row of the data module's files, so that its counters
+// of documents and pages are those the job file keeps after a change of its documents. Nothing
+// while the file is being typed or there is none.
+void RefreshCurrentFile();
 
 }  // namespace kelpo
