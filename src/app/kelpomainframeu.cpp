@@ -8,6 +8,7 @@
 #include "catalogue/kelpodelomenu.h"
 #include "catalogue/kelpodoc1form.h"
 #include "catalogue/kelpodoc1table.h"
+#include "catalogue/kelpodoc2form.h"
 #include "catalogue/kelpodelotableframe.h"
 #include "catalogue/kelpodoc1menu.h"
 #include "catalogue/kelpodoc2menu.h"
@@ -142,6 +143,12 @@ void TKelpoMainFrame::InitFrame(int code) {
       auto* cards = new TKelpoDoc2Table(this);
       if (KelpoDM) cards->SetDataSet(&KelpoDM->Docs, &KelpoDM->DSDocs);
       frame = cards;
+      break;
+    }
+    case 50: {
+      auto* card = new TKelpoDoc2Form(this);
+      if (KelpoDM) card->SetDataSet(&KelpoDM->Docs, &KelpoDM->DSDocs);
+      frame = card;
       break;
     }
     default: return;  // frames of the other codes come with their screens

@@ -22,14 +22,16 @@ const QString kFilesTab = QStringLiteral("Файлы");
 
 class SortDateRule : public QObject {
  public:
-  SortDateRule(QLineEdit* date1, TaDBDateEdit* dataSort) : QObject(date1), date1_(date1), dataSort_(dataSort) {}
+  SortDateRule(QWidget* watched, QLineEdit* date1, TaDBDateEdit* dataSort)
+      : QObject(watched), watched_(watched), date1_(date1), dataSort_(dataSort) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == date1_ && event->type() == QEvent::KeyRelease) ApplySortDate(date1_->text(), *dataSort_);
+    if (watched == watched_ && event->type() == QEvent::KeyRelease) ApplySortDate(date1_->text(), *dataSort_);
     return false;
   }
 
  private:
+  QWidget* watched_;
   QLineEdit* date1_;
   TaDBDateEdit* dataSort_;
 };
@@ -113,8 +115,10 @@ void SwitchSubFrame(TBaseFormFrame& form, QWidget* target) {
   shown->show();
 }
 
-void AttachSortDateRule(QLineEdit* date1, TaDBDateEdit* dataSort) {
-  date1->installEventFilter(new SortDateRule(date1, dataSort));
+void AttachSortDateRule(QLineEdit* date1, TaDBDateEdit* dataSort) { AttachSortDateRule(date1, date1, dataSort); }
+
+void AttachSortDateRule(QWidget* watched, QLineEdit* date1, TaDBDateEdit* dataSort) {
+  watched->installEventFilter(new SortDateRule(watched, date1, dataSort));
 }
 
 bool ApplySortDate(const QString& text, TaDBDateEdit& dataSort) {

@@ -52,6 +52,8 @@ void SwitchSubFrame(TBaseFormFrame& form, QWidget* target);
 // a text that is a whole date in the locale's short format becomes the sorting date at 00:00.
 // Any other text changes nothing and says nothing.
 void AttachSortDateRule(QLineEdit* date1, TaDBDateEdit* dataSort);
+// The same rule on key release in watched (the card's cipher editors), still reading date1.
+void AttachSortDateRule(QWidget* watched, QLineEdit* date1, TaDBDateEdit* dataSort);
 // The rule once for text; true when the sorting date was set.
 bool ApplySortDate(const QString& text, TaDBDateEdit& dataSort);
 

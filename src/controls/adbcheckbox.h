@@ -12,6 +12,8 @@ namespace kelpo {
 
 class TaDBCheckBox : public QCheckBox, public TDataBinding {
   Q_OBJECT
+  // The record forms lock their editors through this property: no click or key changes it.
+  Q_PROPERTY(bool readOnly READ isReadOnly WRITE setReadOnly)
  public:
   explicit TaDBCheckBox(QWidget* parent = nullptr);
   ~TaDBCheckBox() override;
