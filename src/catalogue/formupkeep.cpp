@@ -38,6 +38,11 @@ class SortDateRule : public QObject {
 
 }  // namespace
 
+void FocusProposal(QWidget* editor) {
+  editor->setFocus(Qt::OtherFocusReason);
+  if (auto* line = qobject_cast<QLineEdit*>(editor)) line->selectAll();
+}
+
 FileLinkLine MakeFileLinkLine(QWidget* frame) {
   auto* panel = new QFrame(frame);
   panel->setObjectName(QStringLiteral("FondPanel"));

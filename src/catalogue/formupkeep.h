@@ -20,6 +20,9 @@ class TBaseFormFrame;
 class TaDBDateEdit;
 class TaDBWebLabel;
 
+// Puts the focus in editor with its text selected: a proposed number is replaced by typing.
+void FocusProposal(QWidget* editor);
+
 // The link line of the document screens: "FondPanel", 30 high, holding "aDBWebLabel3", a link
 // label showing the current file's FULLCAPTION from the data module's files (hand cursor, not
 // selectable). Its press calls onSelect.

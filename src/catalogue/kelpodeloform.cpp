@@ -240,7 +240,7 @@ void TKelpoDeloForm::AppendBtnClick() {
   DataSet->FieldByName(QStringLiteral("DNOM")).SetAsInteger(last + 1);
   DataSet->FieldByName(QStringLiteral("KTYPE")).SetAsInteger(kind);
   if (TabControl->currentIndex() == 0)
-    if (QWidget* first = KindPanel()->FirstEditor()) first->setFocus(Qt::OtherFocusReason);
+    if (QWidget* first = KindPanel()->FirstEditor()) FocusProposal(first);
 }
 
 void TKelpoDeloForm::DelBtnClick() {

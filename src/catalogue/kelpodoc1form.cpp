@@ -155,7 +155,7 @@ void TKelpoDoc1Form::AppendBtnClick() {
   DataSet->Append();
   DataSet->FieldByName(QStringLiteral("LNOM")).SetAsInteger(last + 1);
   if (CurrentFrame == Docs1Panel)
-    if (QWidget* number = Docs1Panel->Editor(QStringLiteral("LNOM"))) number->setFocus(Qt::OtherFocusReason);
+    if (QWidget* number = Docs1Panel->Editor(QStringLiteral("LNOM"))) FocusProposal(number);
 }
 
 void TKelpoDoc1Form::DelBtnClick() {
