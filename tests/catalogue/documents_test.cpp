@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "app/kelpomainframeu.h"
+#include "common/vars.h"
 #include "catalogue/docs1panel.h"
 #include "catalogue/iconcolumndelegate.h"
 #include "controls/databinding.h"
@@ -122,6 +123,9 @@ TEST_F(DocumentsTest, WithoutAnyFileNothingCanBeAddedOrTyped) {
   auto* name = form->Docs1Panel->Editor("NAME");
   name->setFocus();
   Type(name, QStringLiteral("текст"));
+  EXPECT_TRUE(name->property("readOnly").toBool());
+  EXPECT_EQ(dm_->Docs1.State(), db::DataSetState::Browse);
+  EXPECT_TRUE(test::TestDialogs().shown.empty());
   EXPECT_EQ(ReadBack("select count(*) from KATALOG"), "0");
 
   addFile(1, 1);
@@ -164,6 +168,33 @@ TEST_F(DocumentsTest, ListShowsTheCurrentFilesDocumentsUnderItsLink) {
   ASSERT_NE(form, nullptr);
   MainFrameTest::Press(form->aDBWebLabel3);
   EXPECT_EQ(main->CurrentFrame->FrameIndex, 46);
+}
+
+TEST_F(DocumentsTest, ListOpensTheFormOnADocumentOrANewOne) {
+  fixture();
+  onFile(1);
+  auto* list = show<TKelpoDoc1Table>(47);
+  ASSERT_NE(list, nullptr);
+  FrameSwitchPending = false;
+  switches.lParams.clear();
+  list->Table->setFocus();
+  QTest::keyClick(list->Table, Qt::Key_Return);
+  EXPECT_FALSE(FrameSwitchPending);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(switches.codes, (std::vector<int>{48}));
+  EXPECT_EQ(switches.lParams, (std::vector<int>{0}));
+  EXPECT_EQ(main->CurrentFrame->FrameIndex, 48);
+
+  list = show<TKelpoDoc1Table>(47);
+  switches.lParams.clear();
+  list->AppendBtn->click();
+  EXPECT_TRUE(FrameSwitchPending);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(switches.codes, (std::vector<int>{48}));
+  EXPECT_EQ(switches.lParams, (std::vector<int>{1}));
+  EXPECT_EQ(dm_->Docs1.State(), db::DataSetState::Insert);
+  EXPECT_EQ(dm_->Docs1.FieldByName("LNOM").AsInteger(), 6);
+  dm_->Docs1.Cancel();
 }
 
 TEST_F(DocumentsTest, NewDocumentTakesTheNextSheetNumberOfTheJobFile) {
