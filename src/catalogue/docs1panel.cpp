@@ -11,7 +11,7 @@
 namespace kelpo {
 namespace {
 
-const FieldEditorSpec kDocumentFields[] = {
+const FieldEditorLine kDocumentFields[] = {
     {"LNOM", "Лист №", FieldEditorKind::Centred, 60, false},
     {"LISTS", "Листы", FieldEditorKind::Centred, 80, false},
     {"DATE1", "Крайние даты документов", FieldEditorKind::Centred, 150, false},
@@ -28,8 +28,8 @@ TDocs1::TDocs1(QWidget* owner) : QWidget(owner) {
   Panel = new QFrame(this);
   Panel->setObjectName(QStringLiteral("Panel"));
   QWidget* previous = nullptr;
-  for (const FieldEditorSpec& spec : kDocumentFields) {
-    QWidget* editor = MakeFieldEditor(Panel, spec);
+  for (const FieldEditorLine& line : kDocumentFields) {
+    QWidget* editor = MakeFieldEditor(Panel, line);
     if (previous) setTabOrder(previous, editor);
     previous = editor;
     FEditors << editor;

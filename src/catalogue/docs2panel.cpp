@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kCipherFields = 10;
 
-const FieldEditorSpec kCardFields[] = {
+const FieldEditorLine kCardFields[] = {
     {"FNOM", "№ фонда", FieldEditorKind::Centred, 70, false},
     {"FLITER", "Литера", FieldEditorKind::Centred, 50, false},
     {"ONOM", "№ Описи", FieldEditorKind::Centred, 70, false},
@@ -40,8 +40,8 @@ TDocs2::TDocs2(QWidget* owner) : QWidget(owner) {
   Panel = new QFrame(this);
   Panel->setObjectName(QStringLiteral("Panel"));
   QWidget* previous = nullptr;
-  for (const FieldEditorSpec& spec : kCardFields) {
-    QWidget* editor = MakeFieldEditor(Panel, spec);
+  for (const FieldEditorLine& line : kCardFields) {
+    QWidget* editor = MakeFieldEditor(Panel, line);
     if (previous) setTabOrder(previous, editor);
     previous = editor;
     FEditors << editor;

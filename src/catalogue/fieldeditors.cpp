@@ -7,13 +7,13 @@
 
 namespace kelpo {
 
-QWidget* MakeFieldEditor(QWidget* parent, const FieldEditorSpec& spec) {
+QWidget* MakeFieldEditor(QWidget* parent, const FieldEditorLine& line) {
   QWidget* editor = nullptr;
-  switch (spec.Kind) {
+  switch (line.Kind) {
     case FieldEditorKind::Text:
     case FieldEditorKind::Centred: {
       auto* edit = new TaDBEdit(parent);
-      if (spec.Kind == FieldEditorKind::Centred) edit->setAlignment(Qt::AlignCenter);
+      if (line.Kind == FieldEditorKind::Centred) edit->setAlignment(Qt::AlignCenter);
       editor = edit;
       break;
     }
@@ -31,18 +31,18 @@ QWidget* MakeFieldEditor(QWidget* parent, const FieldEditorSpec& spec) {
     }
     case FieldEditorKind::CheckBox: {
       auto* box = new TaDBCheckBox(parent);
-      box->SetCaption(QString::fromUtf8(spec.Caption));
+      box->SetCaption(QString::fromUtf8(line.Caption));
       editor = box;
       break;
     }
   }
-  editor->setObjectName(QLatin1String(spec.Field));
+  editor->setObjectName(QLatin1String(line.Field));
   if (auto* caption = dynamic_cast<TCaptionLabel*>(editor)) {
-    caption->EditLabel()->SetCaption(QString::fromUtf8(spec.Caption));
-    if (spec.LabelLeft) caption->SetLabelPosition(lpLeft);
+    caption->EditLabel()->SetCaption(QString::fromUtf8(line.Caption));
+    if (line.LabelLeft) caption->SetLabelPosition(lpLeft);
   }
-  if (auto* binding = dynamic_cast<TDataBinding*>(editor)) binding->SetDataField(QLatin1String(spec.Field));
-  if (spec.Width > 0) editor->resize(spec.Width, editor->sizeHint().height());
+  if (auto* binding = dynamic_cast<TDataBinding*>(editor)) binding->SetDataField(QLatin1String(line.Field));
+  if (line.Width > 0) editor->resize(line.Width, editor->sizeHint().height());
   return editor;
 }
 

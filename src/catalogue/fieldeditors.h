@@ -13,7 +13,7 @@ class DataSource;
 
 enum class FieldEditorKind { Text, Centred, Memo, Date, CheckBox };
 
-struct FieldEditorSpec {
+struct FieldEditorLine {
   const char* Field;
   const char* Caption;
   FieldEditorKind Kind;
@@ -21,7 +21,7 @@ struct FieldEditorSpec {
   bool LabelLeft;  // the caption stands left of the editor, else above it
 };
 
-QWidget* MakeFieldEditor(QWidget* parent, const FieldEditorSpec& spec);
+QWidget* MakeFieldEditor(QWidget* parent, const FieldEditorLine& line);
 // Binds a made editor to source (nullptr unbinds).
 void BindFieldEditor(QWidget* editor, db::DataSource* source);
 // The source an editor is bound to.
