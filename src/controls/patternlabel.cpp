@@ -162,7 +162,10 @@ QSize TPatternLabel::autoSize() const {
 }
 
 int TPatternLabel::textWidth(const QFont& font, const QString& text) const {
-  const QString key = font.key() + QLatin1Char('\n') + text;
+  // The styles the tags set tell the fonts of one pass apart; the base font is checked by
+  // contentWidth.
+  const QChar style(u'0' + (font.bold() ? 1 : 0) + (font.italic() ? 2 : 0) + (font.underline() ? 4 : 0));
+  const QString key = style + text;
   if (const auto it = FWidths.constFind(key); it != FWidths.constEnd()) return *it;
   if (FWidths.size() > 1000) FWidths.clear();  // values come and go: keep the memory bounded
   const int width = QFontMetrics(font).horizontalAdvance(text);
@@ -172,6 +175,10 @@ int TPatternLabel::textWidth(const QFont& font, const QString& text) const {
 
 int TPatternLabel::contentWidth() const {
   QFont font = plain(this->font());
+  if (!(font == FWidthsFont)) {
+    FWidths.clear();
+    FWidthsFont = font;
+  }
   int width = 0;
   for (const PatternElement& e : m) {
     if (e.Text.isEmpty()) continue;

@@ -5,6 +5,7 @@
 // the value of the parameter name (set with SetParam, drawn silver while HideParams names it).
 // Other tags draw nothing and take no room. Every change repaints the label at once.
 #include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -81,7 +82,8 @@ class TPatternLabel : public QWidget {
   QColor OldColor;  // text colour at construction: every paint starts with it
   std::vector<TWaitObject> WObjects;
   QTimer* Timer;  // runs while there are wait glyphs
-  mutable QHash<QString, int> FWidths;  // font key + text -> width
+  mutable QHash<QString, int> FWidths;  // style + text -> width, in FWidthsFont
+  mutable QFont FWidthsFont;
 };
 
 }  // namespace kelpo
