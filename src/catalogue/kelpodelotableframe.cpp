@@ -5,6 +5,7 @@
 
 #include "catalogue/hiddenparams.h"
 #include "catalogue/iconcolumndelegate.h"
+#include "catalogue/incrementalsearch.h"
 #include "catalogue/listlayout.h"
 #include "catalogue/listupkeep.h"
 #include "common/vars.h"
@@ -20,8 +21,6 @@ namespace kelpo {
 namespace {
 
 constexpr int kFileForm = 46;
-
-int IntOrZero(const db::Dataset& ds, const char* name) { return ds.FieldByName(QLatin1String(name)).AsIntegerOr(0); }
 
 }  // namespace
 
@@ -44,6 +43,7 @@ TKelpoDeloTableFrame::TKelpoDeloTableFrame(QWidget* owner) : TBaseTableFrame(own
   Table->setItemDelegateForColumn(0, new TIconColumnDelegate(Table, {{1, kImageDocuments}}));
   Table->setItemDelegateForColumn(1, new TIconColumnDelegate(Table, {{1, kImagePages}, {2, kImageChildPages}}));
   Table->OnDblClick = [this](QObject*) { TableDblClick(); };
+  NumberSearch = new TIncrementalSearch(Table, 3);
 }
 
 void TKelpoDeloTableFrame::ShowFrame() {
@@ -75,15 +75,11 @@ void TKelpoDeloTableFrame::AppendBtnClick() {
 }
 
 QString TKelpoDeloTableFrame::DependentsText(int documents, int pageImages) {
-  return CountLine(documents, QStringLiteral("документ"), QStringLiteral("документа"), QStringLiteral("документов")) +
-         CountLine(pageImages, QStringLiteral("файл"), QStringLiteral("файла"), QStringLiteral("файлов"));
+  return FileDependentsText(documents, pageImages);
 }
 
 void TKelpoDeloTableFrame::DelBtnClick() {
-  if (!DataSet || !DataSet->Active() || DataSet->IsEmpty()) return;
-  const QString list = DependentsText(IntOrZero(*DataSet, "CHILDCOUNT"),
-                                      IntOrZero(*DataSet, "FILECOUNT") + IntOrZero(*DataSet, "FILECHILDCOUNT"));
-  if (DeleteAfterQuestion(*DataSet, QStringLiteral("Внимание!\rЭто дело содержит:\r"), list)) ExecuteQuery();
+  if (DataSet && DeleteFileAfterQuestion(*DataSet)) ExecuteQuery();
 }
 
 void TKelpoDeloTableFrame::StatRecalcBtnClick() {
