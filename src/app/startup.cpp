@@ -5,6 +5,7 @@
 
 #include <QDir>
 
+#include "app/firebirdservercheck.h"
 #include "app/kelpoabout.h"
 #include "app/mainform.h"
 #include "common/globprocs.h"
@@ -34,7 +35,9 @@ bool PrepareSession() {
   WinUserName = GetWindowsUserName();
   if (!PrepareUserIni()) return false;
   LoadSettings();
-  // The local database server check belongs here; the embedded engine needs none yet.
+  // Only the full system's modes use a server (their server database); this edition opens
+  // its files with the engine inside the process and needs none.
+  if (AppMode != kThisEditionMode && !CheckFirebirdServer()) return false;
   if (TerminalMode) folder.mkpath(QStringLiteral("FDB/") + WinUserName);
   return true;
 }

@@ -8,7 +8,7 @@ QString WinUserName;
 bool TerminalMode = false;
 bool SpellAsYouType = false;
 std::array<QString, kRecentPathCount> RecentPaths;
-int AppMode = 0;
+int AppMode = kThisEditionMode;
 int ImpExpEnabled = 0;
 bool FrameSwitchPending = false;
 int ReportType = 0;
@@ -40,7 +40,7 @@ void ResetGlobalState() {
   TerminalMode = false;
   SpellAsYouType = false;
   RecentPaths = {};
-  AppMode = 0;
+  AppMode = kThisEditionMode;
   ImpExpEnabled = 0;
   FrameSwitchPending = false;
   ReportType = 0;

@@ -79,7 +79,7 @@ extern QString WinUserName;     // "Unknown" when it cannot be read
 extern bool TerminalMode;
 extern bool SpellAsYouType;
 extern std::array<QString, kRecentPathCount> RecentPaths;  // index 0 the newest
-extern int AppMode;             // 7 in this edition, set by start-up
+extern int AppMode;             // 7 in this edition (also its initial value); start-up sets it
 extern int ImpExpEnabled;
 extern bool FrameSwitchPending; // a frame switch requested by code is on its way
 extern int ReportType;          // 1 files, 2 catalogue cards
