@@ -1,6 +1,7 @@
 #include "platform/db/database.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTimer>
 #include <algorithm>
 #include <ibase.h>
@@ -38,6 +39,13 @@ IAttachment* Database::Attachment() const {
   return attachment_;
 }
 
+bool Database::IsServerName(const QString& name) {
+  // "host:path", "host/port:path", "[::1]/port:path"; a host has no "/" and an absolute path
+  // begins with one.
+  static const QRegularExpression server(QStringLiteral("^(\\[[0-9A-Fa-f:.]+\\]|[A-Za-z0-9._-]+)(/[A-Za-z0-9_-]+)?:"));
+  return server.match(name).hasMatch();
+}
+
 void Database::Open() {
   if (attachment_) return;
   Attach(false, QString(), 0);
@@ -61,8 +69,10 @@ void Database::Attach(bool create, const QString& defaultCharSet, int pageSize) 
       if (!role_.isEmpty()) dpb->insertString(st, isc_dpb_sql_role_name, role_.toUtf8().constData());
       dpb->insertString(st, isc_dpb_lc_ctype, charSet_.toLatin1().constData());
       dpb->insertInt(st, isc_dpb_sql_dialect, dialect_);
-      dpb->insertString(st, isc_dpb_config, "Providers=Engine12");
-      const QByteArray file = QDir::toNativeSeparators(path_).toUtf8();
+      // A plain path stays with the engine inside the process; a server's name goes through
+      // the remote provider.
+      if (!IsServerName(path_)) dpb->insertString(st, isc_dpb_config, "Providers=Engine12");
+      const QByteArray file = IsServerName(path_) ? path_.toUtf8() : QDir::toNativeSeparators(path_).toUtf8();
       if (create) {
         dpb->insertInt(st, isc_dpb_page_size, pageSize);
         dpb->insertString(st, isc_dpb_set_db_charset, defaultCharSet.toLatin1().constData());

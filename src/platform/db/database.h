@@ -1,6 +1,9 @@
 #pragma once
-// A connection to one database file (an attachment of the embedded engine), in place of the
-// form designer's database component. User-interface thread only.
+// A connection to one database file (an attachment of the embedded engine, or of a server
+// through the remote provider), in place of the form designer's database component.
+// One thread at a time: a Database with its transactions, queries and datasets is used by one
+// thread (the user-interface thread; a background query's connection by its worker). The
+// lost-connection restore needs that thread's event loop.
 //
 // Transactions, queries and datasets made on a Database register themselves with it; closing
 // the connection closes its datasets and ends its transactions (rolled back: every change of
@@ -47,8 +50,11 @@ class Database {
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
-  // A plain file path: the engine runs inside the process.
+  // A plain file path: the engine runs inside the process. A server's name
+  // ("host/port:path", "[::1]/port:path", "host:path") goes through the client's remote
+  // provider to that server.
   void SetDatabaseName(const QString& path) { path_ = path; }
+  static bool IsServerName(const QString& name);
   QString DatabaseName() const { return path_; }
   void SetUserName(const QString& user) { user_ = user; }
   QString UserName() const { return user_; }
