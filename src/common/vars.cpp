@@ -30,7 +30,7 @@ TBaseMainFrame* MainFrame = nullptr;
 TKelpoAboutForm* KelpoAboutForm = nullptr;
 TKelpoOptionsForm* KelpoOptionsForm = nullptr;
 TReportForm* ReportForm = nullptr;
-QObject* MainDM = nullptr;
+TMainDM* MainDM = nullptr;
 QObject* DM = nullptr;
 
 void ResetGlobalState() {

@@ -62,6 +62,7 @@ struct TNetFolder {
 
 class TBaseDM;
 class TKelpoDM;
+class TMainDM;
 class TMainForm;
 class TBaseMainFrame;
 class TKelpoAboutForm;
@@ -103,7 +104,7 @@ extern TBaseMainFrame* MainFrame;
 extern TKelpoAboutForm* KelpoAboutForm;
 extern TKelpoOptionsForm* KelpoOptionsForm;
 extern TReportForm* ReportForm;
-extern QObject* MainDM;  // full system only: always null here
+extern TMainDM* MainDM;  // full system only: always null here
 extern QObject* DM;      // full system only: always null here
 
 // Puts every variable back to its initial value (tests).

@@ -62,13 +62,15 @@ TestFirebirdServer::TestFirebirdServer(const QString& bindAddress) : bindAddress
                  .toUtf8());
   conf.close();
 
-  const QString output = RunIsql({QStringLiteral("-q")},
-                                 QStringLiteral("create database '%1/security3.fdb' user SYSDBA;\n"
-                                                "create user SYSDBA password '%2' using plugin Srp;\n"
-                                                "commit;\n")
-                                     .arg(root, Password())
-                                     .toUtf8());
-  if (!error_.isEmpty()) error_ = QStringLiteral("security database: ") + error_ + QLatin1Char('\n') + output;
+  QString output;
+  if (!RunIsql({QStringLiteral("-q")},
+               QStringLiteral("create database '%1/security3.fdb' user SYSDBA;\n"
+                              "create user SYSDBA password '%2' using plugin Srp;\n"
+                              "commit;\n")
+                   .arg(root, Password())
+                   .toUtf8(),
+               &output))
+    error_ = QStringLiteral("security database: ") + output;
 }
 
 TestFirebirdServer::~TestFirebirdServer() { Stop(); }
@@ -80,22 +82,40 @@ QProcessEnvironment TestFirebirdServer::environment() const {
   return env;
 }
 
-QString TestFirebirdServer::RunIsql(const QStringList& arguments, const QByteArray& input) {
+bool TestFirebirdServer::RunIsql(const QStringList& arguments, const QByteArray& input, QString* output) const {
   QProcess isql;
   isql.setProcessEnvironment(environment());
   isql.setProcessChannelMode(QProcess::MergedChannels);
   isql.start(QStringLiteral("isql-fb"), arguments);
   if (!isql.waitForStarted()) {
-    error_ = QStringLiteral("isql-fb: ") + isql.errorString();
-    return {};
+    if (output) *output = QStringLiteral("isql-fb: ") + isql.errorString();
+    return false;
   }
   isql.write(input);
   isql.closeWriteChannel();
   isql.waitForFinished(60000);
-  const QString output = QString::fromLocal8Bit(isql.readAll());
-  if (isql.exitStatus() != QProcess::NormalExit || isql.exitCode() != 0)
-    error_ = QStringLiteral("isql-fb ended with status ") + QString::number(isql.exitCode());
-  return output;
+  if (output) *output = QString::fromLocal8Bit(isql.readAll());
+  return isql.exitStatus() == QProcess::NormalExit && isql.exitCode() == 0;
+}
+
+QString TestFirebirdServer::CreateDatabase(const QString& path, const QString& scriptFile, QString* error) const {
+  QFile script(scriptFile);
+  if (!script.open(QIODevice::ReadOnly)) {
+    if (error) *error = QStringLiteral("cannot read ") + scriptFile;
+    return {};
+  }
+  const QString name = DatabaseName(path);
+  const QByteArray input = QStringLiteral("create database '%1' user '%2' password '%3' page_size 16384 "
+                                          "default character set UTF8;\n")
+                               .arg(name, User(), Password())
+                               .toUtf8() +
+                           script.readAll();
+  QString output;
+  if (!RunIsql({QStringLiteral("-q"), QStringLiteral("-b")}, input, &output)) {
+    if (error) *error = output;
+    return {};
+  }
+  return name;
 }
 
 bool TestFirebirdServer::Start() {

@@ -37,8 +37,13 @@ class TestFirebirdServer {
   QString DatabaseName(const QString& path) const;
 
   // Runs isql-fb with this server's environment (FIREBIRD, FIREBIRD_LOCK of the root) on
-  // input; the output (standard output and error), empty Error() on exit status 0.
-  QString RunIsql(const QStringList& arguments, const QByteArray& input);
+  // input. True on exit status 0; *output (when given) gets standard output and error.
+  bool RunIsql(const QStringList& arguments, const QByteArray& input, QString* output = nullptr) const;
+
+  // Creates the database file path (dialect 3, UTF8) through this server and runs the SQL
+  // script file on it (e.g. db/server.sql of the sources). Returns its server name
+  // (DatabaseName(path)); empty, with the reason in *error, when a statement fails.
+  QString CreateDatabase(const QString& path, const QString& scriptFile, QString* error = nullptr) const;
 
   // One started server for the whole test process (started at first use).
   static TestFirebirdServer& Shared();

@@ -49,12 +49,15 @@ TEST(TestFirebirdServer, ServesDatabasesOverTcp) {
   ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
   const QString name = server.DatabaseName(server.Root() + "/tcp.fdb");
   ASSERT_TRUE(name.startsWith(QString("127.0.0.1/%1:").arg(server.Port()))) << name.toStdString();
-  const QString out = server.RunIsql(
-      {"-q"}, QString("create database '%1' user SYSDBA password '%2';\n"
-                      "select mon$remote_protocol from mon$attachments where mon$attachment_id = current_connection;\n")
-                  .arg(name, server.Password())
-                  .toUtf8());
-  EXPECT_TRUE(server.Error().isEmpty()) << out.toStdString();
+  QString out;
+  EXPECT_TRUE(server.RunIsql(
+      {"-q"},
+      QString("create database '%1' user SYSDBA password '%2';\n"
+              "select mon$remote_protocol from mon$attachments where mon$attachment_id = current_connection;\n")
+          .arg(name, server.Password())
+          .toUtf8(),
+      &out))
+      << out.toStdString();
   EXPECT_TRUE(out.contains("TCPv4")) << out.toStdString();
 }
 
