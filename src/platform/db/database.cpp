@@ -59,6 +59,7 @@ void Database::CreateDatabase(const QString& defaultCharSet, int pageSize) {
 void Database::Attach(bool create, const QString& defaultCharSet, int pageSize) {
   if (path_.isEmpty()) throw DbError(QStringLiteral("Не указан файл базы данных"));
   auto codec = std::make_unique<TextCodec>(charSet_);
+  IAttachment* attached = nullptr;
   fb::Call([&] {
     auto* st = fb::Status();
     IXpbBuilder* dpb = fb::Util()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
@@ -76,9 +77,9 @@ void Database::Attach(bool create, const QString& defaultCharSet, int pageSize) 
       if (create) {
         dpb->insertInt(st, isc_dpb_page_size, pageSize);
         dpb->insertString(st, isc_dpb_set_db_charset, defaultCharSet.toLatin1().constData());
-        attachment_ = fb::Provider()->createDatabase(st, file.constData(), dpb->getBufferLength(st), dpb->getBuffer(st));
+        attached = fb::Provider()->createDatabase(st, file.constData(), dpb->getBufferLength(st), dpb->getBuffer(st));
       } else {
-        attachment_ = fb::Provider()->attachDatabase(st, file.constData(), dpb->getBufferLength(st), dpb->getBuffer(st));
+        attached = fb::Provider()->attachDatabase(st, file.constData(), dpb->getBufferLength(st), dpb->getBuffer(st));
       }
     } catch (...) {
       dpb->dispose();
@@ -86,6 +87,10 @@ void Database::Attach(bool create, const QString& defaultCharSet, int pageSize) 
     }
     dpb->dispose();
   });
+  {
+    std::lock_guard<std::mutex> lock(cancelMutex_);
+    attachment_ = attached;
+  }
   codec_ = std::move(codec);
   ++generation_;
 }
@@ -102,7 +107,16 @@ void Database::DropAttachment() noexcept {
     for (DatabaseClient* c : std::vector<DatabaseClient*>(clients_))
       if ((dynamic_cast<Transaction*>(c) != nullptr) == (order == 1)) c->ReleaseHandles();
   for (Dataset* d : std::vector<Dataset*>(datasets_)) d->ReleaseHandles();
+  std::lock_guard<std::mutex> lock(cancelMutex_);
   fb::Finish(attachment_, [](IAttachment* a, CheckStatusWrapper* st) { a->detach(st); });
+}
+
+void Database::CancelOperation() noexcept {
+  std::lock_guard<std::mutex> lock(cancelMutex_);
+  if (!attachment_) return;
+  CheckStatusWrapper st(fb::Master()->getStatus());
+  attachment_->cancelOperation(&st, fb_cancel_raise);  // "nothing to cancel" is no error here
+  st.dispose();
 }
 
 void Database::Execute(const QString& sql) {

@@ -12,6 +12,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/db/dberror.h"
@@ -74,6 +75,9 @@ class Database {
   // Closes every dataset, rolls back every active transaction and detaches. Never throws.
   void Close() noexcept;
   bool Connected() const { return attachment_ != nullptr; }
+  // Breaks off the statement running on this connection (it fails with an error in its own
+  // thread). The one call that another thread may make; does nothing when not connected.
+  void CancelOperation() noexcept;
 
   // Creates the file DatabaseName (it must not exist) with the given default character set
   // and stays attached to it.
@@ -131,6 +135,7 @@ class Database {
   QString path_, user_ = QStringLiteral("SYSDBA"), password_, role_, charSet_ = QStringLiteral("UTF8");
   int dialect_ = 3;
   Firebird::IAttachment* attachment_ = nullptr;
+  std::mutex cancelMutex_;  // attaching and detaching against CancelOperation from another thread
   quint64 generation_ = 0;
   std::unique_ptr<TextCodec> codec_;
   Transaction* defaultTransaction_ = nullptr;
