@@ -31,7 +31,7 @@ TKelpoAboutForm* KelpoAboutForm = nullptr;
 TKelpoOptionsForm* KelpoOptionsForm = nullptr;
 TReportForm* ReportForm = nullptr;
 TMainDM* MainDM = nullptr;
-QObject* DM = nullptr;
+TDM* DM = nullptr;
 
 void ResetGlobalState() {
   Connections = {};

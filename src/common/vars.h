@@ -63,6 +63,7 @@ struct TNetFolder {
 class TBaseDM;
 class TKelpoDM;
 class TMainDM;
+class TDM;
 class TMainForm;
 class TBaseMainFrame;
 class TKelpoAboutForm;
@@ -105,7 +106,7 @@ extern TKelpoAboutForm* KelpoAboutForm;
 extern TKelpoOptionsForm* KelpoOptionsForm;
 extern TReportForm* ReportForm;
 extern TMainDM* MainDM;  // full system only: always null here
-extern QObject* DM;      // full system only: always null here
+extern TDM* DM;          // full system only: always null here
 
 // Puts every variable back to its initial value (tests).
 void ResetGlobalState();
