@@ -50,6 +50,8 @@ void setKey(db::Query& q, const QString& name, const QString& key) {
 
 }  // namespace
 
+TImportDM* ImportDM = nullptr;
+
 TImportDM::TImportDM()
     : ReadTrans(ImportBase, db::Transaction::ReadOptions()),
       WriteTrans(ImportBase, db::Transaction::WriteOptions()),
@@ -69,7 +71,8 @@ TImportDM::~TImportDM() { ImportBase.Close(); }
 void TImportDM::progress(const QString& text, int done, int total) {
   const int p = total > 0 ? int(std::lround(100.0 * done / total)) : 100;
   if (!Splash) return;
-  Splash->SetCaption(text + QStringLiteral("\rВыполнено: ") + QString::number(p) + QLatin1Char('%'));
+  // The panel's label breaks lines at "\n".
+  Splash->SetCaption(DialogText(text + QStringLiteral("\rВыполнено: ") + QString::number(p) + QLatin1Char('%')));
   Splash->SetPosition(p);
 }
 
@@ -129,7 +132,7 @@ void TImportDM::Import(db::Dataset* DataSet) {
 
   if (Splash) {
     Splash->Open(QStringLiteral("Загрузка файла..."), 100);
-    Splash->SetCaption(QStringLiteral("Загрузка карточек...\rВыполнено: 0%"));
+    Splash->SetCaption(DialogText(QStringLiteral("Загрузка карточек...\rВыполнено: 0%")));
   }
   DataSet->DisableControls();
   db::Query& server = MainDM->WQuery;
@@ -285,7 +288,7 @@ void TImportDM::Export(db::Dataset* DataSet) {
 
   if (Splash) {
     Splash->Open(QStringLiteral("Загрузка файла..."), 100);
-    Splash->SetCaption(QStringLiteral("Экспорт данных...\rВыполнено: 0%"));
+    Splash->SetCaption(DialogText(QStringLiteral("Экспорт данных...\rВыполнено: 0%")));
   }
   DataSet->DisableControls();
   try {

@@ -53,4 +53,7 @@ class TImportDM {
   void progress(const QString& text, int done, int total);
 };
 
+// The exchange module of the base menus, made on first use; null until then.
+extern TImportDM* ImportDM;
+
 }  // namespace kelpo

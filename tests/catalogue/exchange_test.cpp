@@ -5,10 +5,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <QUuid>
 #include <memory>
 
+#include "catalogue/delomenu.h"
+#include "catalogue/doc2menu.h"
 #include "catalogue/importmod.h"
+#include "controls/aweblabel.h"
 #include "common/vars.h"
 #include "controls/progresspanel.h"
 #include "data/dmod.h"
@@ -241,6 +245,41 @@ TEST_F(Exchange, ExportToANewFileThenIntoItAgain) {
   Sql{main->ibase}.exec("update KATALOG set PRIM='не дойдёт' where GUID=CHAR_TO_UUID('" + kFile + "')");
   importer.Export(&dm->Delo);
   EXPECT_EQ(job(target, "select PRIM from KATALOG where GUID=CHAR_TO_UUID('" + kFile + "')"), "ещё раз");
+}
+
+TEST_F(Exchange, BaseMenusRunTheExchangeWithProgress) {
+  ImpExpEnabled = 1;
+  TDeloMenu files(&window);
+  TDoc2Menu cards(&window);
+  window.show();
+  files.ExpandOn();
+  cards.ExpandOn();
+  ASSERT_TRUE(files.StatLabel->isVisible() && files.StatLabel->isEnabled());
+  EXPECT_EQ(files.StatLabel->Caption(), "Импорт");
+  EXPECT_EQ(files.FindLabel->Caption(), "Экспорт");
+
+  QDir(folder.path()).mkpath("FDB");
+  const QString target = folder.path("FDB/cards.fdb");
+  TestFileDialogs().answer(target);
+  QTest::mouseClick(cards.FindLabel, Qt::LeftButton);
+  EXPECT_TRUE(TestFileDialogs().folders.isEmpty()) << "no card to export: nothing asked";
+  TestFileDialogs().clear();
+
+  TestFileDialogs().answer(makeJobFile("job.fdb"));
+  TestDialogs().answer(mbYes);
+  QTest::mouseClick(files.StatLabel, Qt::LeftButton);
+  ASSERT_NE(ImportDM, nullptr);
+  EXPECT_EQ(ImportDM->Splash, &panel);
+  EXPECT_EQ(panel.Caption(), DialogText("Загрузка файлов...\rВыполнено: 100%"));
+  EXPECT_FALSE(panel.isVisible());
+  EXPECT_EQ(server("select count(*) from KATALOG"), "2");
+
+  dm->Delo.Tag = 1;  // a list made read-only takes no import
+  TestFileDialogs().clear();
+  QTest::mouseClick(files.StatLabel, Qt::LeftButton);
+  EXPECT_TRUE(TestFileDialogs().folders.isEmpty());
+  delete ImportDM;
+  ImportDM = nullptr;
 }
 
 TEST_F(Exchange, NextPageNumber) {
