@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "app/firebirdservercheck.h"
 #include "app/kelpoabout.h"
 #include "app/kelpomainframeu.h"
 #include "app/mainform.h"
@@ -74,7 +75,9 @@ bool PrepareSession() {
   if (!PrepareEngineFolders()) return false;
   if (!PrepareUserIni()) return false;
   LoadSettings();
-  // The local database server check belongs here; the embedded engine needs none yet.
+  // Only the full system's modes use a server (their server database); this edition opens
+  // its files with the engine inside the process and needs none.
+  if (AppMode != kThisEditionMode && !CheckFirebirdServer()) return false;
   if (TerminalMode) PrepareUserDatabaseFolder(folder);
   return true;
 }

@@ -8,7 +8,8 @@ namespace kelpo {
 QString GetWindowsUserName();
 
 // The steps of start-up before any window: working folders, user name, settings file,
-// settings, the user's database folder in terminal mode. False when start-up must end (the
+// settings, the local database server check (in the full system's modes, AppMode other than
+// 7), the user's database folder in terminal mode. False when start-up must end (the
 // user has seen the message).
 bool PrepareSession();
 
