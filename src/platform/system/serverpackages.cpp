@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <QProcess>
-
-#include "platform/system/endsignals.h"
 #include <QRegularExpression>
 #include <QStandardPaths>
+
+#include "platform/system/endsignals.h"
 
 namespace kelpo {
 namespace {
