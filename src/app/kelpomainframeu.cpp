@@ -4,7 +4,11 @@
 #include <QVBoxLayout>
 
 #include "app/kelpomenuframeu.h"
+#include "catalogue/kelpodeloform.h"
 #include "catalogue/kelpodelomenu.h"
+#include "catalogue/kelpodoc1form.h"
+#include "catalogue/kelpodoc1table.h"
+#include "catalogue/kelpodoc2form.h"
 #include "catalogue/kelpodelotableframe.h"
 #include "catalogue/kelpodoc1menu.h"
 #include "catalogue/kelpodoc2menu.h"
@@ -117,10 +121,34 @@ void TKelpoMainFrame::InitFrame(int code) {
       break;
     }
     case 37: frame = new TEmptyFrame(this); break;
+    case 46: {
+      auto* form = new TKelpoDeloForm(this);
+      if (KelpoDM) form->SetDataSet(&KelpoDM->Delo, &KelpoDM->DSDelo);
+      frame = form;
+      break;
+    }
+    case 47: {
+      auto* documents = new TKelpoDoc1Table(this);
+      if (KelpoDM) documents->SetDataSet(&KelpoDM->Docs1, &KelpoDM->DSDocs1);
+      frame = documents;
+      break;
+    }
+    case 48: {
+      auto* document = new TKelpoDoc1Form(this);
+      if (KelpoDM) document->SetDataSet(&KelpoDM->Docs1, &KelpoDM->DSDocs1);
+      frame = document;
+      break;
+    }
     case 49: {
       auto* cards = new TKelpoDoc2Table(this);
       if (KelpoDM) cards->SetDataSet(&KelpoDM->Docs, &KelpoDM->DSDocs);
       frame = cards;
+      break;
+    }
+    case 50: {
+      auto* card = new TKelpoDoc2Form(this);
+      if (KelpoDM) card->SetDataSet(&KelpoDM->Docs, &KelpoDM->DSDocs);
+      frame = card;
       break;
     }
     default: return;  // frames of the other codes come with their screens

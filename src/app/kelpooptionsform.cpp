@@ -30,17 +30,19 @@ TKelpoOptionsForm::TKelpoOptionsForm(QWidget* owner, SpellSwitch spellSwitch)
   QFont font(QStringLiteral("Arial"));
   font.setPixelSize(13);
   setFont(font);
-  setFixedSize(271, 156);
+  cxCheckBox1 = new QCheckBox(QStringLiteral("Автоматическая проверка орфографии"), this);
+  // 271 wide at the least; wider where the check box's text needs it in the font in use.
+  const int width = qMax(271, 8 + cxCheckBox1->sizeHint().width() + 8);
+  setFixedSize(width, 156);
 
-  place(new QLabel(QStringLiteral("Логин"), this), QStringLiteral("Label1"), {8, 8, 255, 16});
-  cxTextEdit1 = place(new QLineEdit(this), QStringLiteral("cxTextEdit1"), {8, 24, 255, 22});
-  place(new QLabel(QStringLiteral("Пароль"), this), QStringLiteral("Label2"), {8, 52, 255, 16});
-  cxMaskEdit1 = place(new QLineEdit(this), QStringLiteral("cxMaskEdit1"), {8, 68, 255, 22});
+  place(new QLabel(QStringLiteral("Логин"), this), QStringLiteral("Label1"), {8, 8, width - 16, 16});
+  cxTextEdit1 = place(new QLineEdit(this), QStringLiteral("cxTextEdit1"), {8, 24, width - 16, 22});
+  place(new QLabel(QStringLiteral("Пароль"), this), QStringLiteral("Label2"), {8, 52, width - 16, 16});
+  cxMaskEdit1 = place(new QLineEdit(this), QStringLiteral("cxMaskEdit1"), {8, 68, width - 16, 22});
   cxMaskEdit1->setEchoMode(QLineEdit::Password);
-  cxCheckBox1 = place(new QCheckBox(QStringLiteral("Автоматическая проверка орфографии"), this),
-                      QStringLiteral("cxCheckBox1"), {8, 96, 263, 20});
-  cxButton1 = place(new QPushButton(QStringLiteral("Ok"), this), QStringLiteral("cxButton1"), {104, 122, 75, 25});
-  cxButton2 = place(new QPushButton(QStringLiteral("Отмена"), this), QStringLiteral("cxButton2"), {188, 122, 75, 25});
+  place(cxCheckBox1, QStringLiteral("cxCheckBox1"), {8, 96, width - 8, 20});
+  cxButton1 = place(new QPushButton(QStringLiteral("Ok"), this), QStringLiteral("cxButton1"), {width - 167, 122, 75, 25});
+  cxButton2 = place(new QPushButton(QStringLiteral("Отмена"), this), QStringLiteral("cxButton2"), {width - 83, 122, 75, 25});
   cxButton1->setDefault(true);
 
   cxTextEdit1->setText(Connections[0].User);

@@ -1,12 +1,18 @@
 #include "app/startup.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
+#include "app/firebirdservercheck.h"
 #include "app/kelpoabout.h"
+#include "app/kelpomainframeu.h"
 #include "app/mainform.h"
+#include "common/externalapps.h"
 #include "common/globprocs.h"
 #include "common/kelpovars.h"
 #include "common/programfolder.h"
@@ -16,6 +22,9 @@
 #include "data/kelpodmod.h"
 #include "platform/db/fbclient.h"
 #include "platform/db/fbenvironment.h"
+#include "platform/db/firebirdroot.h"
+#include "platform/system/endsignals.h"
+#include "platform/ui/dialogservice.h"
 #include "platform/ui/kelpoapplication.h"
 
 namespace kelpo {
@@ -26,23 +35,71 @@ QString GetWindowsUserName() {
   return QString::fromLocal8Bit(entry->pw_name);
 }
 
+namespace {
+
+// The program's Firebird root (when the engine uses it) and the installation's lock folder.
+// False after the message: without them the engine cannot be used safely.
+bool PrepareEngineFolders() {
+  const QString ownRoot = QDir::cleanPath(ProgramFolder() + QStringLiteral("firebird"));
+  if (QDir::cleanPath(qEnvironmentVariable("FIREBIRD")) == ownRoot) {
+    const QString problem = db::EnsureFirebirdRoot(ownRoot);
+    if (!problem.isEmpty()) {
+      ShowError(problem + QStringLiteral("\rБез папки ядра базы данных программа работать не может."));
+      return false;
+    }
+  }
+  const QString lock = qEnvironmentVariable("FIREBIRD_LOCK");
+  if (lock.isEmpty()) return true;
+  const QString problem = db::CheckLockFolder(lock);
+  if (problem.isEmpty()) return true;
+  ShowError(problem);
+  return false;
+}
+
+// Terminal mode's folder of the user, open to the group that shares the installation.
+void PrepareUserDatabaseFolder(const QDir& folder) {
+  const QString path = folder.filePath(QStringLiteral("FDB/") + WinUserName);
+  if (QFileInfo(path).isDir()) return;
+  if (folder.mkpath(path)) ::chmod(QFile::encodeName(path).constData(), 02770);  // a failure is ignored
+}
+
+}  // namespace
+
 bool PrepareSession() {
   const QDir folder(ProgramFolder());
-  folder.mkpath(QStringLiteral("TEMP"));  // failures are ignored here: the work that needs
-  folder.mkpath(QStringLiteral("FILES"));  // them reports it
-  PrepareTempFolder();
+  folder.mkpath(QStringLiteral("FILES"));  // not used otherwise: a failure is ignored
+  QString tempProblem;
+  if (!PrepareTempFolder(&tempProblem))
+    ShowWarning(tempProblem + QStringLiteral("\rОтчёты и просмотр вложений работать не будут."));
   WinUserName = GetWindowsUserName();
+  if (!PrepareEngineFolders()) return false;
   if (!PrepareUserIni()) return false;
   LoadSettings();
-  // The local database server check belongs here; the embedded engine needs none yet.
-  if (TerminalMode) folder.mkpath(QStringLiteral("FDB/") + WinUserName);
+  // Only the full system's modes use a server (their server database); this edition opens
+  // its files with the engine inside the process and needs none.
+  if (AppMode != kThisEditionMode && !CheckFirebirdServer()) return false;
+  if (TerminalMode) PrepareUserDatabaseFolder(folder);
   return true;
+}
+
+void EndProgramOnSignal() {
+  if (MainForm && MainForm->KelpoMainFrame && MainForm->KelpoMainFrame->CurrentFrame) {
+    try {
+      MainForm->KelpoMainFrame->CurrentFrame->ExitFrame();
+    } catch (...) {
+      // The record cannot be posted (a required field is empty): the session ends anyway.
+    }
+  }
+  QCoreApplication::exit(0);  // no close question; every nested event loop ends too
 }
 
 int RunKelpo(int argc, char** argv) {
   KelpoApplication app(argc, argv);
+  EndSignalWatcher endSignals([](int) { EndProgramOnSignal(); });
+  if (!endSignals.Active()) UnblockEndSignals();  // better the old ending than none at all
   RegisterLookupEditor();  // the wait window needs no registration: its messages are Qt's own
   db::PrepareFirebirdEnvironment(ProgramFolder());
+  PrepareMediaBackend();
   if (!PrepareSession()) return 1;
 
   // The about window serves as the splash until the main window stands.

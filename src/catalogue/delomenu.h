@@ -10,6 +10,9 @@ class TDeloMenu : public TBaseButtonFrame {
  public:
   explicit TDeloMenu(QWidget* owner = nullptr);
 
+  // "Импорт": the base handler, then the import of this menu\'s records.
+  void StatLabelSelect(QObject* Sender) override;
+
   TaWebLabel* ShowAllPicLabel;  // "Просмотр изобр.": hidden and disabled in this edition
 };
 

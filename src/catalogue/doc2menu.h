@@ -10,6 +10,9 @@ class TDoc2Menu : public TBaseButtonFrame {
  public:
   explicit TDoc2Menu(QWidget* owner = nullptr);
 
+  // "Импорт": the base handler, then the import of this menu\'s records.
+  void StatLabelSelect(QObject* Sender) override;
+
   TaWebLabel* ShowPicLabel;  // "Просмотр изобр.": hidden and disabled in this edition
 };
 

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabBar>
 
 #include "common/formatting.h"
@@ -126,8 +127,13 @@ void TFondSelectForm::LoadFonds(int Index) {
   }
   filling_ = true;
   CheckList->clear();
+  // A row as high as its text or its check box, whichever is higher, with a little air: the
+  // list's own rows are only as high as the text and the boxes run into each other.
+  const int indicator = CheckList->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, CheckList);
+  const int rowHeight = qMax(CheckList->fontMetrics().height(), indicator) + 6;
   for (const TFond& f : arh.Fonds) {
     auto* item = new QListWidgetItem(f.Name, CheckList);
+    item->setSizeHint(QSize(CheckList->fontMetrics().horizontalAdvance(f.Name) + 2 * indicator + 8, rowHeight));
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(f.Checked ? Qt::Checked : Qt::Unchecked);
   }

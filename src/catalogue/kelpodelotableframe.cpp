@@ -5,6 +5,7 @@
 
 #include "catalogue/hiddenparams.h"
 #include "catalogue/iconcolumndelegate.h"
+#include "catalogue/incrementalsearch.h"
 #include "catalogue/listlayout.h"
 #include "catalogue/listupkeep.h"
 #include "common/vars.h"
@@ -21,8 +22,6 @@ namespace {
 
 constexpr int kFileForm = 46;
 
-int IntOrZero(const db::Dataset& ds, const char* name) { return ds.FieldByName(QLatin1String(name)).AsIntegerOr(0); }
-
 }  // namespace
 
 TKelpoDeloTableFrame::TKelpoDeloTableFrame(QWidget* owner) : TBaseTableFrame(owner) {
@@ -36,12 +35,15 @@ TKelpoDeloTableFrame::TKelpoDeloTableFrame(QWidget* owner) : TBaseTableFrame(own
   AddGridColumns(*Table, {
       {"DVIS", "Д.", 25, false},          {"PVIS", "Из.", 30, false},        {"STYPE", "Тип", 45, true},
       {"FULLNOMER", "Номер", 50, true},   {"IND", "Индекс", 50, false},      {"NAME", "Заголовок", 0, false},
-      {"DATE1", "Нач. дата", 75, true},   {"DATE2", "Кон. дата", 75, true}, {"KOLLIST", "Кол-во листов", 50, true},
+      {"DATE1", "Нач. дата", 75, true, kDateSample},
+      {"DATE2", "Кон. дата", 75, true, kDateSample},
+      {"KOLLIST", "Кол-во листов", 50, true, "99999"},
   });
   Table->setColumnHidden(4, true);
   Table->setItemDelegateForColumn(0, new TIconColumnDelegate(Table, {{1, kImageDocuments}}));
   Table->setItemDelegateForColumn(1, new TIconColumnDelegate(Table, {{1, kImagePages}, {2, kImageChildPages}}));
   Table->OnDblClick = [this](QObject*) { TableDblClick(); };
+  NumberSearch = new TIncrementalSearch(Table, 3);
 }
 
 void TKelpoDeloTableFrame::ShowFrame() {
@@ -73,15 +75,11 @@ void TKelpoDeloTableFrame::AppendBtnClick() {
 }
 
 QString TKelpoDeloTableFrame::DependentsText(int documents, int pageImages) {
-  return CountLine(documents, QStringLiteral("документ"), QStringLiteral("документа"), QStringLiteral("документов")) +
-         CountLine(pageImages, QStringLiteral("файл"), QStringLiteral("файла"), QStringLiteral("файлов"));
+  return FileDependentsText(documents, pageImages);
 }
 
 void TKelpoDeloTableFrame::DelBtnClick() {
-  if (!DataSet || !DataSet->Active() || DataSet->IsEmpty()) return;
-  const QString list = DependentsText(IntOrZero(*DataSet, "CHILDCOUNT"),
-                                      IntOrZero(*DataSet, "FILECOUNT") + IntOrZero(*DataSet, "FILECHILDCOUNT"));
-  if (DeleteAfterQuestion(*DataSet, QStringLiteral("Внимание!\rЭто дело содержит:\r"), list)) ExecuteQuery();
+  if (DataSet && DeleteFileAfterQuestion(*DataSet)) ExecuteQuery();
 }
 
 void TKelpoDeloTableFrame::StatRecalcBtnClick() {

@@ -8,12 +8,15 @@ class QPushButton;
 
 namespace kelpo {
 
+class TIncrementalSearch;
+
 class TKelpoDeloTableFrame : public TBaseTableFrame {
   Q_OBJECT
  public:
   explicit TKelpoDeloTableFrame(QWidget* owner);
 
   QPushButton* StatRecalcBtn = nullptr;
+  TIncrementalSearch* NumberSearch = nullptr;  // typing in the grid finds a file by "Номер"
 
   // Header clicks never re-sort this list.
   void ShowFrame() override;

@@ -80,7 +80,7 @@ TKelpoDoc2Table::TKelpoDoc2Table(QWidget* owner) : TBaseTableFrame(owner) {
 
   AddGridColumns(*Table, {
       {"PVIS", "Из.", 25, false},       {"CCODE", "Шифр", 150, true},     {"NAME", "Содержание", 0, false},
-      {"DATE1", "Нач. дата", 75, true}, {"DATE2", "Кон. дата", 75, true},
+      {"DATE1", "Нач. дата", 75, true, kDateSample}, {"DATE2", "Кон. дата", 75, true, kDateSample},
   });
   Table->setItemDelegateForColumn(0, new TIconColumnDelegate(Table, {{1, kImagePages}}));
   Table->OnDblClick = [this](QObject*) { TableDblClick(); };

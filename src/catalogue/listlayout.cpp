@@ -14,7 +14,7 @@ void AddGridColumns(TGridView& grid, std::initializer_list<GridColumn> columns) 
   grid.horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
   for (const GridColumn& c : columns) {
     const int column = grid.AddColumn(QLatin1String(c.field), QString::fromUtf8(c.caption));
-    if (c.width > 0) grid.SetFixedColumnWidth(column, c.width);
+    if (c.width > 0) grid.SetFixedColumnWidth(column, c.width, c.sample ? QString::fromUtf8(c.sample) : QString());
     if (c.centred) grid.SetColumnAlignment(column, Qt::AlignHCenter);
   }
 }

@@ -11,11 +11,15 @@ namespace kelpo {
 class TBaseTableFrame;
 class TGridView;
 
+// The widest date the lists show.
+inline constexpr const char* kDateSample = "28.11.1999";
+
 struct GridColumn {
   const char* field;
   const char* caption;
-  int width;  // 0: the remaining width
+  int width;  // 0: the remaining width; else the least width, widened to the caption and sample
   bool centred;
+  const char* sample = nullptr;  // the widest value the column shows
 };
 
 // Adds the columns in order, fixed where a width is given.

@@ -1,9 +1,12 @@
 #include "catalogue/listupkeep.h"
 
 #include "common/formatting.h"
+#include "common/vars.h"
+#include "data/kelpodmod.h"
 #include "controls/appwait.h"
 #include "controls/waitguard.h"
 #include "platform/db/dataset.h"
+#include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/ui/dialogservice.h"
 
@@ -46,6 +49,35 @@ bool DeleteAfterQuestion(db::Dataset& ds, const QString& head, const QString& de
   WaitGuard wait(AppWaitSplash());
   ds.Delete();
   return true;
+}
+
+QString FileDependentsText(int documents, int pageImages) {
+  return CountLine(documents, QStringLiteral("документ"), QStringLiteral("документа"), QStringLiteral("документов")) +
+         CountLine(pageImages, QStringLiteral("файл"), QStringLiteral("файла"), QStringLiteral("файлов"));
+}
+
+bool DeleteFileAfterQuestion(db::Dataset& ds) {
+  if (!ds.Active() || ds.IsEmpty()) return false;
+  if (ds.State() == db::DataSetState::Browse && !ds.RefreshSQL().trimmed().isEmpty()) ds.Refresh();
+  if (ds.IsEmpty()) return false;  // someone else deleted it meanwhile
+  auto count = [&ds](const char* name) { return ds.FieldByName(QLatin1String(name)).AsIntegerOr(0); };
+  const QString list = FileDependentsText(count("CHILDCOUNT"), count("FILECOUNT") + count("FILECHILDCOUNT"));
+  return DeleteAfterQuestion(ds, QStringLiteral("Внимание!\rЭто дело содержит:\r"), list);
+}
+
+bool DeleteDocumentAfterQuestion(db::Dataset& ds) {
+  if (!ds.Active() || ds.IsEmpty()) return false;
+  if (ds.State() == db::DataSetState::Browse && !ds.RefreshSQL().trimmed().isEmpty()) ds.Refresh();
+  if (ds.IsEmpty()) return false;
+  const int pages = ds.FieldByName(QStringLiteral("FILECOUNT")).AsIntegerOr(0);
+  return DeleteAfterQuestion(ds, QStringLiteral("Внимание!\rЭтот документ содержит:\r"),
+                             CountLine(pages, QStringLiteral("файл"), QStringLiteral("файла"), QStringLiteral("файлов")));
+}
+
+void RefreshCurrentFile() {
+  if (!KelpoDM) return;
+  db::Dataset& files = KelpoDM->Delo;
+  if (files.Active() && files.State() == db::DataSetState::Browse && !files.IsEmpty()) files.Refresh();
 }
 
 }  // namespace kelpo

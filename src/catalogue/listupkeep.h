@@ -23,4 +23,20 @@ QString CountLine(qint64 n, const QString& form1, const QString& form2, const QS
 // record was deleted.
 bool DeleteAfterQuestion(db::Dataset& ds, const QString& head, const QString& dependents);
 
+// The list text of what goes with a file: "<d> документ(а/ов)\r<f> файл(а/ов)\r", empty when
+// nothing does.
+QString FileDependentsText(int documents, int pageImages);
+// Deletes the current archival file of ds after the question that counts its documents and
+// page images. The counts are read anew from the database first (the row in memory may be
+// older than documents added since). True when the file was deleted.
+bool DeleteFileAfterQuestion(db::Dataset& ds);
+// Deletes the current document (or card) of ds after the question that counts its page images,
+// read anew from the database first. True when it was deleted.
+bool DeleteDocumentAfterQuestion(db::Dataset& ds);
+
+// Re-reads the current archival file's row of the data module's files, so that its counters
+// of documents and pages are those the job file keeps after a change of its documents. Nothing
+// while the file is being typed or there is none.
+void RefreshCurrentFile();
+
 }  // namespace kelpo

@@ -16,7 +16,7 @@ void ShowMenuLabel(TaWebLabel* label, int top, const QString& caption, const QSt
 void HideMenuLabel(TaWebLabel* label);
 // The "Просмотр изобр." label of the full system's menus: hidden and disabled.
 TaWebLabel* AddPictureLabel(TBaseButtonFrame* menu, const char* name);
-// The import (FindLabel) and export (StatLabel) labels go off unless ImpExpEnabled allows them.
+// The import (StatLabel) and export (FindLabel) labels go off unless ImpExpEnabled allows them.
 void DisableExchangeLabels(TBaseButtonFrame* menu);
 
 }  // namespace kelpo

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/externalapps.h"
 #include "common/programfolder.h"
 #include "common/tempfolder.h"
 #include "common/vars.h"
@@ -70,7 +71,9 @@ TReportFrame::TReportFrame(QWidget* owner) : TBasePanelFrame(owner) {
   cxGrid1->verticalHeader()->hide();
   cxGrid1->horizontalHeader()->setStretchLastSection(true);
   cxGrid1->horizontalHeader()->setSectionsClickable(false);
-  cxGrid1->setWordWrap(false);
+  // A long report name wraps within the list's width rather than being cut.
+  cxGrid1->setWordWrap(true);
+  cxGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   connect(cxGrid1, &QTableWidget::cellClicked, this, [this] { cxGrid1DBTableView1CellClick(); });
 
   EmptyLabel = new QLabel(QStringLiteral("Нет данных"), cxGrid1->viewport());

@@ -29,4 +29,9 @@ QByteArray ScramblePassword(const QByteArray& text, bool decode);
 // failure shows "Ошибка создания файла <user>.ini!" and returns false.
 bool PrepareUserIni();
 
+// Whether the local database server listens on Connections[0].Port: a TCP connection to
+// 127.0.0.1, then to [::1], within 3 s in all, closed at once. On success *address (when
+// given) is the address that answered, as a Firebird host name: "127.0.0.1" or "[::1]".
+bool IsServerPortOpen(QString* address = nullptr);
+
 }  // namespace kelpo

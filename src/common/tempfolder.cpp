@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <cerrno>
+#include <cstring>
 #include <QFile>
 #include <QFileInfo>
 
 #include "common/fileprocs.h"
 #include "common/programfolder.h"
+#include "platform/system/systemerror.h"
 
 namespace kelpo {
 namespace {
@@ -57,22 +60,60 @@ void removeLeftovers(const QString& base) {
   }
 }
 
+
+// TEMP/ is shared like /tmp: anyone may make an entry, only its owner remove it. Set by
+// whoever owns the folder (its maker, or the administrator through scripts/share-installation).
+void openToEveryone(const QString& base) {
+  const QByteArray path = QFile::encodeName(base);
+  struct stat st{};
+  if (::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+      (st.st_mode & 07777) != 01777)
+    ::chmod(path.constData(), 01777);
+}
+
+// A private folder: 0700 whatever the umask.
+bool makePrivate(const QString& folder) {
+  const QByteArray path = QFile::encodeName(folder);
+  if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st{};
+  if (::stat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+  return ::chmod(path.constData(), 0700) == 0;
+}
+
+QString baseProblem(const QString& base) {
+  const QFileInfo info(base);
+  if (info.exists() && !info.isDir())
+    return QStringLiteral("Вместо папки временных файлов %1 лежит файл.").arg(base);
+  if (!info.exists())
+    return QStringLiteral("Не удалось создать папку временных файлов %1: %2.")
+        .arg(base, ::access(QFile::encodeName(ProgramFolder()).constData(), W_OK) != 0
+                       ? QStringLiteral("нет прав на запись в папку программы")
+                       : QStringLiteral("папку программы нельзя изменить"));
+  return QStringLiteral("В папку временных файлов %1 нельзя записывать: нужны права, как у /tmp "
+                        "(запись для всех и бит sticky, scripts/share-installation).")
+      .arg(base);
+}
+
 }  // namespace
 
-bool PrepareTempFolder() {
+bool PrepareTempFolder(QString* problem) {
   const QString base = tempBase();
   if (g_temp.lockFd >= 0) {
     if (g_temp.base == base) {
-      QDir().mkpath(g_temp.folder);
+      makePrivate(g_temp.folder);
       return true;
     }
     RemoveTempFolder();
   }
-  QDir().mkpath(base);
-  removeLeftovers(base);
-
   const QString pid = QString::number(::getpid());
   g_temp = Owned{base, base + pid + QLatin1Char('/'), QString(), -1};
+  QDir().mkpath(base);
+  openToEveryone(base);
+  if (!QFileInfo(base).isDir() || ::access(QFile::encodeName(base).constData(), W_OK | X_OK) != 0) {
+    if (problem) *problem = baseProblem(base);
+    return false;
+  }
+  removeLeftovers(base);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const QString id = attempt == 0 ? pid : pid + QLatin1Char('-') + QString::number(attempt);
     const int fd = lockExclusive(base + id + kLockSuffix, true);
@@ -80,8 +121,13 @@ bool PrepareTempFolder() {
     g_temp = Owned{base, base + id + QLatin1Char('/'), base + id + kLockSuffix, fd};
     // Whatever a folder of this name holds was left by an ended program with our id.
     QDir(g_temp.folder).removeRecursively();
-    return QDir().mkpath(g_temp.folder);
+    if (makePrivate(g_temp.folder)) return true;
+    if (problem)
+      *problem = QStringLiteral("Не удалось создать папку временных файлов %1: %2.")
+                     .arg(g_temp.folder, SystemErrorText(errno));
+    return false;
   }
+  if (problem) *problem = QStringLiteral("Не удалось создать папку временных файлов в %1.").arg(base);
   return false;
 }
 
@@ -96,7 +142,7 @@ void RemoveTempFolder() {
 
 QString TempFolder() {
   if (g_temp.lockFd < 0 || g_temp.base != tempBase()) PrepareTempFolder();
-  if (!QFileInfo::exists(g_temp.folder)) QDir().mkpath(g_temp.folder);
+  if (!g_temp.folder.isEmpty() && !QFileInfo::exists(g_temp.folder)) makePrivate(g_temp.folder);
   return g_temp.folder;
 }
 

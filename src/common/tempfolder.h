@@ -11,10 +11,12 @@
 
 namespace kelpo {
 
-// Start-up: removes the leftovers of ended programs and creates this program's subfolder.
-// False when TEMP/ cannot be written (the folder path is still given by TempFolder, and
-// writing there then fails where it is attempted).
-bool PrepareTempFolder();
+// Start-up: removes the leftovers of ended programs and creates this program's subfolder
+// (mode 0700). TEMP/ is made world-writable and sticky, like /tmp, by whoever owns it, so that
+// every user of the installation can make a subfolder there. False, with the Russian reason in
+// *problem, when TEMP/ is a file or cannot be written or the subfolder cannot be made (the
+// folder path is still given by TempFolder, and writing there then fails where it is attempted).
+bool PrepareTempFolder(QString* problem = nullptr);
 
 // Exit: deletes the subfolder with everything in it and releases the lock. Never throws.
 void RemoveTempFolder();

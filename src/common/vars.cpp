@@ -9,7 +9,7 @@ bool TerminalMode = false;
 bool SpellAsYouType = false;
 std::array<QString, kRecentPathCount> RecentPaths;
 bool RecentPathsWriteFailed = false;
-int AppMode = 0;
+int AppMode = kThisEditionMode;
 int ImpExpEnabled = 0;
 bool FrameSwitchPending = false;
 int ReportType = 0;
@@ -31,8 +31,8 @@ TBaseMainFrame* MainFrame = nullptr;
 TKelpoAboutForm* KelpoAboutForm = nullptr;
 TKelpoOptionsForm* KelpoOptionsForm = nullptr;
 TReportForm* ReportForm = nullptr;
-QObject* MainDM = nullptr;
-QObject* DM = nullptr;
+TMainDM* MainDM = nullptr;
+TDM* DM = nullptr;
 
 void ResetGlobalState() {
   Connections = {};
@@ -42,7 +42,7 @@ void ResetGlobalState() {
   SpellAsYouType = false;
   RecentPaths = {};
   RecentPathsWriteFailed = false;
-  AppMode = 0;
+  AppMode = kThisEditionMode;
   ImpExpEnabled = 0;
   FrameSwitchPending = false;
   ReportType = 0;

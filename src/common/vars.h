@@ -62,6 +62,8 @@ struct TNetFolder {
 
 class TBaseDM;
 class TKelpoDM;
+class TMainDM;
+class TDM;
 class TMainForm;
 class TBaseMainFrame;
 class TKelpoAboutForm;
@@ -81,7 +83,7 @@ extern bool SpellAsYouType;
 extern std::array<QString, kRecentPathCount> RecentPaths;  // index 0 the newest
 // The user has been told once in this run that the recent list could not be written.
 extern bool RecentPathsWriteFailed;
-extern int AppMode;             // 7 in this edition, set by start-up
+extern int AppMode;             // 7 in this edition (also its initial value); start-up sets it
 extern int ImpExpEnabled;
 extern bool FrameSwitchPending; // a frame switch requested by code is on its way
 extern int ReportType;          // 1 files, 2 catalogue cards
@@ -105,8 +107,8 @@ extern TBaseMainFrame* MainFrame;
 extern TKelpoAboutForm* KelpoAboutForm;
 extern TKelpoOptionsForm* KelpoOptionsForm;
 extern TReportForm* ReportForm;
-extern QObject* MainDM;  // full system only: always null here
-extern QObject* DM;      // full system only: always null here
+extern TMainDM* MainDM;  // full system only: always null here
+extern TDM* DM;          // full system only: always null here
 
 // Puts every variable back to its initial value (tests).
 void ResetGlobalState();

@@ -60,15 +60,47 @@ QString TaDBDateEdit::DateText(const QDate& date) {
   return date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : QString();
 }
 
+QDateTime TaDBDateEdit::ParseDateTime(const QString& text) {
+  const QStringList parts = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  if (parts.isEmpty() || parts.size() > 2) return {};
+  const QDate date = ParseDate(parts[0]);
+  const QTime time = parts.size() == 2 ? QTime::fromString(parts[1], QStringLiteral("H:mm")) : QTime(0, 0);
+  if (!date.isValid() || !time.isValid()) return {};
+  return QDateTime(date, time);
+}
+
+QString TaDBDateEdit::DateTimeText(const QDateTime& value) {
+  return value.isValid() ? DateText(value.date()) + QLatin1Char(' ') + value.time().toString(QStringLiteral("hh:mm"))
+                         : QString();
+}
+
+QDate TaDBDateEdit::Date() const { return FShowTime ? ParseDateTime(text()).date() : ParseDate(text()); }
+
+void TaDBDateEdit::SetShowTime(bool on) {
+  if (FShowTime == on) return;
+  FShowTime = on;
+  DataChange();
+}
+
 void TaDBDateEdit::SetDate(const QDate& date) {
-  setText(DateText(date));
+  if (FShowTime) {
+    // A date picked in the calendar keeps the time already typed.
+    const QDateTime typed = ParseDateTime(text());
+    setText(DateTimeText(QDateTime(date, typed.isValid() ? typed.time() : QTime(0, 0))));
+  } else {
+    setText(DateText(date));
+  }
   FDataLink.UserChanged();
 }
 
 void TaDBDateEdit::DataChange() {
   const db::Field* field = FDataLink.GetField();
   QString value;
-  if (field && !field->IsNull()) value = HoldsDate(*field) ? DateText(field->AsDateTime().date()) : field->AsString();
+  if (field && !field->IsNull()) {
+    if (!HoldsDate(*field)) value = field->AsString();
+    else if (FShowTime) value = DateTimeText(field->AsDateTime());
+    else value = DateText(field->AsDateTime().date());
+  }
   if (value != text()) setText(value);
 }
 
@@ -77,6 +109,14 @@ void TaDBDateEdit::UpdateData() {
   if (!field) return;
   if (text().trimmed().isEmpty()) {
     field->Clear();
+    return;
+  }
+  if (FShowTime && HoldsDate(*field)) {
+    const QDateTime value = ParseDateTime(text());
+    if (!value.isValid())
+      throw db::DbError(QStringLiteral("«%1» — не дата и время. Введите их так: %2")
+                            .arg(text().trimmed(), DateTimeText(QDateTime(QDate(2024, 12, 31), QTime(13, 45)))));
+    field->SetAsDateTime(value);
     return;
   }
   const QDate date = ParseDate(text());

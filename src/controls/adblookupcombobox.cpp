@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QScopedValueRollback>
+#include <QSizeGrip>
 #include <QToolButton>
 #include <memory>
 
@@ -260,6 +261,13 @@ void TaDBLookupComboBox::DropDown() {
     connect(FPopup, &QListView::clicked, this, [this](const QModelIndex& index) { ChooseRow(index.row()); });
     FPopup->installEventFilter(this);
   }
+  // The grip sits in the list's corner; the list keeps the size the user dragged it to.
+  if (FProperties->PopupSizeable() && !FPopup->findChild<QSizeGrip*>()) {
+    auto* grip = new QSizeGrip(FPopup);
+    grip->setObjectName(QStringLiteral("SizeGrip"));
+    FPopup->setCornerWidget(grip);
+    FPopup->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  }
   FPopupModel->SetColumns(FProperties->ListColumns());
   FPopup->setModelColumn(0);
   const db::Field* field = FDataLink.GetField();
@@ -272,7 +280,9 @@ void TaDBLookupComboBox::DropDown() {
   if (row >= 0) FPopup->setCurrentIndex(FPopupModel->index(row, 0));
   const int rowHeight = qMax(FPopup->sizeHintForRow(0), fontMetrics().height() + 2);
   const int rows = qBound(1, FPopupModel->rowCount(), kDropDownRows);
-  FPopup->setGeometry(QRect(mapToGlobal(QPoint(0, height())), QSize(width(), rows * rowHeight + 2 * FPopup->frameWidth())));
+  QSize size(width(), rows * rowHeight + 2 * FPopup->frameWidth());
+  if (FPopupSized.isValid()) size = FPopupSized;
+  FPopup->setGeometry(QRect(mapToGlobal(QPoint(0, height())), size));
   FPopup->show();
   FPopup->setFocus();
 }
@@ -282,6 +292,8 @@ void TaDBLookupComboBox::CloseUp() {
 }
 
 bool TaDBLookupComboBox::PopupEvent(QEvent* event) {
+  if (event->type() == QEvent::Resize && FProperties->PopupSizeable() && FPopup->isVisible())
+    FPopupSized = FPopup->size();
   if (event->type() != QEvent::KeyPress) return false;
   auto* key = static_cast<QKeyEvent*>(event);
   switch (key->key()) {

@@ -108,6 +108,7 @@ class TaDBLookupComboBox : public QWidget, public TCaptionLabel, public TDataBin
   TFieldDataLink FListLink;
   QListView* FPopup = nullptr;
   db::DatasetModel* FPopupModel = nullptr;
+  QSize FPopupSized;  // the size the user gave a sizeable list; invalid until then
   bool FReadOnly = false;
   bool FValidating = false;
   int FSpravButtonIndex = 1;

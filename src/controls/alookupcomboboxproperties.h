@@ -43,6 +43,9 @@ class TaLookupComboBoxProperties : public QObject {
   // Tab in the open drop-down list takes the highlighted entry.
   bool PostPopupValueOnTab() const { return FPostPopupValueOnTab; }
   void SetPostPopupValueOnTab(bool on) { FPostPopupValueOnTab = on; }
+  // The drop-down list has a size grip; the size the user gives it is kept for the next time.
+  bool PopupSizeable() const { return FPopupSizeable; }
+  void SetPopupSizeable(bool on) { FPopupSizeable = on; }
 
   // The editor's buttons, in order; the editor makes them when it is created.
   const QList<TEditButton>& Buttons() const { return FButtons; }
@@ -68,6 +71,7 @@ class TaLookupComboBoxProperties : public QObject {
   QString FKeyFieldNames;
   bool FUseValidate = true;
   bool FPostPopupValueOnTab = false;
+  bool FPopupSizeable = false;
   QList<TEditButton> FButtons;
   std::function<db::Dataset*()> FBoundDataSet;
 };

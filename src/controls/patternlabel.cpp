@@ -119,7 +119,12 @@ void TPatternLabel::SetParam(const QString& NameParam, const QString& Value) {
   auto it = std::find_if(FParams.begin(), FParams.end(), [&](const TPatParam& p) { return p.Name == name; });
   if (it == FParams.end())
     FParams.push_back({name, Value});
-  else
+  else if (it->Value == Value) {
+    // The frames set their parameters on every record move: an unchanged value waits for the
+    // next paint (which also ends a greying) instead of painting at once.
+    update();
+    return;
+  } else
     it->Value = Value;
   changed();
 }
@@ -156,20 +161,36 @@ QSize TPatternLabel::autoSize() const {
   return {contentWidth() + FLMargin + FRMargin, height};
 }
 
+int TPatternLabel::textWidth(const QFont& font, const QString& text) const {
+  // The styles the tags set tell the fonts of one pass apart; the base font is checked by
+  // contentWidth.
+  const QChar style(u'0' + (font.bold() ? 1 : 0) + (font.italic() ? 2 : 0) + (font.underline() ? 4 : 0));
+  const QString key = style + text;
+  if (const auto it = FWidths.constFind(key); it != FWidths.constEnd()) return *it;
+  if (FWidths.size() > 1000) FWidths.clear();  // values come and go: keep the memory bounded
+  const int width = QFontMetrics(font).horizontalAdvance(text);
+  FWidths.insert(key, width);
+  return width;
+}
+
 int TPatternLabel::contentWidth() const {
   QFont font = plain(this->font());
+  if (!(font == FWidthsFont)) {
+    FWidths.clear();
+    FWidthsFont = font;
+  }
   int width = 0;
   for (const PatternElement& e : m) {
     if (e.Text.isEmpty()) continue;
     if (!e.Tag) {
-      width += QFontMetrics(font).horizontalAdvance(e.Text);
+      width += textWidth(font, e.Text);
     } else if (applyStyle(e.Text, font)) {
       // later text is measured in the new style
     } else if (e.Text == kSeparatorTag) {
       width += kSeparatorWidth;
     } else if (isSlot(e.Text)) {
       const QString value = paramValue(slotName(e.Text));
-      width += QFontMetrics(font).horizontalAdvance(value.isEmpty() ? QStringLiteral("?") : value) + 1;
+      width += textWidth(font, value.isEmpty() ? QStringLiteral("?") : value) + 1;
     } else if (e.Text == kWaitTag) {
       width += TWaitObject().Width;
     }

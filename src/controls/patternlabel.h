@@ -5,6 +5,8 @@
 // the value of the parameter name (set with SetParam, drawn silver while HideParams names it).
 // Other tags draw nothing and take no room. Every change repaints the label at once.
 #include <QColor>
+#include <QFont>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -60,6 +62,9 @@ class TPatternLabel : public QWidget {
  private:
   QSize autoSize() const;
   int contentWidth() const;
+  // The width of text in font; remembered, since the status lines are measured on every
+  // record move and shaping the same texts again costs more than the move itself.
+  int textWidth(const QFont& font, const QString& text) const;
   QString paramValue(const QString& name) const;
   void changed();  // size, then paint
   void TimerTimer();
@@ -77,6 +82,8 @@ class TPatternLabel : public QWidget {
   QColor OldColor;  // text colour at construction: every paint starts with it
   std::vector<TWaitObject> WObjects;
   QTimer* Timer;  // runs while there are wait glyphs
+  mutable QHash<QString, int> FWidths;  // style + text -> width, in FWidthsFont
+  mutable QFont FWidthsFont;
 };
 
 }  // namespace kelpo

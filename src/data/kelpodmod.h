@@ -18,7 +18,7 @@
 namespace kelpo {
 
 class TUpgradeWriter;
-struct TUpgradeStepSpec;
+struct TUpgradeStepInfo;
 struct TCopyPlan;
 
 inline constexpr int kCurrentSchemaVersion = 10;
@@ -132,7 +132,7 @@ class TKelpoDM : public TBaseDM {
   void SetupUpgradeConnection();
   void SetupUpgradeSteps();
   // The frame of every step: template copy, both connections, the copy, the swap.
-  bool RunUpgradeStep(const TUpgradeStepSpec& spec, const QString& fname, const std::function<void()>& copy);
+  bool RunUpgradeStep(const TUpgradeStepInfo& step, const QString& fname, const std::function<void()>& copy);
   bool CopyStep(const TCopyPlan& plan, const QString& fname);
   void CopyTables(const TCopyPlan& plan);
   void CopyVersion3();

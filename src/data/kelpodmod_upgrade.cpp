@@ -198,7 +198,7 @@ bool TKelpoDM::ConvertTo10(const QString& fname) {
 }
 
 bool TKelpoDM::CopyStep(const TCopyPlan& plan, const QString& fname) {
-  return RunUpgradeStep(plan.spec, fname, [&] { CopyTables(plan); });
+  return RunUpgradeStep(plan.step, fname, [&] { CopyTables(plan); });
 }
 
 void TKelpoDM::CopyTables(const TCopyPlan& plan) {
@@ -303,9 +303,9 @@ void TKelpoDM::CopyTables(const TCopyPlan& plan) {
   }
 }
 
-bool TKelpoDM::RunUpgradeStep(const TUpgradeStepSpec& spec, const QString& fname, const std::function<void()>& copy) {
-  const TUpgradeFiles files(fname, spec.from);
-  const QString templ = ProgramFolder() + QStringLiteral("Templates/") + QLatin1String(spec.templateName) +
+bool TKelpoDM::RunUpgradeStep(const TUpgradeStepInfo& step, const QString& fname, const std::function<void()>& copy) {
+  const TUpgradeFiles files(fname, step.from);
+  const QString templ = ProgramFolder() + QStringLiteral("Templates/") + QLatin1String(step.templateName) +
                         QStringLiteral(".fdb");
   const auto fail = [&](const QString& reason) {
     MessageDlg(kConversionError + (reason.isEmpty() ? QString() : QStringLiteral("\r") + reason),
@@ -315,6 +315,7 @@ bool TKelpoDM::RunUpgradeStep(const TUpgradeStepSpec& spec, const QString& fname
   // Leaves the old file as the step found it, closed, and the main connection set for UTF8.
   const auto giveUp = [&] {
     cibase.Close();
+    cibase.SetForcedWrites(-1);
     ibase.Close();
     ibase.SetCharSet(QStringLiteral("UTF8"));
     files.RemoveTransient();
@@ -340,12 +341,15 @@ bool TKelpoDM::RunUpgradeStep(const TUpgradeStepSpec& spec, const QString& fname
   cibase.SetUserName(ibase.UserName());
   cibase.SetPassword(ibase.Password());
   cibase.SetDatabaseName(files.TransientPath());
-  cibase.SetCharSet(QLatin1String(spec.newCharSet));
+  cibase.SetCharSet(QLatin1String(step.newCharSet));
+  // The new file is nobody's until the swap: written without a disk flush per page, made
+  // safe in one go before it takes the user's path.
+  cibase.SetForcedWrites(0);
   try {
     cibase.Open();
     ibase.CloseDataSets();
     ibase.Close();
-    ibase.SetCharSet(QLatin1String(spec.oldCharSet));
+    ibase.SetCharSet(QLatin1String(step.oldCharSet));
     ibase.Open();
   } catch (const db::DbError& e) {
     giveUp();
@@ -384,16 +388,27 @@ bool TKelpoDM::RunUpgradeStep(const TUpgradeStepSpec& spec, const QString& fname
   }
   TUpgradeFiles::Hook("rows copied");
 
-  // Everything is committed; the engine writes the file out as it detaches.
+  // Everything is committed: forced writes back on for the user's work, and the engine
+  // writes the file out as it detaches (the swap flushes it to the disk once more).
   cibase.Close();
   ibase.Close();
   ibase.SetCharSet(QStringLiteral("UTF8"));
+  cibase.SetForcedWrites(1);
+  try {
+    cibase.Open();
+    cibase.Close();
+  } catch (const db::DbError& e) {
+    cibase.SetForcedWrites(-1);
+    files.RemoveTransient();
+    return fail(e.Message().trimmed());
+  }
+  cibase.SetForcedWrites(-1);
   QString backup;
   if (!files.Swap(&backup, &error)) {
     if (QFileInfo::exists(fname)) files.RemoveTransient();
     return fail(error);
   }
-  if (spec.from == kV3) droppedBackup_ = backup;
+  if (step.from == kV3) droppedBackup_ = backup;
   try {
     ibase.Open();
   } catch (const db::DbError& e) {
@@ -426,9 +441,11 @@ void TKelpoDM::RecoverInterruptedUpgrade(const QString& Path) {
 
 void TKelpoDM::ReportDroppedRows() {
   if (droppedRecords_ > 0 || droppedPages_ > 0) {
-    MessageDlg(QStringLiteral("При обновлении БД не перенесены записи каталога, не относящиеся ни к делу, ни к "
-                              "документу дела, ни к каталожной карточке: %1, и их изображения вместе с "
-                              "изображениями без записи: %2.\rОни остались в файле %3.")
+    MessageDlg(QStringLiteral("При обновлении БД перенесены не все данные.\r"
+                              "Не перенесены записи, которые не являются ни делом, ни документом дела, ни "
+                              "каталожной карточкой: %1.\r"
+                              "Не перенесены изображения этих записей и изображения без записи: %2.\r"
+                              "Эти данные остались в файле %3.")
                    .arg(droppedRecords_)
                    .arg(droppedPages_)
                    .arg(droppedBackup_),

@@ -4,6 +4,8 @@
 #include <QFont>
 
 #include "common/vars.h"
+#include "data/qdmod.h"
+#include "frames/querythreadu.h"
 
 namespace kelpo {
 
@@ -21,6 +23,28 @@ TBaseFrame::TBaseFrame(QWidget* owner) : QWidget(owner) {
   setAutoFillBackground(true);  // opaque: it paints its whole area
   FrameSwitchPending = false;
   while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+}
+
+TBaseFrame::~TBaseFrame() {
+  for (const QPointer<TQueryThread>& thread : threads_) {
+    if (!thread) continue;
+    thread->Abandon();
+    // The statement may not have begun when the first cancel came.
+    while (!thread->wait(50)) thread->qdm->ibase.CancelOperation();
+  }
+}
+
+void TBaseFrame::StartThread(const QVariantMap& Params, const QString& QStr) {
+  auto* thread = new TQueryThread;
+  connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+  thread->Init(this);
+  db::Query& query = thread->qdm->Query;
+  query.Close();
+  query.SetSQL(QStr);
+  for (auto it = Params.cbegin(); it != Params.cend(); ++it) query.ParamByName(it.key()).SetValue(it.value());
+  threads_.removeAll(nullptr);
+  threads_ << thread;
+  thread->start(QThread::LowPriority);
 }
 
 void TBaseFrame::ShowFrame() {

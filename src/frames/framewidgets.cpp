@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QStyle>
 
 #include "controls/patternlabel.h"
 
@@ -75,6 +76,13 @@ QPushButton* MakePanelButton(QWidget* panel, const char* name, int left, int wid
                              const QString& hint) {
   auto* button = new QPushButton(caption, panel);
   button->setObjectName(QLatin1String(name));
+  // The width given is the least: a caption wider in the font in use widens the button.
+  if (!caption.isEmpty()) {
+    const QStyle* style = button->style();
+    const int margins = 2 * (style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+                             style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button));
+    width = qMax(width, button->fontMetrics().horizontalAdvance(caption) + margins);
+  }
   button->setGeometry(left, 4, width, 25);
   button->setToolTip(hint);
   button->setFocusPolicy(Qt::NoFocus);

@@ -3,9 +3,13 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
+#include "controls/appwait.h"
+#include "controls/waitguard.h"
+#include "platform/db/dataset.h"
 #include "platform/db/datasetmodel.h"
 #include "platform/db/datasource.h"
 #include "platform/ui/kelpoapplication.h"
@@ -85,6 +89,7 @@ TGridView::TGridView(QWidget* parent) : QTableView(parent), model_(new Model(thi
   model_->SetPortionSize(kPortion);
   setModel(model_);
   setItemDelegate(new Delegate(this));
+  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);  // the scroll bar counts records
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -142,10 +147,28 @@ std::optional<Qt::Alignment> TGridView::ColumnAlignment(int column) const {
   return column >= 0 && column < ColumnCount() ? columns_[size_t(column)].Alignment : std::nullopt;
 }
 
-void TGridView::SetFixedColumnWidth(int column, int width) {
+void TGridView::SetFixedColumnWidth(int column, int width, const QString& sample) {
   if (column < 0 || column >= ColumnCount()) return;
   columns_[size_t(column)].FixedWidth = qMax(0, width);
+  columns_[size_t(column)].Sample = sample;
   ApplyColumnSizes();
+}
+
+int TGridView::FittingWidth(int column) const {
+  const QHeaderView* header = horizontalHeader();
+  int width = column < header->count() ? header->sectionSizeHint(column) : 0;
+  const QString& sample = columns_[size_t(column)].Sample;
+  if (!sample.isEmpty()) {
+    // The cell's text margins on both sides and the grid line.
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 1;
+    width = qMax(width, fontMetrics().horizontalAdvance(sample) + margins);
+  }
+  return width;
+}
+
+void TGridView::changeEvent(QEvent* event) {
+  QTableView::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) ApplyColumnSizes();
 }
 
 bool TGridView::IsFixedColumn(int column) const {
@@ -158,7 +181,7 @@ void TGridView::ApplyColumnSizes() {
     const int fixed = columns_[size_t(i)].FixedWidth;
     if (fixed > 0) {
       header->setSectionResizeMode(i, QHeaderView::Fixed);
-      header->resizeSection(i, fixed);
+      header->resizeSection(i, qMax(fixed, FittingWidth(i)));
     } else {
       header->setSectionResizeMode(i, QHeaderView::Stretch);
     }
@@ -213,6 +236,63 @@ void TGridView::currentChanged(const QModelIndex& current, const QModelIndex& pr
     FollowDataSet(model_->CurrentRow());
     KelpoApplication::ShowCurrentException();
   }
+}
+
+int TGridView::PendingRecordCount() const {
+  db::Dataset* ds = DataSet();
+  if (!ds || !ds->Active() || ds->AllFetched()) return -1;
+  try {
+    return ds->RecordCount();  // asked of the server once per opening
+  } catch (...) {
+    return -1;
+  }
+}
+
+void TGridView::FetchUpTo(int rows) {
+  db::Dataset* ds = DataSet();
+  const int missing = rows - model_->rowCount();
+  if (!ds || missing <= 0 || !model_->canFetchMore(QModelIndex())) return;
+  WaitGuard wait(AppWaitSplash());
+  try {
+    ds->FetchMore(qMax(missing, kPortion));
+  } catch (...) {
+    KelpoApplication::ShowCurrentException();
+  }
+}
+
+void TGridView::updateGeometries() {
+  QTableView::updateGeometries();
+  // Per record, the bar's maximum is the rows minus those that fit at the bottom; the rows not
+  // fetched yet count as well.
+  const int total = PendingRecordCount();
+  QScrollBar* bar = verticalScrollBar();
+  if (total > model_->rowCount()) bar->setRange(0, bar->maximum() + total - model_->rowCount());
+}
+
+void TGridView::scrollContentsBy(int dx, int dy) {
+  // Dragged or paged past the rows fetched so far: fetch up to there before showing them.
+  if (dy != 0) {
+    const int first = verticalScrollBar()->value();
+    if (first + VisibleRowCount() >= model_->rowCount()) FetchUpTo(first + VisibleRowCount() + 1);
+  }
+  QTableView::scrollContentsBy(dx, dy);
+}
+
+QModelIndex TGridView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+  db::Dataset* ds = DataSet();
+  const bool more = ds && model_->canFetchMore(QModelIndex());
+  if (more && cursorAction == MoveEnd && modifiers.testFlag(Qt::ControlModifier)) {
+    // Ctrl+End goes to the last record, as "В конец списка" does.
+    try {
+      WaitGuard wait(AppWaitSplash());
+      ds->Last();
+    } catch (...) {
+      KelpoApplication::ShowCurrentException();
+    }
+  } else if (more && (cursorAction == MovePageDown || cursorAction == MoveDown || cursorAction == MoveNext)) {
+    FetchUpTo(qMax(0, currentIndex().row()) + VisibleRowCount() + 1);
+  }
+  return QTableView::moveCursor(cursorAction, modifiers);
 }
 
 void TGridView::paintEvent(QPaintEvent* event) {

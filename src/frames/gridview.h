@@ -1,6 +1,8 @@
 #pragma once
 // The read-only grid of the list frames: a table view over a dataset that fetches its rows in
-// portions of 50, selects whole rows, shows at most six text lines in a cell, draws the
+// portions of 50 and still lets the user reach every record: the vertical scroll bar covers the
+// dataset's record count, and dragging it, paging or Ctrl+End past the rows fetched so far
+// fetches up to there (under the wait window). It selects whole rows, shows at most six text lines in a cell, draws the
 // selected row in a fixed colour, fits its columns to its width and shows "Нет данных" while
 // it has no rows. The view's current row and the dataset's cursor move together.
 //
@@ -46,8 +48,9 @@ class TGridView : public QTableView {
   // holds (numbers right, everything else left).
   void SetColumnAlignment(int column, Qt::Alignment alignment);
   std::optional<Qt::Alignment> ColumnAlignment(int column) const;
-  // Gives the column a width the user may not change.
-  void SetFixedColumnWidth(int column, int width);
+  // Gives the column a width the user may not change: at least width, and wide enough for its
+  // caption and for sample (the widest value it shows, such as a date) in the fonts in use.
+  void SetFixedColumnWidth(int column, int width, const QString& sample = QString());
   bool IsFixedColumn(int column) const;
 
   // The rows that fit into the viewport from the first one shown; at least 1.
@@ -67,8 +70,12 @@ class TGridView : public QTableView {
   void columnHeaderClicked(int column, bool descending);
 
  protected:
+  void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void updateGeometries() override;
 
  private:
   struct Column {
@@ -76,13 +83,20 @@ class TGridView : public QTableView {
     QString Caption;
     std::optional<Qt::Alignment> Alignment;
     int FixedWidth = 0;  // 0: sized with the view
+    QString Sample;      // the widest value of a fixed column
   };
   class Model;
   class Delegate;
 
   void ApplyColumnSizes();
+  // The width a fixed column needs for its caption and its sample.
+  int FittingWidth(int column) const;
   void FollowDataSet(int row);
   void HeaderClicked(int column);
+  // Fetches rows until the model has at least rows of them or the dataset has no more.
+  void FetchUpTo(int rows);
+  // The dataset's record count while rows remain unfetched, else -1.
+  int PendingRecordCount() const;
 
   Model* model_;
   std::vector<Column> columns_;

@@ -25,12 +25,13 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
   // An unaccepted key climbs from the focused control to its parents; each step passes this
   // filter again. Only the first step, at the focused control, counts. A modal box opened by
   // the handler may have moved the focus to a parent by the time the key gets there.
-  if (event == handled_) return false;
+  if (event == handled_ && handledAt_ && handledAt_ != widget && widget->isAncestorOf(handledAt_)) return false;
   QWidget* focus = QApplication::focusWidget();
   const QWidget* first = focus && focus->window() == window_ ? focus : window_.data();
   if (widget != first) return false;
   auto* key = static_cast<QKeyEvent*>(event);
   handled_ = event;
+  handledAt_ = widget;
   ++running_;
   const auto done = qScopeGuard([this] { --running_; });
   handler_(watched, key->key(), key->modifiers());

@@ -27,6 +27,7 @@ class KeyPreview : public QObject {
   // The press the handler has seen while it still climbs towards the window; forgotten when
   // the next key begins (Qt sends a shortcut override before every press) or is released.
   const QEvent* handled_ = nullptr;
+  QPointer<QWidget> handledAt_;  // where it was handed over: it climbs to this one's parents
   int running_ = 0;  // the handler is running (a modal box it opened gets keys of its own)
 };
 

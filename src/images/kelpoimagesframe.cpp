@@ -21,6 +21,7 @@
 #include "data/kelpodmod.h"
 #include "images/thumbnailmodel.h"
 #include "images/thumbnailview.h"
+#include "viewers/viewerframe.h"
 #include "platform/db/dataset.h"
 #include "platform/db/params.h"
 
@@ -70,6 +71,7 @@ TKelpoImagesFrame::TKelpoImagesFrame(QWidget* owner)
 }
 
 TKelpoImagesFrame::~TKelpoImagesFrame() {
+  FreeFrame();
   DataLink.SetSource(nullptr);
   ImageMView->setModel(nullptr);
 }
@@ -231,6 +233,15 @@ void TKelpoImagesFrame::CreateWidgets() {
 
   CapPanel = new QLabel(QStringLiteral("--- ---"), this);
   CapPanel->hide();
+
+  NoViewLabel = new QLabel(QStringLiteral("Просмотр файлов этого типа недоступен"), this);
+  NoViewLabel->setObjectName(QStringLiteral("NoViewLabel"));
+  NoViewLabel->setAlignment(Qt::AlignCenter);
+  NoViewLabel->setWordWrap(true);
+  NoViewLabel->hide();
+  connect(Button1, &QToolButton::clicked, this, &TKelpoImagesFrame::Button1Click);
+  connect(Button2, &QToolButton::clicked, this, &TKelpoImagesFrame::Button2Click);
+  connect(ImageMView, &QListView::doubleClicked, this, &TKelpoImagesFrame::ImageMViewDblClick);
 }
 
 void TKelpoImagesFrame::SetDataSet(db::Dataset* dataSet, db::DataSource* dataSource) {
@@ -256,6 +267,8 @@ void TKelpoImagesFrame::ShowFrame() {
   FrameResize();
   if (DataLink.GetDataSource() != ParentDataSource) DataLink.SetSource(ParentDataSource);
   if (ParentEmpty() || CurParentGuid.isEmpty()) {
+    AskViewerToSave();
+    ClearViewer();
     ClearStrip();
     ParentGuid.clear();
     FillStatus();
@@ -271,6 +284,7 @@ void TKelpoImagesFrame::ShowFrame() {
 }
 
 void TKelpoImagesFrame::ExitFrame() {
+  AskViewerToSave();
   ShowFr = false;
   DataLink.SetSource(nullptr);
   ImageMView->viewport()->setAcceptDrops(false);
@@ -283,6 +297,8 @@ void TKelpoImagesFrame::ClearStrip() {
 
 void TKelpoImagesFrame::LoadImages() {
   if (!ShowFr) return;
+  AskViewerToSave();
+  ClearViewer();
   ClearStrip();
   if (ParentEmpty() || CurParentGuid.isEmpty()) return;
   ParentGuid = ParentCurrentGuid();
@@ -344,6 +360,7 @@ void TKelpoImagesFrame::LoadImages() {
   FillStatus();
   Select(ImagesAr.empty() ? -1 : 0);
   FillStatus2(Selected());
+  FollowSelection();  // file mode shows the first page
 }
 
 QString TKelpoImagesFrame::LoadSmallImage(const TSmallImage& Im) const {
@@ -522,6 +539,7 @@ void TKelpoImagesFrame::ImageMViewImageSelect(int idx) {
   if (idx == -1) return;
   UpdateButtons();
   FillStatus2(idx);
+  FollowSelection();
 }
 
 void TKelpoImagesFrame::FrameResize() {
@@ -543,7 +561,16 @@ void TKelpoImagesFrame::FrameResize() {
   StatusPanel->setGeometry(0, h - statusH, w, statusH);
   const int bottom = std::max(y, h - statusH);
   Panel->setGeometry(0, y, 27, bottom - y);
-  ImageMView->setGeometry(27, y, std::max(0, w - 27), bottom - y);
+  if (!FileMode()) {
+    ImageMView->setGeometry(27, y, std::max(0, w - 27), bottom - y);
+    return;
+  }
+  // File mode: the thumbnails a column at the right edge, the viewer between it and the buttons.
+  const int stripW = std::min(kFileModeStripWidth, std::max(0, w - 27));
+  ImageMView->setGeometry(w - stripW, y, stripW, bottom - y);
+  const QRect viewer(27, y, std::max(0, w - 27 - stripW), bottom - y);
+  NoViewLabel->setGeometry(viewer);
+  if (CurrentFrame) CurrentFrame->setGeometry(viewer);
 }
 
 }  // namespace kelpo

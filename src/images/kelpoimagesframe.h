@@ -26,6 +26,7 @@
 #include "images/preparedpage.h"
 #include "images/smallimage.h"
 #include "platform/db/query.h"
+#include "viewers/viewerowner.h"
 
 class QAction;
 class QDragMoveEvent;
@@ -47,11 +48,12 @@ class DataSource;
 }  // namespace db
 
 class TBaseFormFrame;
+class TViewerFrame;
 class TPatternLabel;
 class TThumbnailModel;
 class TThumbnailView;
 
-class TKelpoImagesFrame : public TBaseFrame {
+class TKelpoImagesFrame : public TBaseFrame, public TViewerOwner {
   Q_OBJECT
  public:
   explicit TKelpoImagesFrame(QWidget* owner);
@@ -128,7 +130,7 @@ class TKelpoImagesFrame : public TBaseFrame {
   virtual void SaveStream(const QByteArray& Stream);
   // Replaces the file of the page with key Guid, which need not be the selected one (a viewer
   // saves typed text into the page it came from). Throws when the page no longer exists.
-  virtual void SaveStream(const QByteArray& Stream, const QString& Guid);
+  void SaveStream(const QByteArray& Stream, const QString& Guid) override;
   // The drag data of a page dragged out: its file written as Nom + "." + extension into a
   // fresh folder under the temporary folder, offered as a file URL. nullptr, after a message,
   // when the page cannot be read or written.
@@ -175,6 +177,30 @@ class TKelpoImagesFrame : public TBaseFrame {
   void N2Click();
   void N3Click();
   void N4Click();
+
+  // ---- File mode: the selected page full size in a viewer, the thumbnails a column at the right
+
+  // Shows the selected page in the viewer (file mode only), under the wait window. A viewer
+  // holding unsaved typing asks first.
+  void ViewPicFromBase() override;
+  // Makes sure the viewer fits the type: reused within a class, else replaced. Types without
+  // a viewer here (0, above 23, and the pictures until the image editing view exists) free
+  // the viewer and show "Просмотр файлов этого типа недоступен".
+  virtual void CreateFileFrame(int FType);
+  // Hands a page's file to the viewer by its class.
+  virtual void LoadStreamToFrame(const QByteArray& Stream, int FType, bool ReadOnly);
+  virtual void SetROFrame();
+  QString SelectedGuid() const override;
+  bool FileMode() const;
+  void Button1Click();
+  void Button2Click();
+  void ImageMViewDblClick();
+
+  // The viewer; null in icon mode and for pages without one. Owned by the strip.
+  TViewerFrame* CurrentFrame = nullptr;
+  // Stands where the viewer would for a page that has none.
+  QLabel* NoViewLabel = nullptr;
+  static constexpr int kFileModeStripWidth = 150;
 
   // The file dialog's filter: every pattern matches its extension in any letter case.
   static QString OpenDialogFilter();
@@ -266,6 +292,16 @@ class TKelpoImagesFrame : public TBaseFrame {
   Qt::DropAction FileDropAction(const QDropEvent* event) const;
   bool IsOwnDrag(const QMimeData* data, const char* format) const;
   QByteArray OwnerTag() const;
+  void FreeFrame();
+  // The viewer's unsaved typing, if any, is saved or dropped as the user answers.
+  void AskViewerToSave();
+  // Empties the viewer before a reload; the next page shown is read afresh.
+  void ClearViewer();
+  // ViewPicFromBase when file mode shows another page than the selected one.
+  void FollowSelection();
+  void CentreSelected();
+
+  QString shownGuid_;  // the page the viewer shows; empty when none
 
   // Annotations (kelpoimagesframe_anno.cpp).
   void SetupAnnotations();

@@ -1,7 +1,5 @@
 #include "reports/reportformu.h"
 
-#include <unistd.h>
-
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -19,6 +17,7 @@
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
+#include "common/externalapps.h"
 #include "common/fileprocs.h"
 #include "common/filetypes.h"
 #include "common/tempfolder.h"
@@ -46,14 +45,6 @@ QString folderOf(const QString& path) { return QFileInfo(path).absolutePath() + 
 }  // namespace
 
 void SetReportFrameKelpo(const bool* flag) { g_reportFrameKelpo = flag; }
-
-void PrepareWebEngine() {
-  QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-  if (flags.isEmpty() && ::geteuid() == 0) flags = "--no-sandbox --disable-gpu";
-  // Error pages and the engine's own texts in Russian, whatever the system's language.
-  if (!flags.contains("--lang=")) flags = (flags + " --lang=ru").trimmed();
-  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
-}
 
 TReportForm::TReportForm(QWidget* owner) : QDialog(owner) {
   PrepareWebEngine();
@@ -294,12 +285,6 @@ QString TReportForm::ParseLink(const QString& Src) {
   return rest.startsWith(QLatin1String("http")) ? rest : QStringLiteral("http://") + CurrentCon.Server + rest;
 }
 
-QString TReportForm::OfficeProgram() {
-  for (const char* name : {"libreoffice", "soffice"}) {
-    const QString path = QStandardPaths::findExecutable(QLatin1String(name));
-    if (!path.isEmpty()) return path;
-  }
-  return QString();
-}
+QString TReportForm::OfficeProgram() { return kelpo::OfficeProgram(); }
 
 }  // namespace kelpo

@@ -48,7 +48,8 @@ class TReportForm : public QDialog {
   static QString GetTempHtml();
   // A picture link of the document as an address to download (see IsLocalServer).
   static QString ParseLink(const QString& Src);
-  // The word processor the report can be opened in; empty when none is installed.
+  // The word processor the report can be opened in; empty when none is installed
+  // (kelpo::OfficeProgram, shared with the office attachment viewer).
   static QString OfficeProgram();
 
   void FormCreate();
@@ -77,10 +78,5 @@ class TReportForm : public QDialog {
 // it, and withdraws it (nullptr) when it is destroyed; the report window copies the flag at
 // creation, false while no report frame exists.
 void SetReportFrameKelpo(const bool* flag);
-
-// Sets what Qt WebEngine needs to run as root without a display (no sandbox, no GPU), unless
-// the user has set its flags, and its language to Russian unless the flags name one. Call
-// before the first web view is created.
-void PrepareWebEngine();
 
 }  // namespace kelpo

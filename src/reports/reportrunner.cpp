@@ -15,6 +15,7 @@
 #include "common/tempfolder.h"
 #include "controls/appwait.h"
 #include "controls/waitguard.h"
+#include "platform/system/endsignals.h"
 #include "platform/ui/dialogservice.h"
 #include "reports/integerintervalform.h"
 
@@ -99,6 +100,16 @@ bool RunPhpReport(const QString& Template, const QString& DbName, const QString&
                    Preview ? QStringLiteral("1") : QStringLiteral("0")};
   args += QProcess::splitCommand(filled);
 
+  // The output file is made here, so that a failure names it instead of passing for a failure
+  // to start the interpreter.
+  {
+    QFile out(outFile);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      ShowError(QStringLiteral("Не удалось создать файл отчёта %1: %2").arg(outFile, out.errorString()));
+      return false;
+    }
+  }
+
   QProcess process;
   process.setProgram(QStringLiteral("php"));
   process.setArguments(args);
@@ -108,6 +119,7 @@ bool RunPhpReport(const QString& Template, const QString& DbName, const QString&
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("KELPO_TEMP"), TempFolder());
   process.setProcessEnvironment(env);
+  UnblockEndSignalsInChild(process);
 
   bool started = false;
   {
@@ -123,6 +135,7 @@ bool RunPhpReport(const QString& Template, const QString& DbName, const QString&
     started = process.error() != QProcess::FailedToStart;
   }
   if (!started) {
+    QFile::remove(outFile);
     ShowError(QStringLiteral("Не удалось запустить интерпретатор PHP (php): %1").arg(process.errorString()));
     return false;
   }

@@ -1,5 +1,7 @@
 #include "spelling/spelluserdictionary.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,6 +36,9 @@ bool TSpellUserDictionary::Append(const QString& path, const QString& word) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile file(path);
   if (!file.open(QIODevice::ReadWrite)) return false;
+  // Every user of the installation adds to this one file: it stays open to the group.
+  if (QFileInfo(path).ownerId() == ::geteuid())
+    file.setPermissions(file.permissions() | QFileDevice::ReadGroup | QFileDevice::WriteGroup);
   QByteArray line = word.toUtf8() + '\n';
   const qint64 size = file.size();
   if (size > 0) {

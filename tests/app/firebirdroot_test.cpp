@@ -4,11 +4,14 @@
 #include <firebird/Interface.h>
 
 #include <QDir>
+#include <QFile>
+#include <clocale>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "platform/db/database.h"
 #include "platform/db/fbenvironment.h"
 #include "support/testpaths.h"
 
@@ -100,4 +103,30 @@ TEST(FirebirdRoot, SecondProcessReadsTheFileThisProcessHoldsOpen) {
   dpb->dispose();
   provider->release();
   status->dispose();
+}
+
+TEST(FirebirdRoot, CyrillicFileNameOpensWhenTheNamedLocaleIsMissing) {
+  // LANG names a locale this system lacks: setlocale leaves the character type at "C".
+  qunsetenv("LC_ALL");
+  qunsetenv("LC_CTYPE");
+  qputenv("LANG", "ru_RU.UTF-8");
+  std::setlocale(LC_ALL, "C");
+  if (std::setlocale(LC_CTYPE, "") != nullptr) GTEST_SKIP() << "ru_RU.UTF-8 is installed here";
+  kelpo::db::PrepareCharacterType();
+
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/Фонд 305.fdb";
+  ASSERT_TRUE(QFile::copy(kelpo::test::BuiltProgramFolder() + "Templates/kelpo10.fdb", path));
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  kelpo::db::Database db;
+  db.SetDatabaseName(path);
+  db.SetUserName("SYSDBA");
+  db.SetCharSet("UTF8");
+  try {
+    db.Open();
+  } catch (const kelpo::db::DbError& e) {
+    FAIL() << e.Message().toStdString();
+  }
+  EXPECT_TRUE(db.Connected());
+  db.Close();
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -327,6 +328,14 @@ TEST_F(MainFrameTest, KeyboardCommands) {
   form->editor->clear();
   QTest::keyClicks(form->editor, "ab");
   EXPECT_EQ(form->editor->text(), "ab");
+
+  // Presses that follow each other without a release (sent by code) each count once.
+  form->clicks.clear();
+  for (int i = 0; i < 2; ++i) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
+    QApplication::sendEvent(form->editor, &press);
+  }
+  EXPECT_EQ(form->clicks, (QStringList{"SymbolBtn", "SymbolBtn"}));
 
   // No key commands for a frame that does not want them.
   form->NeedKeyPriview = false;

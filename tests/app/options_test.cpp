@@ -68,7 +68,10 @@ TEST_F(OptionsWindow, ShowsTheLoginAndSpellChecking) {
   EXPECT_EQ(child<QLineEdit>("cxMaskEdit1")->text(), QStringLiteral("masterkey"));
   EXPECT_EQ(child<QLineEdit>("cxMaskEdit1")->echoMode(), QLineEdit::Password);
   EXPECT_TRUE(child<QCheckBox>("cxCheckBox1")->isChecked());
-  EXPECT_EQ(form->size(), QSize(271, 156));
+  // 271 × 156 at the least, wider where the check box's text needs it in the font in use.
+  EXPECT_EQ(form->height(), 156);
+  EXPECT_GE(form->width(), 271);
+  EXPECT_LE(child<QCheckBox>("cxCheckBox1")->sizeHint().width(), child<QCheckBox>("cxCheckBox1")->width());
 }
 
 TEST_F(OptionsWindow, OkWritesTheSettingsAndSwitchesSpellChecking) {

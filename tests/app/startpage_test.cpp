@@ -14,6 +14,7 @@
 #include "controls/patternlabel.h"
 #include "data/kelpodmod.h"
 #include "frames/frameevents.h"
+#include "platform/db/database.h"
 #include "platform/db/field.h"
 #include "support/scripteddialogs.h"
 #include "support/scriptedfiledialogs.h"
@@ -245,4 +246,45 @@ TEST_F(StartPageTest, NewFileNameTheEngineCannotOpenIsRefusedBeforeAnythingIsWri
     EXPECT_TRUE(dm->ibase.Connected());
     EXPECT_EQ(dm->ibase.DatabaseName(), open);
   }
+}
+
+// A file of schema version 3 chosen in the open dialog: announced once, upgraded step by step
+// to 10 and shown in the file list, the earlier versions kept beside it.
+TEST_F(StartPageTest, Version3FileIsUpgradedAndShownInTheFileList) {
+  for (int v = 4; v <= 9; ++v) {
+    const QString name = QStringLiteral("Templates/kelpo%1.fdb").arg(v);
+    ASSERT_TRUE(QFile::copy(test::BuiltProgramFolder() + name, folder.path(name)));
+  }
+  const QString path = folder.path("a.fdb");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(KELPO_FIXTURE_DIR "/kelpo3.fdb"), path));
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  {
+    db::Database d;
+    d.SetDatabaseName(path);
+    d.SetCharSet(QStringLiteral("WIN1251"));  // as version 3 was written
+    d.Open();
+    d.Execute(QStringLiteral("insert into KATALOG (ID, ID_PARENT, NOMER, NAME, LANGUAGE) "
+                             "values (1, -1, 7, 'Дело ё №', 'русский')"));
+    d.Execute(QStringLiteral("insert into KATALOG (ID, ID_PARENT, CODE) values (2, -3, 'Ф. 1')"));
+    d.Execute(QStringLiteral("insert into KATALOG (ID, ID_PARENT) values (3, 2)"));
+    d.Close();
+  }
+  test::TestDialogs().answer(mbOK);
+  test::TestDialogs().answer(mbOK);
+  test::TestFileDialogs().answer(path);
+  press(page->aWebLabel2);
+  const QStringList shown = test::TestDialogs().texts();
+  ASSERT_EQ(shown.size(), 2) << shown.join('|').toStdString();
+  EXPECT_EQ(shown[0], QStringLiteral("Внимание!\nБД имеет устаревший формат!\n"
+                                     "Сейчас будет произведено обновление БД до версии 10."));
+  EXPECT_TRUE(shown[1].contains(folder.path("~3~a.fdb"))) << shown[1].toStdString();
+  EXPECT_EQ(switches.codes, std::vector<int>{36});
+  ASSERT_TRUE(dm->Delo.Active());
+  EXPECT_EQ(dm->Delo.FieldByName("NAME").AsString(), QStringLiteral("Дело ё №"));
+  EXPECT_EQ(dm->Delo.FieldByName("DNOM").AsInteger(), 7);
+  EXPECT_EQ(dm->Delo.FieldByName("STYPE").AsString(), QStringLiteral("у"));
+  EXPECT_FALSE(dm->Delo.FieldByName("GLANGUAGE").AsString().isEmpty());
+  EXPECT_EQ(status("fn"), QStringLiteral("a.fdb"));
+  for (int v = 3; v <= 9; ++v) EXPECT_TRUE(QFile::exists(folder.path(QStringLiteral("~%1~a.fdb").arg(v)))) << v;
+  EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("~~*")}, QDir::Files | QDir::Hidden).isEmpty());
 }

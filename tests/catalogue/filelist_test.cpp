@@ -6,9 +6,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include "app/kelpomainframeu.h"
 #include "catalogue/iconcolumndelegate.h"
+#include "catalogue/incrementalsearch.h"
 #include "catalogue/kelpodelotableframe.h"
 #include "catalogue/mainframefixture.h"
 #include "common/vars.h"
@@ -181,6 +183,20 @@ TEST_F(FileListTest, DeletingAFileTakesItsDocumentsAndPagesAfterTheWarning) {
   EXPECT_EQ(status(list), (QStringList{"0", "", "", ""}));
 }
 
+TEST_F(FileListTest, DeleteWarningCountsWhatWasAddedAfterTheListWasRead) {
+  AddFile(1, 1, "a");
+  TKelpoDeloTableFrame* list = open();
+  ASSERT_NE(list, nullptr);
+  addDocument(2, 1, 1);  // on another screen, after the list read the file's row
+  test::TestDialogs().answer(mbYes);
+  list->DelBtn->click();
+  ASSERT_EQ(test::TestDialogs().shown.size(), 1u);
+  EXPECT_EQ(test::TestDialogs().shown[0].text,
+            "Внимание!\nЭто дело содержит:\n1 документ\nПри его удалении они будут удалены!\nУдалить?");
+  EXPECT_EQ(ReadBack("select count(*) from KATALOG"), "0");
+  test::TestDialogs().clear();
+}
+
 TEST_F(FileListTest, StatisticsRecalculationRecomputesTheStoredCounters) {
   AddFile(1, 1, "own");
   AddFile(2, 2, "children");
@@ -207,6 +223,79 @@ TEST_F(FileListTest, StatisticsRecalculationRecomputesTheStoredCounters) {
   ASSERT_NE(pages, nullptr);
   EXPECT_EQ(pages->IconIndex(list->Table->model()->index(0, 1)), kImagePages);
   EXPECT_EQ(pages->IconIndex(list->Table->model()->index(1, 1)), kImageChildPages);
+}
+
+class NumberSearchTest : public FileListTest {
+ protected:
+  void SetUp() override {
+    FileListTest::SetUp();
+    if (HasFatalFailure()) return;
+    for (int i = 1; i <= 120; ++i)
+      Exec(QStringLiteral("insert into KATALOG (GUID, KTYPE, DNOM) values (gen_uuid(), -1, %1)").arg(i));
+    Exec("update KATALOG set DLITER='Б' where DNOM=75");
+    list = open();
+    ASSERT_NE(list, nullptr);
+    list->Table->setFocus();
+  }
+  void type(const QString& text) {
+    for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, list->Table, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QCoreApplication::processEvents();
+  }
+  void key(Qt::Key k) {
+    QTest::keyClick(list->Table, k);
+    QCoreApplication::processEvents();
+  }
+  QString current() const { return list->DataSet->FieldByName("FULLNOMER").AsString(); }
+  QModelIndex numberCell() const { return list->Table->model()->index(list->DataSet->CurrentRow(), 3); }
+
+  TKelpoDeloTableFrame* list = nullptr;
+};
+
+TEST_F(NumberSearchTest, TypedNumberSelectsTheFirstFileItBegins) {
+  type("12");
+  EXPECT_EQ(current(), "12");
+  EXPECT_EQ(list->NumberSearch->Text(), "12");
+  EXPECT_EQ(list->NumberSearch->HighlightedPart(numberCell()), "12");
+  EXPECT_EQ(list->Table->currentIndex().row(), list->DataSet->CurrentRow());
+  // Nothing begins with "12x": the character is not taken and the row stays.
+  type("x");
+  EXPECT_EQ(current(), "12");
+  EXPECT_EQ(list->NumberSearch->Text(), "12");
+  key(Qt::Key_Backspace);
+  EXPECT_EQ(current(), "1");
+  EXPECT_EQ(list->NumberSearch->Text(), "1");
+  // Esc ends the search where it stands.
+  key(Qt::Key_Escape);
+  EXPECT_EQ(list->NumberSearch->Text(), "");
+  EXPECT_EQ(current(), "1");
+  EXPECT_EQ(list->NumberSearch->HighlightedPart(numberCell()), "");
+}
+
+TEST_F(NumberSearchTest, FilesBeyondTheFirstPortionAreFoundIgnoringCase) {
+  EXPECT_LE(list->DataSet->RowCount(), 50);
+  type(QStringLiteral("75б"));
+  EXPECT_EQ(current(), QStringLiteral("75Б"));
+  EXPECT_EQ(list->NumberSearch->HighlightedPart(numberCell()), QStringLiteral("75Б"));
+  EXPECT_GT(list->DataSet->RowCount(), 75);
+  // A new search starts from the top again.
+  key(Qt::Key_Escape);
+  type("2");
+  EXPECT_EQ(current(), "2");
+  // An arrow move ends the search and moves on.
+  key(Qt::Key_Down);
+  EXPECT_EQ(list->NumberSearch->Text(), "");
+  EXPECT_EQ(current(), "3");
+}
+
+TEST_F(NumberSearchTest, EnterOpensTheFoundFile) {
+  type("110");
+  EXPECT_EQ(current(), "110");
+  key(Qt::Key_Return);
+  EXPECT_EQ(list->NumberSearch->Text(), "");
+  EXPECT_EQ(switches.codes, (std::vector<int>{46}));
+  EXPECT_EQ(switches.lParams, (std::vector<int>{0}));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dm_->Delo.FieldByName("DNOM").AsInteger(), 110);
 }
 
 }  // namespace

@@ -204,9 +204,11 @@ TEST_F(ReportFrameTest, WithoutAnOpenFileTheTemplateSaysSo) {
 
 TEST_F(ReportFrameTest, EveryReportOfBothListsRunsItsTemplate) {
   const QDir built(test::BuiltProgramFolder() + "Templates");
-  for (const QString& name : built.entryList({"*.php"}, QDir::Files))
-    if (!QFile::exists(folder_->path("Templates/" + name)))
+  for (const QString& name : built.entryList({"*.php"}, QDir::Files)) {
+    if (!QFile::exists(folder_->path("Templates/" + name))) {
       ASSERT_TRUE(QFile::copy(built.filePath(name), folder_->path("Templates/" + name))) << name.toStdString();
+    }
+  }
   AddFile(1, 1, QStringLiteral("дело о мельнице"));
   AddCard(2, 3, QStringLiteral("'карточка о школе'"));
   for (const int type : {1, 2}) {

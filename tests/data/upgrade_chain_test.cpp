@@ -93,6 +93,8 @@ TEST_P(EveryVersion, BlankFileOpensAsVersion10WithABackupPerStep) {
   ExpectBackupsFrom(version);
   EXPECT_EQ(Files().size(), 1 + 10 - version);
   EXPECT_EQ(ReadRows(Path(), QStringLiteral("select count(*) as N from KATALOG"))[0]["N"].toInt(), 0);
+  // The copy was written without forced writes; the user's file has them again.
+  EXPECT_EQ(ReadRows(Path(), QStringLiteral("select MON$FORCED_WRITES as W from MON$DATABASE"))[0]["W"].toInt(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, EveryVersion, ::testing::Range(3, 10));
@@ -136,8 +138,8 @@ TEST_F(ChainTest, Version3FileBecomesVersion10WithKindsReferencesAndNewThumbnail
   ASSERT_TRUE(dm_->OpenLocalBase(Path())) << Shown().join(QLatin1Char('|')).toStdString();
   ASSERT_EQ(Shown().size(), 2) << Shown().join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(Shown()[0], kAnnouncement);
-  EXPECT_TRUE(Shown()[1].contains(QStringLiteral(": 2,"))) << Shown()[1].toStdString();
-  EXPECT_TRUE(Shown()[1].contains(QStringLiteral(": 2.\n"))) << Shown()[1].toStdString();
+  EXPECT_TRUE(Shown()[1].contains(QStringLiteral("каталожной карточкой: 2.\n"))) << Shown()[1].toStdString();
+  EXPECT_TRUE(Shown()[1].contains(QStringLiteral("без записи: 2.\n"))) << Shown()[1].toStdString();
   EXPECT_TRUE(Shown()[1].contains(Path(QStringLiteral("~3~a.fdb")))) << Shown()[1].toStdString();
   dm_->CloseBase();
   EXPECT_EQ(VersionOf(Path()), 10);
@@ -220,6 +222,40 @@ TEST_F(ChainTest, Version3FileBecomesVersion10WithKindsReferencesAndNewThumbnail
   ASSERT_EQ(cardPages.size(), 1);
   EXPECT_EQ(cardPages[0]["NOM"].toInt(), 1);
   EXPECT_EQ(ReadRows(Path(), QStringLiteral("select count(*) as N from IMAGES"))[0]["N"].toInt(), 6);
+}
+
+// Every text at the full width its version allows passes every later step (casts included),
+// and a document's letter and comment together fit the sheets of version 9.
+TEST_F(ChainTest, WidestTextsOfVersion3And4PassEveryLaterStep) {
+  const auto text = [](int n) { return QString(n, QChar(0x0451)); };  // ё: two bytes in UTF8
+  {
+    OldFile f(Path(), 3);
+    f.Write(QStringLiteral("KATALOG"),
+            {{"ID", 1}, {"ID_PARENT", -2}, {"LITER", text(40)}, {"CODE", text(200)}, {"DATE1", text(50)},
+             {"DATE2", text(50)}, {"NAME", text(8000)}, {"PRIM", text(200)}, {"COMMENT", text(60)},
+             {"LANGUAGE", text(500)}, {"PODLINNOST", text(500)}, {"IZO", text(500)}, {"KODFOTO", text(500)},
+             {"MESTO", text(500)}, {"SOHRANNOST", text(500)}});
+    f.Write(QStringLiteral("KATALOG"),
+            {{"ID", 2}, {"ID_PARENT", 1}, {"LITER", text(40)}, {"COMMENT", text(60)}, {"NAME", text(8000)}});
+    f.Write(QStringLiteral("KATALOG"), {{"ID", 3}, {"ID_PARENT", -3}, {"CODE", text(200)}});
+  }
+  {
+    OldFile f(Path(QStringLiteral("b.fdb")), 4);
+    f.Write(QStringLiteral("KATALOG"), {{"GUID", Guid(1)}, {"KTYPE", 2}, {"NAME", text(8000)}});
+    f.Write(QStringLiteral("IMAGES"), {{"GUID", Guid(2)}, {"GUID_REC", Guid(1)}, {"ANNO", text(8000)}});
+  }
+  ASSERT_TRUE(dm_->OpenLocalBase(Path())) << Shown().join(QLatin1Char('|')).toStdString();
+  ASSERT_TRUE(dm_->OpenLocalBase(Path(QStringLiteral("b.fdb")))) << Shown().join(QLatin1Char('|')).toStdString();
+  dm_->CloseBase();
+  const auto doc = ReadRows(Path(), QStringLiteral("select LISTS, NAME from KATALOG where KTYPE = 4"));
+  ASSERT_EQ(doc.size(), 1);
+  EXPECT_EQ(doc[0]["LISTS"].toString(), text(100));
+  EXPECT_EQ(doc[0]["NAME"].toString(), text(8000));
+  EXPECT_EQ(ReadRows(Path(), QStringLiteral("select KCODE from KATALOG where KTYPE = 0"))[0]["KCODE"].toString(),
+            text(200));
+  EXPECT_EQ(ReadRows(Path(), QStringLiteral("select count(*) as N from KSPRAV"))[0]["N"].toInt(), 6);
+  EXPECT_EQ(ReadRows(Path(QStringLiteral("b.fdb")), QStringLiteral("select ANNO from IMAGES"))[0]["ANNO"].toString(),
+            text(8000));
 }
 
 TEST(UpgradeThumbnail, LongerSideBecomes100AndNoSideBelowOnePixel) {

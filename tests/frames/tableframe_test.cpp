@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <functional>
 
@@ -130,6 +131,56 @@ TEST_F(TableFrameTest, GridFetchesInPortionsAndPagesByTheVisibleRows) {
   EXPECT_EQ(list->Table->currentIndex().row(), 119);
   Click("FirstBtn");
   EXPECT_EQ(StatusParam(list->SLabel, "recn"), QStringLiteral("1"));
+}
+
+// A list longer than the rows fetched so far can be walked to its end: the scroll bar covers
+// every record, and dragging it, paging and Ctrl+End fetch what they reach.
+TEST_F(TableFrameTest, EveryRecordCanBeReachedPastTheRowsFetched) {
+  Exec(QStringLiteral("insert into KATALOG (GUID, KTYPE, FNOM, DNOM, PRIM) "
+                      "with recursive n as (select 1 i from rdb$database union all select i + 1 from n where i < 1000) "
+                      "select gen_uuid(), 0, 1, i, 'к' || i from n"));
+  dm_->Docs.Reopen();
+  ShowList();
+  TGridView* grid = list->Table;
+  QScrollBar* bar = grid->verticalScrollBar();
+  ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->model()->rowCount() > 1; }, 5000));
+  QCoreApplication::processEvents();  // the grid's delayed layout
+  ASSERT_LT(grid->model()->rowCount(), 1000);
+  const int page = grid->VisibleRowCount();
+  EXPECT_NEAR(bar->maximum(), 1000 - page, 1);  // the records, not the rows fetched
+
+  // Dragging the thumb: the rows it reaches are fetched and shown, and the thumb stays put.
+  for (int value : {500, bar->maximum()}) {
+    SCOPED_TRACE(value);
+    const int maximum = bar->maximum();
+    bar->setValue(value);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), value);
+    EXPECT_EQ(bar->maximum(), maximum);
+    EXPECT_GE(grid->model()->rowCount(), value + page);
+    EXPECT_FALSE(grid->model()->index(value + page - 1, 1).data().toString().isEmpty());
+    if (value < maximum) EXPECT_EQ(grid->rowAt(0), value);
+  }
+  EXPECT_EQ(grid->rowAt(grid->viewport()->height() - 1), 999);  // at the bottom: the last record
+  EXPECT_EQ(grid->model()->rowCount(), 1000);
+
+  // Paging down from the top walks on past the first portions.
+  dm_->Docs.Reopen();
+  ASSERT_LT(grid->model()->rowCount(), 1000);
+  grid->setFocus();
+  const int pages = 3 * TGridView::kPortion / page + 1;
+  for (int i = 0; i < pages; ++i) QTest::keyClick(grid, Qt::Key_PageDown);
+  EXPECT_GT(dm_->Docs.RecNo(), 3 * TGridView::kPortion);
+  EXPECT_EQ(grid->currentIndex().row() + 1, dm_->Docs.RecNo());
+
+  // Ctrl+End goes to the last record, as "В конец списка" does.
+  dm_->Docs.Reopen();
+  ASSERT_LT(grid->model()->rowCount(), 1000);
+  QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(dm_->Docs.RecNo(), 1000);
+  EXPECT_EQ(grid->currentIndex().row(), 999);
+  list->UpdateButtons();
+  EXPECT_EQ(StatusParam(list->SLabel, "recn"), QStringLiteral("1000"));
 }
 
 TEST_F(TableFrameTest, SelectedRowIsDrawnInTheListColour) {

@@ -25,6 +25,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "common/externalapps.h"
 #include "common/tempfolder.h"
 #include "common/vars.h"
 #include "controls/appwait.h"

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 
+#include "common/externalapps.h"
 #include "reports/reportformu.h"
 #include "reports/reportjob.h"
 

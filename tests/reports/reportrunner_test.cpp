@@ -1,5 +1,6 @@
 // Running report templates through the PHP interpreter, and the report parameters.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QApplication>
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -154,6 +156,42 @@ TEST_F(ReportRunnerTest, MissingInterpreterIsReportedAndGivesNoFile) {
   EXPECT_TRUE(html.isEmpty());
   ASSERT_EQ(test::TestDialogs().shown.size(), 1u);
   EXPECT_TRUE(test::TestDialogs().shown[0].text.startsWith("Не удалось запустить интерпретатор PHP"));
+}
+
+TEST_F(ReportRunnerTest, OutputFileThatCannotBeMadeIsNamedNotTakenForTheInterpreter) {
+  const QString tpl = writeTemplate("args.php", kArgsTemplate);
+  const QString temp = TempFolder();
+  // An immutable folder refuses new files even to root.
+  if (QProcess::execute("chattr", {"+i", temp}) != 0) GTEST_SKIP() << "chattr +i is not available here";
+  QString html = "stale";
+  const bool ok = RunPhpReport(tpl, "db", "u", html, false, "", "p");
+  QProcess::execute("chattr", {"-i", temp});
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(html.isEmpty());
+  ASSERT_EQ(test::TestDialogs().shown.size(), 1u);
+  const QString text = test::TestDialogs().shown[0].text;
+  EXPECT_TRUE(text.startsWith("Не удалось создать файл отчёта " + temp)) << text.toStdString();
+  EXPECT_FALSE(text.contains("PHP"));
+}
+
+TEST_F(ReportRunnerTest, InterpreterGetsTheEndingSignalsTheProgramBlocks) {
+  // The program blocks them from the top of main; a template must still end on logout.
+  const QString tpl = writeTemplate("mask.php", R"(<?php
+foreach (file('/proc/self/status') as $line)
+  if (strncmp($line, 'SigBlk:', 7) === 0) echo trim(substr($line, 7));
+)");
+  sigset_t set, old;
+  sigemptyset(&set);
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, s);
+  pthread_sigmask(SIG_BLOCK, &set, &old);
+  QString html;
+  const bool ok = RunPhpReport(tpl, "db", "u", html, false, "", "p");
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  ASSERT_TRUE(ok);
+  bool parsed = false;
+  const qulonglong blocked = QString::fromLatin1(read(html)).toULongLong(&parsed, 16);
+  ASSERT_TRUE(parsed) << read(html).toStdString();
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) EXPECT_EQ(blocked & (1ull << (s - 1)), 0u) << s;
 }
 
 TEST_F(ReportRunnerTest, WindowsKeepWorkingUnderTheWaitWindowWhileItRuns) {

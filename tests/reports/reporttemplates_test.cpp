@@ -31,6 +31,7 @@ std::vector<FileSpec> FixtureFiles() {
   files.push_back({22, -4, 24, ""});
   files.push_back({23, -4, 26, ""});
   files.push_back({24, -4, 26, "б"});
+  files.push_back({25, -3, 2, "а"});  // a letter number of the second section below one of the first
   return files;
 }
 
@@ -143,8 +144,8 @@ TEST_F(ReportTemplatesTest, EveryTemplateListsItsRowsInOrderWithItsClosingLines)
   const QString allFiles = QStringLiteral("select FULLNOMER from KATALOG where KTYPE < 0 order by DNOM, DLITER");
   const QString allCards = QStringLiteral("select CODE from KATALOG where KTYPE = 0 order by ") + kCardOrder;
   const QString wholeInventory = QStringLiteral(
-      "В опись внесено 24 дела с № 1 по № 26, в том числе литерные номера: 5а, 26б; "
-      "пропущенные номера: 3–4, 9, 25. Всего листов: 581.");
+      "В опись внесено 25 дел с № 1 по № 26, в том числе литерные номера: 2а, 5а, 26б; "
+      "пропущенные номера: 3–4, 9, 25. Всего листов: 593.");
   const qint64 filePagesSize = 2048 + 1536 + 5000000 + 900 + 3000 + 1048576 + 22 * 10000;
   struct Case {
     const char* file;
@@ -164,9 +165,9 @@ TEST_F(ReportTemplatesTest, EveryTemplateListsItsRowsInOrderWithItsClosingLines)
       {"opis_del_uch.php", "Опись дел учреждений",
        {"№ п/п", "№ дела", "Индекс", "Заголовок дела", "Крайние даты", "Количество листов", "Примечание"},
        "select FULLNOMER from KATALOG where KTYPE < 0 and KTYPE <> -4 order by -KTYPE, DNOM, DLITER", {},
-       {"В раздел внесено 18 дел.", "В раздел внесено 3 дела.",
-        "В опись внесено 21 дело с № 1 по № 23, в том числе литерные номера: 5а; пропущенные номера: 3–4, 9. "
-        "Всего листов: 475."}, 0, 0},
+       {"В раздел внесено 18 дел.", "В раздел внесено 4 дела.",
+        "В опись внесено 22 дела с № 1 по № 23, в том числе литерные номера: 2а, 5а; пропущенные номера: 3–4, 9. "
+        "Всего листов: 487."}, 0, 0},
       {"opis_del_im.php", "Опись дел с изображениями", inventory, allFiles, {}, {wholeInventory}, 28, 20},
       {"opis_im.php", "Список изображений", QStringList{"№ п/п", "№ дела", "Документ"} + pageList,
        "select f.FULLNOMER from KATALOG f join IMAGES i on i.GUID_REC = f.GUID or i.GUID_REC in "
@@ -221,8 +222,9 @@ TEST_F(ReportTemplatesTest, InventoriesShowTextsDatesReferencesAndSections) {
   ASSERT_GE(rows.size(), 5);
   EXPECT_EQ(rows[0], QStringList({"1", "1", kName1, "1941 – 1945", "11", ""}));
   EXPECT_EQ(rows[1], QStringList({"2", "2", "Дело 2", "1950", "12", ""}));  // only an end date
-  EXPECT_EQ(rows[2], QStringList({"3", "5", "Дело 5", "1939", "15", "примечание & ещё"}));
-  EXPECT_EQ(rows[3][1], "5а");
+  EXPECT_EQ(rows[2][1], "2а");
+  EXPECT_EQ(rows[3], QStringList({"4", "5", "Дело 5", "1939", "15", "примечание & ещё"}));
+  EXPECT_EQ(rows[4][1], "5а");
 
   const ReportPage lp = run("opis_del_lp.php", false, "Опись дел л/п");
   ASSERT_EQ(lp.Rows().size(), 3);
@@ -239,16 +241,16 @@ TEST_F(ReportTemplatesTest, InventoriesShowTextsDatesReferencesAndSections) {
 
   const ReportPage uch = run("opis_del_uch.php", false, "Опись дел учреждений");
   EXPECT_EQ(uch.Sections(), QStringList({"Управленческая документация", "Документы по личному составу"}));
-  ASSERT_EQ(uch.Rows().size(), 21);
+  ASSERT_EQ(uch.Rows().size(), 22);
   EXPECT_EQ(uch.Rows()[0], QStringList({"1", "1", "01-05",
                                         kName1 + "Подлинность / способ воспроизведения: Копия <заверенная>",
                                         "1941 – 1945", "11", ""}));
-  EXPECT_EQ(uch.Rows()[18].mid(0, 2), QStringList({"19", "21"}));  // numbering goes on in the next section
+  EXPECT_EQ(uch.Rows()[18].mid(0, 2), QStringList({"19", "2а"}));  // numbering goes on in the next section
   EXPECT_FALSE(uch.Text().contains("Дело 24"));
 
   const ReportPage preview = run("opis_del_uch.php", true, "Опись дел учреждений");
   EXPECT_EQ(preview.Sections(), QStringList({"Управленческая документация", "Документы по личному составу"}));
-  EXPECT_EQ(preview.Totals(), QStringList({"Показаны первые 20 из 21"}));
+  EXPECT_EQ(preview.Totals(), QStringList({"Показаны первые 20 из 22"}));
 }
 
 TEST_F(ReportTemplatesTest, PicturesFollowTheirRecordInPageOrder) {
@@ -298,7 +300,36 @@ TEST_F(ReportTemplatesTest, WithoutAPictureFolderThePageSaysSoAndShowsNone) {
   ASSERT_TRUE(page.Parsed()) << page.Error().toStdString();
   EXPECT_TRUE(page.PictureRows().isEmpty());
   EXPECT_TRUE(page.Text().contains("Изображения не показаны")) << page.Text().toStdString();
-  EXPECT_EQ(page.Rows().size(), 24);
+  EXPECT_EQ(page.Rows().size(), 25);
+}
+
+TEST_F(ReportTemplatesTest, AnEmptyJobFileGivesEmptyTables) {
+  QTemporaryDir dir;
+  ReportJob empty(dir.filePath(QStringLiteral("empty.fdb")));
+  const struct {
+    const char* file;
+    QString closing;
+  } cases[] = {{"opis_del_lp.php", "В опись внесено 0 дел. Всего листов: 0."},
+               {"opis_del_uch.php", "В опись внесено 0 дел. Всего листов: 0."},
+               {"opis_del.php", "В опись внесено 0 дел. Всего листов: 0."},
+               {"opis_del_im.php", "В опись внесено 0 дел. Всего листов: 0."},
+               {"opis_im.php", "Всего изображений: 0, объём: 0Б"},
+               {"katalog.php", "Всего карточек: 0"},
+               {"katalog_im.php", "Всего карточек: 0"},
+               {"kat_im.php", "Всего изображений: 0, объём: 0Б"},
+               {"katalog2.php", "Карточек с неполным шифром: 0 из 0"}};
+  for (const auto& c : cases) {
+    for (const bool preview : {false, true}) {
+      const TemplateRun r = RunTemplate(folder_, c.file, empty.Path(), preview, pictures_->path());
+      EXPECT_EQ(r.exitCode, 0) << c.file;
+      EXPECT_EQ(r.err, QByteArray()) << c.file;
+      const ReportPage page(r.out);
+      EXPECT_TRUE(page.Parsed()) << c.file << ": " << page.Error().toStdString();
+      EXPECT_TRUE(page.Rows().isEmpty()) << c.file;
+      EXPECT_TRUE(page.Text().contains("Нет данных.")) << c.file;
+      EXPECT_EQ(page.Totals(), preview ? QStringList() : QStringList{c.closing}) << c.file;
+    }
+  }
 }
 
 TEST_F(ReportTemplatesTest, FailuresToOpenTheFile) {
@@ -322,7 +353,7 @@ TEST_F(ReportTemplatesTest, FailuresToOpenTheFile) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.err, QByteArray());
   const ReportPage page(r.out);
-  EXPECT_EQ(page.Rows().size(), 24);
+  EXPECT_EQ(page.Rows().size(), 25);
   EXPECT_TRUE(page.Subtitle().contains("my; job base;x.fdb"));
 
   // A missing file: the reason on standard error, nothing on standard output.

@@ -10,7 +10,10 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <sys/stat.h>
+
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -441,6 +444,18 @@ TEST_F(SpellTest, DialogOverCorrectTextOnlyReportsTheEnd) {
   QLineEdit line("Всё написано верно");
   checker->checkSpelling(&line);
   EXPECT_EQ(test::TestDialogs().texts(), QStringList{"Проверка орфографии завершена."});
+}
+
+TEST_F(SpellTest, UserDicStaysOpenToTheOtherUsersOfTheInstallation) {
+  // Every user of a shared installation adds to the one file, whatever the first one's umask.
+  const mode_t old = ::umask(022);
+  const QString path = folder.path("Dictionary/User.dic");
+  const bool added = TSpellUserDictionary::Append(path, "Келпо");
+  ::umask(old);
+  ASSERT_TRUE(added);
+  const QFile::Permissions p = QFileInfo(path).permissions();
+  EXPECT_TRUE(p.testFlag(QFile::ReadGroup));
+  EXPECT_TRUE(p.testFlag(QFile::WriteGroup));
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 
 namespace kelpo::test {
 
-int ScriptedDialogs::show(const QString& text, MsgType type, int buttons, const QString&) {
-  shown.push_back({text, type, buttons});
+int ScriptedDialogs::show(const QString& text, MsgType type, int buttons, const QString& title) {
+  shown.push_back({text, type, buttons, title});
   if (!answers_.empty()) {
     int a = answers_.front();
     answers_.pop_front();

@@ -15,6 +15,7 @@ struct ShownDialog {
   QString text;
   MsgType type;
   int buttons;
+  QString title;  // empty: the type's own title
 };
 
 class ScriptedDialogs : public DialogService {

@@ -1,10 +1,13 @@
 // main() of every test executable: offscreen platform, Russian default locale, the
-// program's application object and the scripted dialog service.
+// program's application object and the scripted dialog service; or, with KELPO_CHILD_ROLE set,
+// a child program playing that role (support/childrole.h).
 #include <gtest/gtest.h>
 
 #include <QLocale>
 
+#include "platform/system/endsignals.h"
 #include "platform/ui/kelpoapplication.h"
+#include "support/childrole.h"
 #include "support/scripteddialogs.h"
 #include "support/scriptedfiledialogs.h"
 
@@ -18,13 +21,21 @@ class ClearDialogs : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const QByteArray childRole = qgetenv("KELPO_CHILD_ROLE");
+  if (!childRole.isEmpty()) kelpo::BlockEndSignals();  // as the program's main, before any thread
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (!qEnvironmentVariableIsSet("FIREBIRD")) qputenv("FIREBIRD", KELPO_PROGRAM_DIR "/firebird");
   if (!qEnvironmentVariableIsSet("FIREBIRD_LOCK")) qputenv("FIREBIRD_LOCK", KELPO_PROGRAM_DIR "/firebird/lock");
+  // As start-up does: Debian's default GStreamer backend crashes without its plugin packages.
+  if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   kelpo::KelpoApplication app(argc, argv);
   kelpo::SetDialogService(&kelpo::test::TestDialogs());
   kelpo::SetFileDialogService(&kelpo::test::TestFileDialogs());
+  if (!childRole.isEmpty()) {
+    const kelpo::test::ChildRole role = kelpo::test::FindChildRole(childRole);
+    return role ? role() : 125;
+  }
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new ClearDialogs);
   return RUN_ALL_TESTS();

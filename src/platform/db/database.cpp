@@ -1,6 +1,7 @@
 #include "platform/db/database.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTimer>
 #include <algorithm>
 #include <ibase.h>
@@ -38,6 +39,13 @@ IAttachment* Database::Attachment() const {
   return attachment_;
 }
 
+bool Database::IsServerName(const QString& name) {
+  // "host:path", "host/port:path", "[::1]/port:path"; a host has no "/" and an absolute path
+  // begins with one.
+  static const QRegularExpression server(QStringLiteral("^(\\[[0-9A-Fa-f:.]+\\]|[A-Za-z0-9._-]+)(/[A-Za-z0-9_-]+)?:"));
+  return server.match(name).hasMatch();
+}
+
 void Database::Open() {
   if (attachment_) return;
   Attach(false, QString(), 0);
@@ -51,6 +59,7 @@ void Database::CreateDatabase(const QString& defaultCharSet, int pageSize) {
 void Database::Attach(bool create, const QString& defaultCharSet, int pageSize) {
   if (path_.isEmpty()) throw DbError(QStringLiteral("Не указан файл базы данных"));
   auto codec = std::make_unique<TextCodec>(charSet_);
+  IAttachment* attached = nullptr;
   fb::Call([&] {
     auto* st = fb::Status();
     IXpbBuilder* dpb = fb::Util()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
@@ -61,14 +70,17 @@ void Database::Attach(bool create, const QString& defaultCharSet, int pageSize) 
       if (!role_.isEmpty()) dpb->insertString(st, isc_dpb_sql_role_name, role_.toUtf8().constData());
       dpb->insertString(st, isc_dpb_lc_ctype, charSet_.toLatin1().constData());
       dpb->insertInt(st, isc_dpb_sql_dialect, dialect_);
-      dpb->insertString(st, isc_dpb_config, "Providers=Engine12");
-      const QByteArray file = QDir::toNativeSeparators(path_).toUtf8();
+      // A plain path stays with the engine inside the process; a server's name goes through
+      // the remote provider.
+      if (!IsServerName(path_)) dpb->insertString(st, isc_dpb_config, "Providers=Engine12");
+      if (forcedWrites_ >= 0) dpb->insertInt(st, isc_dpb_force_write, forcedWrites_);
+      const QByteArray file = IsServerName(path_) ? path_.toUtf8() : QDir::toNativeSeparators(path_).toUtf8();
       if (create) {
         dpb->insertInt(st, isc_dpb_page_size, pageSize);
         dpb->insertString(st, isc_dpb_set_db_charset, defaultCharSet.toLatin1().constData());
-        attachment_ = fb::Provider()->createDatabase(st, file.constData(), dpb->getBufferLength(st), dpb->getBuffer(st));
+        attached = fb::Provider()->createDatabase(st, file.constData(), dpb->getBufferLength(st), dpb->getBuffer(st));
       } else {
-        attachment_ = fb::Provider()->attachDatabase(st, file.constData(), dpb->getBufferLength(st), dpb->getBuffer(st));
+        attached = fb::Provider()->attachDatabase(st, file.constData(), dpb->getBufferLength(st), dpb->getBuffer(st));
       }
     } catch (...) {
       dpb->dispose();
@@ -76,6 +88,10 @@ void Database::Attach(bool create, const QString& defaultCharSet, int pageSize) 
     }
     dpb->dispose();
   });
+  {
+    std::lock_guard<std::mutex> lock(cancelMutex_);
+    attachment_ = attached;
+  }
   codec_ = std::move(codec);
   ++generation_;
 }
@@ -92,7 +108,16 @@ void Database::DropAttachment() noexcept {
     for (DatabaseClient* c : std::vector<DatabaseClient*>(clients_))
       if ((dynamic_cast<Transaction*>(c) != nullptr) == (order == 1)) c->ReleaseHandles();
   for (Dataset* d : std::vector<Dataset*>(datasets_)) d->ReleaseHandles();
+  std::lock_guard<std::mutex> lock(cancelMutex_);
   fb::Finish(attachment_, [](IAttachment* a, CheckStatusWrapper* st) { a->detach(st); });
+}
+
+void Database::CancelOperation() noexcept {
+  std::lock_guard<std::mutex> lock(cancelMutex_);
+  if (!attachment_) return;
+  CheckStatusWrapper st(fb::Master()->getStatus());
+  attachment_->cancelOperation(&st, fb_cancel_raise);  // "nothing to cancel" is no error here
+  st.dispose();
 }
 
 void Database::Execute(const QString& sql) {

@@ -1,6 +1,9 @@
 #pragma once
-// A connection to one database file (an attachment of the embedded engine), in place of the
-// form designer's database component. User-interface thread only.
+// A connection to one database file (an attachment of the embedded engine, or of a server
+// through the remote provider), in place of the form designer's database component.
+// One thread at a time: a Database with its transactions, queries and datasets is used by one
+// thread (the user-interface thread; a background query's connection by its worker). The
+// lost-connection restore needs that thread's event loop.
 //
 // Transactions, queries and datasets made on a Database register themselves with it; closing
 // the connection closes its datasets and ends its transactions (rolled back: every change of
@@ -9,6 +12,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/db/dberror.h"
@@ -47,8 +51,11 @@ class Database {
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
-  // A plain file path: the engine runs inside the process.
+  // A plain file path: the engine runs inside the process. A server's name
+  // ("host/port:path", "[::1]/port:path", "host:path") goes through the client's remote
+  // provider to that server.
   void SetDatabaseName(const QString& path) { path_ = path; }
+  static bool IsServerName(const QString& name);
   QString DatabaseName() const { return path_; }
   void SetUserName(const QString& user) { user_ = user; }
   QString UserName() const { return user_; }
@@ -61,6 +68,10 @@ class Database {
   QString CharSet() const { return charSet_; }
   void SetSqlDialect(int dialect) { dialect_ = dialect; }
   int SqlDialect() const { return dialect_; }
+  // Changes the file's forced writes (each page written through to the disk) at the next
+  // Open: 0 off, 1 on, -1 (the default) leaves the file's setting. The change stays with the
+  // file; it needs the rights of the file's owner.
+  void SetForcedWrites(int mode) { forcedWrites_ = mode; }
 
   // Attaches; throws DbError with the engine's reason (no database, older on-disk format,
   // file locked by another engine). Open on an open connection does nothing.
@@ -68,6 +79,9 @@ class Database {
   // Closes every dataset, rolls back every active transaction and detaches. Never throws.
   void Close() noexcept;
   bool Connected() const { return attachment_ != nullptr; }
+  // Breaks off the statement running on this connection (it fails with an error in its own
+  // thread). The one call that another thread may make; does nothing when not connected.
+  void CancelOperation() noexcept;
 
   // Creates the file DatabaseName (it must not exist) with the given default character set
   // and stays attached to it.
@@ -124,7 +138,9 @@ class Database {
 
   QString path_, user_ = QStringLiteral("SYSDBA"), password_, role_, charSet_ = QStringLiteral("UTF8");
   int dialect_ = 3;
+  int forcedWrites_ = -1;
   Firebird::IAttachment* attachment_ = nullptr;
+  std::mutex cancelMutex_;  // attaching and detaching against CancelOperation from another thread
   quint64 generation_ = 0;
   std::unique_ptr<TextCodec> codec_;
   Transaction* defaultTransaction_ = nullptr;

@@ -21,9 +21,26 @@ IUtil* Util() {
   return util;
 }
 
+namespace {
+
+// The status object of one thread, disposed when the thread ends.
+class ThreadStatus {
+ public:
+  ThreadStatus() : wrapper_(Master()->getStatus()) {}
+  ~ThreadStatus() { wrapper_.dispose(); }
+  ThreadStatus(const ThreadStatus&) = delete;
+  ThreadStatus& operator=(const ThreadStatus&) = delete;
+  ThrowStatusWrapper* get() { return &wrapper_; }
+
+ private:
+  ThrowStatusWrapper wrapper_;
+};
+
+}  // namespace
+
 ThrowStatusWrapper* Status() {
-  static ThrowStatusWrapper wrapper(Master()->getStatus());
-  return &wrapper;
+  thread_local ThreadStatus status;
+  return status.get();
 }
 
 DbError ToDbError(const FbException& e) {

@@ -1,6 +1,6 @@
 #pragma once
 // Entry points of the Firebird client library and the conversion of its errors.
-// User-interface thread only: the status object is shared by every call of the layer.
+// Any thread: each thread has a status object of its own.
 #include <firebird/Interface.h>
 
 #include <QString>
@@ -13,7 +13,8 @@ namespace kelpo::db::fb {
 Firebird::IMaster* Master();
 Firebird::IProvider* Provider();
 Firebird::IUtil* Util();
-// The status wrapper for normal calls: a failed call throws Firebird::FbException.
+// The calling thread's status wrapper for normal calls: a failed call throws
+// Firebird::FbException.
 Firebird::ThrowStatusWrapper* Status();
 
 // The engine's error as the layer's own error type.

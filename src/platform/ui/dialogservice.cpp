@@ -1,7 +1,9 @@
 #include "platform/ui/dialogservice.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QPushButton>
 #include <map>
 
@@ -44,12 +46,26 @@ class MessageBoxService final : public DialogService {
       if (buttons & flag) flags[box.addButton(toStandard(flag))] = flag;
     }
     if (flags.empty()) flags[box.addButton(QMessageBox::Ok)] = mbOK;
+    keepTitleWhole(box);
     box.exec();
     auto it = flags.find(box.clickedButton());
     return it == flags.end() ? escapeAnswer(buttons) : it->second;
   }
 
  private:
+  // A box sizes itself to its text and buttons; a short question would leave the window
+  // manager too little title bar for the title. The bar also holds the window's icon and
+  // buttons, which need about kTitleBarExtras more.
+  static void keepTitleWhole(QMessageBox& box) {
+    constexpr int kTitleBarExtras = 120;
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + kTitleBarExtras;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+      grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                    grid->columnCount());
+  }
+
   static QString defaultTitle(MsgType type) {
     switch (type) {
       case MsgType::Error: return QStringLiteral("Ошибка");

@@ -1,0 +1,58 @@
+#include "catalogue/fieldeditors.h"
+
+#include "controls/adbcheckbox.h"
+#include "controls/adbdateedit.h"
+#include "controls/adbedit.h"
+#include "controls/adbmemo.h"
+
+namespace kelpo {
+
+QWidget* MakeFieldEditor(QWidget* parent, const FieldEditorLine& line) {
+  QWidget* editor = nullptr;
+  switch (line.Kind) {
+    case FieldEditorKind::Text:
+    case FieldEditorKind::Centred: {
+      auto* edit = new TaDBEdit(parent);
+      if (line.Kind == FieldEditorKind::Centred) edit->setAlignment(Qt::AlignCenter);
+      editor = edit;
+      break;
+    }
+    case FieldEditorKind::Memo: {
+      auto* memo = new TaDBMemo(parent);
+      memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+      editor = memo;
+      break;
+    }
+    case FieldEditorKind::Date: {
+      auto* date = new TaDBDateEdit(parent);
+      date->setAlignment(Qt::AlignCenter);
+      editor = date;
+      break;
+    }
+    case FieldEditorKind::CheckBox: {
+      auto* box = new TaDBCheckBox(parent);
+      box->SetCaption(QString::fromUtf8(line.Caption));
+      editor = box;
+      break;
+    }
+  }
+  editor->setObjectName(QLatin1String(line.Field));
+  if (auto* caption = dynamic_cast<TCaptionLabel*>(editor)) {
+    caption->EditLabel()->SetCaption(QString::fromUtf8(line.Caption));
+    if (line.LabelLeft) caption->SetLabelPosition(lpLeft);
+  }
+  if (auto* binding = dynamic_cast<TDataBinding*>(editor)) binding->SetDataField(QLatin1String(line.Field));
+  if (line.Width > 0) editor->resize(line.Width, editor->sizeHint().height());
+  return editor;
+}
+
+void BindFieldEditor(QWidget* editor, db::DataSource* source) {
+  if (auto* binding = dynamic_cast<TDataBinding*>(editor)) binding->SetDataSource(source);
+}
+
+db::DataSource* FieldEditorSource(QWidget* editor) {
+  auto* binding = dynamic_cast<TDataBinding*>(editor);
+  return binding ? binding->DataSource() : nullptr;
+}
+
+}  // namespace kelpo

@@ -1,0 +1,30 @@
+#pragma once
+// Data-aware editors of the record panels made from a line of a field table: the editor named
+// after its field, with its caption, bound to its field (not yet to a data source).
+#include <QString>
+
+class QWidget;
+
+namespace kelpo {
+
+namespace db {
+class DataSource;
+}  // namespace db
+
+enum class FieldEditorKind { Text, Centred, Memo, Date, CheckBox };
+
+struct FieldEditorLine {
+  const char* Field;
+  const char* Caption;
+  FieldEditorKind Kind;
+  int Width;       // 0: set by the panel's layout
+  bool LabelLeft;  // the caption stands left of the editor, else above it
+};
+
+QWidget* MakeFieldEditor(QWidget* parent, const FieldEditorLine& line);
+// Binds a made editor to source (nullptr unbinds).
+void BindFieldEditor(QWidget* editor, db::DataSource* source);
+// The source an editor is bound to.
+db::DataSource* FieldEditorSource(QWidget* editor);
+
+}  // namespace kelpo

@@ -1,0 +1,114 @@
+#include "data/maindm.h"
+
+#include <QIODevice>
+
+#include "common/fileprocs.h"
+#include "common/vars.h"
+
+namespace kelpo {
+
+TMainDM::TMainDM()
+    : smReadTrans(ibaseSmall, db::Transaction::ReadOptions()),
+      smWriteTrans(ibaseSmall, db::Transaction::WriteOptions()),
+      smWQuery(ibaseSmall, &smWriteTrans) {
+  ibase.SetCharSet(QStringLiteral("UTF8"));
+  ibaseSmall.SetSqlDialect(3);
+  ibaseSmall.SetCharSet(QStringLiteral("UTF8"));
+  SetupTransactions(ibaseSmall, smReadTrans, smWriteTrans);
+  smWQuery.SetAutoCommit(true);
+}
+
+TMainDM::~TMainDM() { CloseSmallBase(); }
+
+void TMainDM::SaveUserParam(const QString& Name, const QString& Value) {
+  if (UseServerParams == 0) return;
+  // Query goes back to reading whatever happens: a read left in a write transaction would
+  // keep that transaction open.
+  struct BackToReading {
+    TMainDM& dm;
+    ~BackToReading() {
+      dm.Query.Close();
+      dm.Query.SetTransaction(&dm.ReadTrans);
+    }
+  } back{*this};
+  Query.Close();
+  Query.SetTransaction(&WriteTrans);
+  Query.SetSQL(QStringLiteral(
+      "update or insert into PARAMS (IDA, GUID_USER, NAME, PVALUE) "
+      "values (:IDA, CHAR_TO_UUID(:GUID_USER), :NAME, :VALUE) matching (IDA, GUID_USER, NAME)"));
+  Query.ParamByName(QStringLiteral("VALUE")).SetString(Value);
+  Query.ParamByName(QStringLiteral("IDA")).SetInteger(CurIDA);
+  Query.ParamByName(QStringLiteral("GUID_USER")).SetString(UserGuid);
+  Query.ParamByName(QStringLiteral("NAME")).SetString(Name.toUpper());
+  try {
+    Query.ExecQuery();
+    Query.Close();
+    WriteTrans.Commit();
+  } catch (...) {
+    Query.Close();
+    WriteTrans.Rollback();
+    throw;
+  }
+}
+
+QString TMainDM::GetDefaultFolderPath(int Kod) {
+  QString result;
+  Query.Close();
+  Query.SetSQL(QStringLiteral("select netpath, localpath from netfolders where KOD=:KOD and DEFSEL=1"));
+  Query.ParamByName(QStringLiteral("KOD")).SetInteger(Kod);
+  Query.ExecQuery();
+  if (!Query.Eof())
+    result = NetFolderPath(Query.FieldByName(QStringLiteral("NETPATH")).AsString(),
+                           Query.FieldByName(QStringLiteral("LOCALPATH")).AsString());
+  Query.Close();
+  return result;
+}
+
+QString TMainDM::GetDefaultFolderGuid(int Kod) {
+  QString result;
+  Query.Close();
+  Query.SetSQL(QStringLiteral(
+      "select TRIM(UUID_TO_CHAR(GUID)) as GUID from netfolders where KOD=:KOD and DEFSEL=1"));
+  Query.ParamByName(QStringLiteral("KOD")).SetInteger(Kod);
+  Query.ExecQuery();
+  if (!Query.Eof()) result = Query.FieldByName(QStringLiteral("GUID")).AsString();
+  Query.Close();
+  return result;
+}
+
+void TMainDM::SelectSmallBase(int Ida) {
+  TSmallBase base;
+  for (const TSmallBase& entry : SmallBases) {
+    if (entry.IDA == Ida) {
+      base = entry;
+      break;
+    }
+  }
+  if (ibaseSmall.DatabaseName() != base.DBName) {
+    CloseSmallBase();
+    ibaseSmall.SetDatabaseName(base.DBName);
+    ibaseSmall.SetUserName(base.User);
+    ibaseSmall.SetPassword(base.Password);
+    ibaseSmall.Open();
+  }
+  if (!ibaseSmall.Connected()) ibaseSmall.Open();
+}
+
+void TMainDM::CloseSmallBase() {
+  if (ibaseSmall.Connected()) ibaseSmall.Close();  // closes its datasets too
+}
+
+void TMainDM::SaveSmallImage(const QString& Guid, QIODevice& Stream) {
+  if (!ibaseSmall.Connected()) ibaseSmall.Open();
+  Stream.seek(0);
+  const QByteArray bytes = Stream.readAll();
+  Stream.seek(0);
+  smWQuery.Close();
+  smWQuery.SetSQL(QStringLiteral("update or insert into IMAGES (GUID,SMALL) VALUES(CHAR_TO_UUID(:G),:SMALL)"));
+  smWQuery.ParamByName(QStringLiteral("G")).SetString(Guid);
+  smWQuery.ParamByName(QStringLiteral("SMALL")).SetBytes(bytes);
+  smWQuery.ExecQuery();
+  smWQuery.Close();
+}
+
+}  // namespace kelpo

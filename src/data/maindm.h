@@ -1,0 +1,56 @@
+#pragma once
+// The full archive system's main data module on its server database: user parameters, the
+// default network folders, the archives' thumbnail databases and the report lists. This edition
+// never creates it (start-up fixes the mode at 7 and MainDM stays null); it works whenever the
+// full system's modes create it with a server connection (ibase named "host/port:path").
+//
+// User-interface thread only. Operations let engine errors pass to the caller.
+#include <QString>
+#include <vector>
+
+#include "data/basedm.h"
+
+class QIODevice;
+
+namespace kelpo {
+
+// One archive's thumbnail database and its login.
+struct TSmallBase {
+  int IDA = 0;
+  QString DBName;
+  QString User;
+  QString Password;
+};
+
+class TMainDM : public TBaseDM {
+ public:
+  TMainDM();
+  ~TMainDM() override;
+
+  // The thumbnail connection (UTF8, dialect 3) with its transactions and the writing query
+  // that commits after each statement.
+  db::Database ibaseSmall;
+  db::Transaction smReadTrans;
+  db::Transaction smWriteTrans;
+  db::Query smWQuery;
+  // One entry per archive, filled by the full system.
+  std::vector<TSmallBase> SmallBases;
+
+  // Stores the current user's parameter Name (upper case) of the current archive, adding the
+  // row when it is missing. Does nothing while UseServerParams is 0. A failed write is rolled
+  // back; Query reads in ReadTrans again in every case.
+  void SaveUserParam(const QString& Name, const QString& Value);
+  // The path (NetFolderPath of the row) and the key of the default network folder of kind Kod;
+  // empty when there is none.
+  QString GetDefaultFolderPath(int Kod);
+  QString GetDefaultFolderGuid(int Kod);
+  // Connects the thumbnail connection to the database of archive Ida (reconnecting only when
+  // that is another database). An archive without an entry fails to connect to an empty name.
+  void SelectSmallBase(int Ida);
+  void CloseSmallBase();
+  // Stores the whole of Stream as the thumbnail of page Guid (added or replaced) and leaves
+  // Stream at its start.
+  void SaveSmallImage(const QString& Guid, QIODevice& Stream);
+};
+
+}  // namespace kelpo

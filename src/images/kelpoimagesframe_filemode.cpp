@@ -1,0 +1,139 @@
+// The strip's file mode: choosing, creating, feeding and clearing the viewer of the selected
+// page. The viewers live in src/viewers/ and call back only through TViewerOwner.
+#include <QLabel>
+#include <QListView>
+#include <QToolButton>
+
+#include "common/filetypes.h"
+#include "controls/appwait.h"
+#include "controls/waitguard.h"
+#include "images/kelpoimagesframe.h"
+#include "images/thumbnailview.h"
+#include "viewers/aviviewframeu.h"
+#include "viewers/baseoleframeu.h"
+#include "viewers/htmviewframeu.h"
+#include "viewers/pdfviewframeu.h"
+#include "viewers/rtfviewframeu.h"
+#include "viewers/txtviewframeu.h"
+#include "viewers/viewerfactory.h"
+
+namespace kelpo {
+
+bool TKelpoImagesFrame::FileMode() const { return Button2 && Button2->isChecked(); }
+
+QString TKelpoImagesFrame::SelectedGuid() const {
+  const int s = Selected();
+  return s < 0 ? QString() : ImageByIndex(s).Guid;
+}
+
+void TKelpoImagesFrame::AskViewerToSave() {
+  if (CurrentFrame) CurrentFrame->AskSaveChanges();
+}
+
+void TKelpoImagesFrame::FreeFrame() {
+  delete CurrentFrame;
+  CurrentFrame = nullptr;
+  shownGuid_.clear();
+}
+
+void TKelpoImagesFrame::ClearViewer() {
+  shownGuid_.clear();
+  if (CurrentFrame) CurrentFrame->Clear();
+}
+
+void TKelpoImagesFrame::FollowSelection() {
+  if (!FileMode()) return;
+  const QString guid = SelectedGuid();
+  if (!guid.isEmpty() && guid != shownGuid_) ViewPicFromBase();
+}
+
+void TKelpoImagesFrame::CentreSelected() {
+  const int s = Selected();
+  if (s >= 0) ImageMView->scrollTo(ImageMView->model()->index(s, 0), QAbstractItemView::PositionAtCenter);
+}
+
+void TKelpoImagesFrame::ViewPicFromBase() {
+  if (ImagesAr.empty() || !FileMode()) return;
+  const int s = Selected();
+  if (s < 0) return;
+  // Typing into the page shown so far goes into that page, whatever is selected now.
+  AskViewerToSave();
+  const TSmallImage im = ImageByIndex(s);
+  WaitGuard wait(AppWaitSplash());
+  CreateFileFrame(im.FType);
+  shownGuid_ = im.Guid;
+  if (!CurrentFrame) return;
+  CurrentFrame->show();
+  QByteArray stream;
+  if (GetImage(im, &stream)) {
+    LoadStreamToFrame(stream, im.FType, ReadOnly);
+  } else {
+    // The page is gone or unreadable: nothing of another page may stay on view as if it were this one.
+    CurrentFrame->Clear();
+    SetROFrame();
+  }
+}
+
+void TKelpoImagesFrame::CreateFileFrame(int FType) {
+  const TViewerKind kind = ViewerKindOf(FType);
+  if (kind == TViewerKind::None || kind == TViewerKind::Picture) {
+    // The previous viewer would show this page's bytes as its own kind of file (and a text
+    // viewer could write them back): no viewer at all.
+    FreeFrame();
+    NoViewLabel->show();
+    NoViewLabel->raise();
+    FrameResize();
+    return;
+  }
+  NoViewLabel->hide();
+  if (CurrentFrame && CurrentFrame->Kind() == kind) return;
+  FreeFrame();
+  CurrentFrame = CreateViewerFrame(kind, this, this);
+  FrameResize();
+}
+
+void TKelpoImagesFrame::LoadStreamToFrame(const QByteArray& Stream, int FType, bool ReadOnly) {
+  const QString ext = FileTypeExt(FType);
+  if (auto* pdf = qobject_cast<TPDFViewFrame*>(CurrentFrame))
+    pdf->LoadImage(Stream);
+  else if (auto* txt = qobject_cast<TTxtViewFrame*>(CurrentFrame))
+    txt->LoadTxt(Stream, ReadOnly);
+  else if (auto* rtf = qobject_cast<TRTFViewFrame*>(CurrentFrame))
+    rtf->LoadRTF(Stream, ReadOnly);
+  else if (auto* ole = qobject_cast<TBaseOLEFrame*>(CurrentFrame))
+    ole->LoadFile(Stream, ext);
+  else if (auto* htm = qobject_cast<THTMViewFrame*>(CurrentFrame))
+    htm->LoadHtm(Stream, ext);
+  else if (auto* avi = qobject_cast<TAviViewFrame*>(CurrentFrame))
+    avi->LoadVideo(Stream, ext);
+}
+
+void TKelpoImagesFrame::SetROFrame() {
+  if (auto* edit = qobject_cast<TEditViewFrame*>(CurrentFrame)) edit->SetReadOnly(true);
+}
+
+void TKelpoImagesFrame::Button1Click() {
+  if (!Button1->isChecked()) return;
+  AskViewerToSave();
+  FreeFrame();
+  NoViewLabel->hide();
+  FrameResize();
+  CentreSelected();
+}
+
+void TKelpoImagesFrame::Button2Click() {
+  if (!Button2->isChecked()) return;
+  shownGuid_.clear();
+  ViewPicFromBase();
+  FrameResize();
+  if (CurrentFrame) CurrentFrame->show();
+  CentreSelected();
+}
+
+void TKelpoImagesFrame::ImageMViewDblClick() {
+  if (FileMode()) return;
+  Button2->setChecked(true);
+  Button2Click();
+}
+
+}  // namespace kelpo

@@ -1,0 +1,112 @@
+#include "viewers/editviewframe.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "platform/ui/dialogservice.h"
+#include "viewers/viewerowner.h"
+
+namespace kelpo {
+
+TEditViewFrame::TEditViewFrame(TViewerOwner* owner, QWidget* parent) : TViewerFrame(owner, parent) {}
+
+void TEditViewFrame::SetUp(QWidget* editor) {
+  editor_ = editor;
+  Panel1 = new QWidget(this);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  SaveBtn = new QPushButton(QStringLiteral("Сохранить"), Panel1);
+  SaveBtn->setObjectName(QStringLiteral("SaveBtn"));
+  SaveBtn->setToolTip(QStringLiteral("Сохранить Ctrl+S"));
+  CancelBtn = new QPushButton(QStringLiteral("Отменить"), Panel1);
+  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+  CancelBtn->setToolTip(QStringLiteral("Отменить изменения Esc"));
+  SaveBtn->setEnabled(false);
+  CancelBtn->setEnabled(false);
+  auto* buttons = new QHBoxLayout(Panel1);
+  buttons->setContentsMargins(2, 2, 2, 2);
+  buttons->addWidget(SaveBtn);
+  buttons->addWidget(CancelBtn);
+  buttons->addStretch(1);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(editor, 1);
+  layout->addWidget(Panel1);
+  connect(SaveBtn, &QPushButton::clicked, this, &TEditViewFrame::SaveBtnClick);
+  connect(CancelBtn, &QPushButton::clicked, this, &TEditViewFrame::CancelBtnClick);
+  // The keys the hints name act only while the buttons do.
+  auto* save = new QShortcut(QKeySequence(QStringLiteral("Ctrl+S")), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+  connect(save, &QShortcut::activated, this, [this] {
+    if (SaveBtn->isEnabled()) SaveBtnClick();
+  });
+  auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+  connect(cancel, &QShortcut::activated, this, [this] {
+    if (CancelBtn->isEnabled()) CancelBtnClick();
+  });
+}
+
+void TEditViewFrame::SetReadOnly(bool Value) { editor_->setEnabled(!Value); }
+
+bool TEditViewFrame::Modified() const { return SaveBtn->isEnabled(); }
+
+void TEditViewFrame::LoadBytes(const QByteArray& bytes, bool ReadOnly) {
+  MStream = bytes;
+  PageGuid = Owner() ? Owner()->SelectedGuid() : QString();
+  loading_ = true;
+  FillEditor(MStream);
+  loading_ = false;
+  SaveBtn->setEnabled(false);
+  CancelBtn->setEnabled(false);
+  SetReadOnly(ReadOnly);
+}
+
+void TEditViewFrame::EditorChanged() {
+  if (loading_) return;
+  SaveBtn->setEnabled(true);
+  CancelBtn->setEnabled(true);
+}
+
+bool TEditViewFrame::Store() {
+  bool cancel = false;
+  const QByteArray bytes = EditorBytes(&cancel);
+  if (cancel) return false;
+  SaveBtn->setEnabled(false);
+  CancelBtn->setEnabled(false);
+  if (!Owner()) return false;
+  try {
+    Owner()->SaveStream(bytes, PageGuid);
+  } catch (const std::exception& e) {
+    // Nothing was stored: the typing stays, and can be saved again.
+    SaveBtn->setEnabled(true);
+    CancelBtn->setEnabled(true);
+    ShowError(QString::fromUtf8(e.what()));
+    return false;
+  }
+  MStream = bytes;
+  return true;
+}
+
+void TEditViewFrame::SaveBtnClick() {
+  if (Store() && Owner()) Owner()->ViewPicFromBase();
+}
+
+void TEditViewFrame::CancelBtnClick() {
+  SaveBtn->setEnabled(false);
+  CancelBtn->setEnabled(false);
+  loading_ = true;
+  FillEditor(MStream);
+  loading_ = false;
+}
+
+void TEditViewFrame::AskSaveChanges() {
+  if (!Modified()) return;
+  if (MessageDlg(QStringLiteral("Сохранить изменения?"), MsgType::Confirmation, mbYes | mbNo) == mbYes) Store();
+  // Whatever the answer, the typing belongs to the page being left.
+  SaveBtn->setEnabled(false);
+  CancelBtn->setEnabled(false);
+}
+
+}  // namespace kelpo

@@ -1,0 +1,56 @@
+#pragma once
+// The common part of the text and RTF viewers: an editor over the page's file with
+// "Сохранить" and "Отменить" below it. The file as loaded is kept in MStream for "Отменить";
+// the page's Guid is kept with it, so that typing is saved into the page it came from even
+// when the strip's selection has moved on. User-interface thread only.
+#include <QByteArray>
+#include <QString>
+
+#include "viewers/viewerframe.h"
+
+class QPushButton;
+class QWidget;
+
+namespace kelpo {
+
+class TEditViewFrame : public TViewerFrame {
+  Q_OBJECT
+ public:
+  TEditViewFrame(TViewerOwner* owner, QWidget* parent);
+
+  // The editor is disabled when Value is true (it can then be neither scrolled nor selected).
+  void SetReadOnly(bool Value);
+  void AskSaveChanges() override;
+  // Whether the editor holds typing that is not saved.
+  bool Modified() const;
+
+  void SaveBtnClick();
+  void CancelBtnClick();
+
+  QWidget* Panel1 = nullptr;
+  QPushButton* SaveBtn = nullptr;
+  QPushButton* CancelBtn = nullptr;
+  QByteArray MStream;   // the file as loaded
+  QString PageGuid;     // the page MStream came from
+
+ protected:
+  // Builds the panel under editor and connects its buttons.
+  void SetUp(QWidget* editor);
+  // Loads bytes into the editor (the change that this raises is not typing) and turns both
+  // buttons off; takes the page's Guid from the owner.
+  void LoadBytes(const QByteArray& bytes, bool ReadOnly);
+  // Any change of the editor's content: enables both buttons unless loading.
+  void EditorChanged();
+
+  virtual void FillEditor(const QByteArray& bytes) = 0;
+  // The editor's content as the file to store; empty with *cancel set when the user declined.
+  virtual QByteArray EditorBytes(bool* cancel) = 0;
+
+ private:
+  bool Store();
+
+  QWidget* editor_ = nullptr;
+  bool loading_ = false;
+};
+
+}  // namespace kelpo

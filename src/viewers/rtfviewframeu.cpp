@@ -1,0 +1,53 @@
+#include "viewers/rtfviewframeu.h"
+
+#include <QFile>
+#include <QTextEdit>
+
+#include "platform/richtext/rtfreader.h"
+#include "platform/richtext/rtfwriter.h"
+#include "platform/ui/dialogservice.h"
+
+namespace kelpo {
+
+TRTFViewFrame::TRTFViewFrame(TViewerOwner* owner, QWidget* parent) : TEditViewFrame(owner, parent) {
+  setObjectName(QStringLiteral("RTFViewFrame"));
+  cxRichEdit1 = new QTextEdit(this);
+  cxRichEdit1->setObjectName(QStringLiteral("cxRichEdit1"));
+  cxRichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  cxRichEdit1->setAcceptRichText(false);  // pasted HTML would bring what the writer cannot keep
+  SetUp(cxRichEdit1);
+  connect(cxRichEdit1, &QTextEdit::textChanged, this, &TRTFViewFrame::EditorChanged);
+}
+
+void TRTFViewFrame::Clear() {
+  const QSignalBlocker quiet(cxRichEdit1);
+  cxRichEdit1->clear();
+  DroppedContent = false;
+}
+
+void TRTFViewFrame::LoadRTF(const QByteArray& Stream, bool ReadOnly) { LoadBytes(Stream, ReadOnly); }
+
+void TRTFViewFrame::LoadFile(const QString& Path, bool ReadOnly) {
+  QFile f(Path);
+  LoadBytes(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), ReadOnly);
+}
+
+void TRTFViewFrame::FillEditor(const QByteArray& bytes) {
+  const RtfReadResult r = ReadRtf(bytes, cxRichEdit1->document());
+  // A file that is no RTF at all is shown as its text rather than as nothing.
+  if (!r.ok) cxRichEdit1->setPlainText(QString::fromLocal8Bit(bytes));
+  DroppedContent = r.droppedContent || (!r.ok && !bytes.isEmpty());
+}
+
+QByteArray TRTFViewFrame::EditorBytes(bool* cancel) {
+  if (DroppedContent &&
+      MessageDlg(QStringLiteral("Рисунки, таблицы и объекты этого файла, которые здесь не показаны, при "
+                                "сохранении будут потеряны. Сохранить?"),
+                 MsgType::Confirmation, mbYes | mbNo) != mbYes) {
+    *cancel = true;
+    return QByteArray();
+  }
+  return WriteRtf(*cxRichEdit1->document());
+}
+
+}  // namespace kelpo

@@ -1,0 +1,30 @@
+#pragma once
+// The viewer of RTF pages: the rich text in an editable rich edit, stored back as RTF by
+// the program's own reader and writer (platform/richtext).
+#include "viewers/editviewframe.h"
+
+class QTextEdit;
+
+namespace kelpo {
+
+class TRTFViewFrame : public TEditViewFrame {
+  Q_OBJECT
+ public:
+  TRTFViewFrame(TViewerOwner* owner, QWidget* parent);
+
+  TViewerKind Kind() const override { return TViewerKind::Rtf; }
+  void Clear() override;
+  void LoadRTF(const QByteArray& Stream, bool ReadOnly);
+  // The path loader, which nothing in this system calls.
+  void LoadFile(const QString& Path, bool ReadOnly);
+
+  QTextEdit* cxRichEdit1 = nullptr;
+  // The loaded file held pictures, tables or objects that saving would lose.
+  bool DroppedContent = false;
+
+ protected:
+  void FillEditor(const QByteArray& bytes) override;
+  QByteArray EditorBytes(bool* cancel) override;
+};
+
+}  // namespace kelpo

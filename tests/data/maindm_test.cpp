@@ -1,0 +1,149 @@
+// The full system's main data module on a server database and a thumbnail database made from
+// db/server.sql and db/thumbs.sql on the tests' Firebird server.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QUuid>
+
+#include "common/vars.h"
+#include "data/maindm.h"
+#include "support/tempprogramfolder.h"
+#include "support/testfirebirdserver.h"
+#include "support/testpaths.h"
+
+namespace kelpo {
+namespace {
+
+using test::TestFirebirdServer;
+
+const QString kUser = "0A1B2C3D-0000-4000-8000-000000000001";
+
+class MainDMTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestFirebirdServer& server = TestFirebirdServer::Shared();
+    ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
+    const QString stem = server.Root() + "/" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QString error;
+    serverName = server.CreateDatabase(stem + "-server.fdb", test::SourceFolder() + "db/server.sql", &error);
+    ASSERT_FALSE(serverName.isEmpty()) << error.toStdString();
+    thumbsName = server.CreateDatabase(stem + "-thumbs.fdb", test::SourceFolder() + "db/thumbs.sql", &error);
+    ASSERT_FALSE(thumbsName.isEmpty()) << error.toStdString();
+
+    dm.ibase.SetDatabaseName(serverName);
+    dm.ibase.SetUserName(server.User());
+    dm.ibase.SetPassword(server.Password());
+    dm.ibase.Open();
+    dm.SmallBases = {{1, thumbsName, server.User(), server.Password()}, {2, "", "", ""}};
+    CurIDA = 1;
+    UserGuid = kUser;
+    UseServerParams = 1;
+  }
+  // Runs a statement on the server and commits it.
+  void exec(const QString& sql) {
+    dm.WQuery.Close();
+    dm.WQuery.SetSQL(sql);
+    dm.WQuery.ExecQuery();
+    dm.WQuery.Close();
+  }
+  QString scalar(db::Database& db, const QString& sql) {
+    db::Transaction tr(db, db::Transaction::ReadOptions());
+    db::Query q(db, &tr);
+    q.SetSQL(sql);
+    q.ExecQuery();
+    return q.Eof() ? QString("<none>") : q.Fields(0).AsString();
+  }
+  QString param(const QString& name) {
+    return scalar(dm.ibase, "select PVALUE from PARAMS where IDA=1 and GUID_USER=CHAR_TO_UUID('" + kUser +
+                                "') and NAME='" + name + "'");
+  }
+
+  test::TempProgramFolder folder;
+  TMainDM dm;
+  QString serverName, thumbsName;
+};
+
+TEST_F(MainDMTest, UserParametersAreUpdatedOrAdded) {
+  exec("insert into PARAMS (IDA, GUID_USER, NAME, PVALUE) values (1, CHAR_TO_UUID('" + kUser + "'), 'SPELLCHECK', '0')");
+  dm.SaveUserParam("SpellCheck", "1");
+  dm.SaveUserParam("UseEnglishDic", "1");
+  EXPECT_EQ(param("SPELLCHECK"), "1");
+  EXPECT_EQ(param("USEENGLISHDIC"), "1");
+  EXPECT_EQ(scalar(dm.ibase, "select count(*) from PARAMS"), "2");
+
+  UseServerParams = 0;
+  dm.SaveUserParam("SpellCheck", "0");
+  EXPECT_EQ(param("SPELLCHECK"), "1");
+  dm.ibase.Close();
+  EXPECT_NO_THROW(dm.SaveUserParam("SpellCheck", "0")) << "nothing runs, not even on a closed connection";
+}
+
+TEST_F(MainDMTest, AFailedParameterWriteLeavesQueryReading) {
+  UserGuid = "not a key";
+  EXPECT_THROW(dm.SaveUserParam("SpellCheck", "1"), db::DbError);
+  EXPECT_EQ(dm.Query.GetTransaction(), &dm.ReadTrans);
+  EXPECT_FALSE(dm.WriteTrans.Active()) << "the failed write was rolled back";
+  dm.Query.SetSQL("select count(*) from PARAMS");
+  dm.Query.ExecQuery();
+  EXPECT_EQ(dm.Query.Fields(0).AsInteger(), 0);
+  dm.Query.Close();
+}
+
+TEST_F(MainDMTest, DefaultFolderOfAKind) {
+  exec("insert into NETFOLDERS (GUID, IDA, KOD, DEFSEL, NETPATH, LOCALPATH) values "
+       "(CHAR_TO_UUID('11111111-2222-4333-8444-555555555555'), 1, 1, 1, '//[SERVER]/pages/', '/srv/pages/')");
+  exec("insert into NETFOLDERS (GUID, IDA, KOD, DEFSEL, NETPATH, LOCALPATH) values "
+       "(gen_uuid(), 1, 1, 0, '//[SERVER]/other/', '/srv/other/')");
+  CurrentCon.Server = "127.0.0.1";  // the server is local: its local path
+  EXPECT_EQ(dm.GetDefaultFolderPath(1), "/srv/pages/");
+  EXPECT_EQ(dm.GetDefaultFolderGuid(1), "11111111-2222-4333-8444-555555555555");
+  EXPECT_EQ(dm.GetDefaultFolderPath(2), "");
+  EXPECT_EQ(dm.GetDefaultFolderGuid(2), "");
+}
+
+TEST_F(MainDMTest, SelectingTheSameThumbnailDatabaseKeepsItsAttachment) {
+  dm.SelectSmallBase(1);
+  ASSERT_TRUE(dm.ibaseSmall.Connected());
+  const QString attachment = scalar(dm.ibaseSmall, "select current_connection from rdb$database");
+  dm.SelectSmallBase(1);
+  EXPECT_EQ(scalar(dm.ibaseSmall, "select current_connection from rdb$database"), attachment);
+  EXPECT_EQ(scalar(dm.ibaseSmall, "select count(*) from mon$attachments where mon$system_flag = 0"), "1");
+
+  EXPECT_THROW(dm.SelectSmallBase(2), db::DbError);  // an archive without a database
+  EXPECT_FALSE(dm.ibaseSmall.Connected());
+  dm.CloseSmallBase();
+}
+
+TEST_F(MainDMTest, ThumbnailIsTheWholeStreamWhichIsLeftAtItsStart) {
+  const QString page = "AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE";
+  QByteArray jpeg(70000, '\0');
+  for (int i = 0; i < jpeg.size(); ++i) jpeg[i] = char(i * 7);
+  QBuffer stream(&jpeg);
+  stream.open(QIODevice::ReadOnly);
+  stream.seek(stream.size());
+
+  dm.SelectSmallBase(1);
+  dm.SaveSmallImage(page, stream);
+  EXPECT_EQ(stream.pos(), 0);
+  QByteArray other("second");
+  QBuffer again(&other);
+  again.open(QIODevice::ReadOnly);
+  dm.SaveSmallImage(page, again);  // the same page again replaces its thumbnail
+  dm.SaveSmallImage("AAAAAAAA-BBBB-4CCC-8DDD-000000000000", stream);
+
+  db::Transaction tr(dm.ibaseSmall, db::Transaction::ReadOptions());
+  db::Query q(dm.ibaseSmall, &tr);
+  q.SetSQL("select TRIM(UUID_TO_CHAR(GUID)), SMALL from IMAGES order by 1");
+  q.ExecQuery();
+  ASSERT_FALSE(q.Eof());
+  EXPECT_EQ(q.Fields(0).AsString(), "AAAAAAAA-BBBB-4CCC-8DDD-000000000000");
+  EXPECT_EQ(q.Fields(1).AsBytes(), jpeg);
+  q.Next();
+  ASSERT_FALSE(q.Eof());
+  EXPECT_EQ(q.Fields(1).AsBytes(), "second");
+  q.Next();
+  EXPECT_TRUE(q.Eof());
+}
+
+}  // namespace
+}  // namespace kelpo

@@ -1,0 +1,131 @@
+// The RTF reader and writer on QTextDocument.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+
+#include "platform/richtext/rtfreader.h"
+#include "platform/richtext/rtfwriter.h"
+
+namespace kelpo {
+namespace {
+
+// The format of the character at position pos of the document.
+QTextCharFormat FormatAt(QTextDocument& doc, int pos) {
+  QTextCursor c(&doc);
+  c.setPosition(pos + 1);
+  return c.charFormat();
+}
+
+const QByteArray kCase =
+    "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset204 Times New Roman;}{\\f1\\fcharset238 Arial CE;}}"
+    "{\\colortbl;\\red255\\green0\\blue0;}\n"
+    "{\\*\\generator Msftedit 5.41;}\\viewkind4\\uc1\\pard\\qc\\b\\f0\\fs28 \\'c4\\'e5\\'eb\\'ee \\u8470?5\\b0\\par\n"
+    "\\pard\\cf1\\i red\\i0\\cf0\\tab x\\line y\\par\n"
+    "\\f1 \\'e8\\'9a\\par\n"
+    "{\\stylesheet{\\s0 Normal;}}{\\info{\\title Secret}}{\\*\\unknownword junk}"
+    "\\uc2\\u1046\\'3f\\'3f\\uc0\\u1047\\ul under\\ulnone\\strike s\\strike0 \\{\\}\\\\ end}";
+
+TEST(RtfReader, TextFormatsAndCodePages) {
+  QTextDocument doc;
+  const RtfReadResult r = ReadRtf(kCase, &doc);
+  ASSERT_TRUE(r.ok);
+  EXPECT_FALSE(r.droppedContent);
+  const QString text = doc.toPlainText();
+  EXPECT_EQ(text, QStringLiteral("Дело №5\nred\tx\ny\nčš\nЖЗunders{}\\ end"));
+  EXPECT_EQ(doc.blockCount(), 4);  // \line breaks the line, not the paragraph
+  EXPECT_EQ(doc.begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+  EXPECT_EQ(doc.begin().next().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+  EXPECT_EQ(FormatAt(doc, 0).fontWeight(), QFont::Bold);
+  EXPECT_EQ(FormatAt(doc, 6).fontWeight(), QFont::Bold);  // the "5" after \u8470?
+  EXPECT_DOUBLE_EQ(FormatAt(doc, 0).fontPointSize(), 14.0);
+  EXPECT_EQ(FormatAt(doc, 0).fontFamilies().toStringList(), QStringList{QStringLiteral("Times New Roman")});
+  const int red = text.indexOf(QLatin1String("red"));
+  EXPECT_TRUE(FormatAt(doc, red).fontItalic());
+  EXPECT_EQ(FormatAt(doc, red).foreground().color(), QColor(255, 0, 0));
+  EXPECT_NE(FormatAt(doc, red).fontWeight(), QFont::Bold);
+  EXPECT_TRUE(FormatAt(doc, text.indexOf(QLatin1String("under"))).fontUnderline());
+  EXPECT_TRUE(FormatAt(doc, text.indexOf(QLatin1String("s{"))).fontStrikeOut());
+  EXPECT_FALSE(FormatAt(doc, text.indexOf(QLatin1String("end"))).fontStrikeOut());
+}
+
+TEST(RtfReader, PicturesObjectsAndTablesAreReportedAsDropped) {
+  struct Case {
+    const char* rtf;
+    const char* text;
+    bool dropped;
+  };
+  const Case cases[] = {
+      {"{\\rtf1 a{\\pict\\pngblip 89504e47}b}", "ab", true},
+      {"{\\rtf1 a{\\pict\\wmetafile8\\bin4 }}{{}b}", "ab", true},
+      {"{\\rtf1 a{\\*\\shppict{\\pict\\jpegblip ffd8}}{\\nonshppict{\\pict\\wmetafile8 0100}}b}", "ab", true},
+      {"{\\rtf1 a{\\object\\objemb{\\*\\objdata 0102}{\\result x}}b}", "ab", true},
+      {"{\\rtf1\\trowd\\cellx1000\\cellx2000 \\intbl a\\cell b\\cell\\row c}", "a\tb\t\nc", true},
+      {"{\\rtf1 a{\\*\\bkmkstart m}{\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt link}}b}", "alinkb", false},
+  };
+  for (const Case& c : cases) {
+    QTextDocument doc;
+    const RtfReadResult r = ReadRtf(c.rtf, &doc);
+    EXPECT_TRUE(r.ok) << c.rtf;
+    EXPECT_EQ(doc.toPlainText(), QString::fromUtf8(c.text)) << c.rtf;
+    EXPECT_EQ(r.droppedContent, c.dropped) << c.rtf;
+  }
+}
+
+TEST(RtfReader, TextThatIsNotRtfLeavesAnEmptyDocument) {
+  QTextDocument doc;
+  doc.setPlainText(QStringLiteral("old"));
+  EXPECT_FALSE(ReadRtf("plain text", &doc).ok);
+  EXPECT_TRUE(doc.isEmpty());
+}
+
+TEST(RtfWriter, RoundTripKeepsTextAndFormats) {
+  QTextDocument doc;
+  QTextCursor c(&doc);
+  QTextBlockFormat centred;
+  centred.setAlignment(Qt::AlignHCenter);
+  c.setBlockFormat(centred);
+  QTextCharFormat bold;
+  bold.setFontWeight(QFont::Bold);
+  bold.setFontFamilies(QStringList{QStringLiteral("Liberation Serif")});
+  bold.setFontPointSize(16);
+  c.insertText(QStringLiteral("Дело №5 {x}\\"), bold);
+  QTextBlockFormat left;
+  left.setAlignment(Qt::AlignLeft);
+  c.insertBlock(left);
+  QTextCharFormat other;
+  other.setFontItalic(true);
+  other.setFontUnderline(true);
+  other.setFontStrikeOut(true);
+  other.setForeground(QColor(0, 128, 0));
+  c.insertText(QStringLiteral("a\tb\u2028✓ 😀 ü"), other);
+
+  const QByteArray rtf = WriteRtf(doc);
+  EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1251"));
+  EXPECT_TRUE(rtf.contains("\\'c4\\'e5\\'eb\\'ee \\'b9"));  // "Дело №" in code page 1251
+  EXPECT_TRUE(rtf.contains("\\u10003?"));                    // ✓
+  EXPECT_TRUE(std::all_of(rtf.begin(), rtf.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
+      << "bytes above 127 belong in \\'xx";
+
+  QTextDocument back;
+  ASSERT_TRUE(ReadRtf(rtf, &back).ok);
+  EXPECT_EQ(back.toPlainText(), doc.toPlainText());
+  EXPECT_EQ(back.begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+  EXPECT_EQ(FormatAt(back, 0).fontWeight(), QFont::Bold);
+  EXPECT_DOUBLE_EQ(FormatAt(back, 0).fontPointSize(), 16.0);
+  EXPECT_EQ(FormatAt(back, 0).fontFamilies().toStringList(), QStringList{QStringLiteral("Liberation Serif")});
+  const int second = back.begin().next().position();
+  const QTextCharFormat f = FormatAt(back, second);
+  EXPECT_TRUE(f.fontItalic());
+  EXPECT_TRUE(f.fontUnderline());
+  EXPECT_TRUE(f.fontStrikeOut());
+  EXPECT_EQ(f.foreground().color(), QColor(0, 128, 0));
+  EXPECT_NE(f.fontWeight(), QFont::Bold);
+}
+
+}  // namespace
+}  // namespace kelpo

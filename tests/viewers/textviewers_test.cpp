@@ -1,0 +1,249 @@
+// The text and RTF viewers: encodings kept, saving into the page the text came from, undo,
+// and the questions before typing or skipped content would be lost.
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include "platform/richtext/rtfreader.h"
+#include "support/scripteddialogs.h"
+#include "viewers/rtfviewframeu.h"
+#include "viewers/textencoding.h"
+#include "viewers/txtviewframeu.h"
+#include "viewers/viewerfixture.h"
+
+namespace kelpo::test {
+namespace {
+
+const QByteArray kCp1251Crlf = "\xC4\xE5\xEB\xEE \xB9" "5\r\n\xCE\xEF\xE8\xF1\xFC 2\r\n";  // "Дело №5", "Опись 2"
+
+TEST(TextEncoding, BytesComeBackAsTheyWere) {
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    TTextFormat::Encoding encoding;
+  };
+  const Case cases[] = {
+      {"1251 CRLF", kCp1251Crlf, TTextFormat::Cp1251},
+      {"ASCII LF", "plain\nascii\n", TTextFormat::Cp1251},
+      {"UTF-8 LF", QStringLiteral("Дело\nОпись").toUtf8(), TTextFormat::Utf8},
+      {"UTF-8 BOM CR", "\xEF\xBB\xBF" + QStringLiteral("Дело\rОпись\r").toUtf8(), TTextFormat::Utf8Bom},
+      {"UTF-16LE", QByteArray("\xFF\xFE" "a\0\r\0\n\0\x14\x04", 10), TTextFormat::Utf16LE},
+      {"UTF-16BE", QByteArray("\xFE\xFF\0a\0\n\x04\x14", 8), TTextFormat::Utf16BE},
+  };
+  for (const Case& c : cases) {
+    TTextFormat f;
+    const QString text = DecodeText(c.bytes, &f);
+    EXPECT_EQ(f.encoding, c.encoding) << c.name;
+    EXPECT_FALSE(text.contains(QLatin1Char('\r'))) << c.name;
+    EXPECT_EQ(EncodeText(text, &f), c.bytes) << c.name;
+  }
+  TTextFormat f;
+  EXPECT_EQ(DecodeText(kCp1251Crlf, &f), QStringLiteral("Дело №5\nОпись 2\n"));
+  // A character that code page 1251 lacks turns the file into UTF-8 with a BOM.
+  const QByteArray out = EncodeText(QStringLiteral("Дело ✓\n"), &f);
+  EXPECT_EQ(f.encoding, TTextFormat::Utf8Bom);
+  EXPECT_EQ(out, "\xEF\xBB\xBF" + QStringLiteral("Дело ✓\r\n").toUtf8());
+}
+
+class TextViewerTest : public ViewerTest {
+ protected:
+  void SetUp() override {
+    ViewerTest::SetUp();
+    txt = new TTxtViewFrame(&owner_, nullptr);
+    txt->resize(600, 400);
+    txt->show();
+  }
+  void TearDown() override {
+    delete txt;
+    ViewerTest::TearDown();
+  }
+  // Types one character at the end of the memo and deletes it again.
+  void TypeAndDelete() {
+    txt->cxMemo1->setFocus();
+    txt->cxMemo1->moveCursor(QTextCursor::End);
+    TypeText(txt->cxMemo1, QStringLiteral("x"));
+    QTest::keyClick(txt->cxMemo1, Qt::Key_Backspace);
+  }
+  TTxtViewFrame* txt = nullptr;
+};
+
+TEST_F(TextViewerTest, Cp1251FileIsShownAndSavedTheSameWay) {
+  txt->LoadTxt(kCp1251Crlf, false);
+  EXPECT_EQ(txt->cxMemo1->toPlainText(), QStringLiteral("Дело №5\nОпись 2\n"));
+  EXPECT_FALSE(txt->SaveBtn->isEnabled());  // loading is no typing
+  EXPECT_FALSE(txt->CancelBtn->isEnabled());
+  EXPECT_TRUE(txt->cxMemo1->isEnabled());
+
+  TypeAndDelete();
+  ASSERT_TRUE(txt->SaveBtn->isEnabled());
+  txt->SaveBtn->click();
+  ASSERT_EQ(owner_.saves.size(), 1u);
+  EXPECT_EQ(owner_.saves[0].bytes, kCp1251Crlf);  // identical bytes
+  EXPECT_EQ(owner_.saves[0].guid, QStringLiteral("PAGE-1"));
+  EXPECT_EQ(owner_.reloads, 1);
+  EXPECT_FALSE(txt->SaveBtn->isEnabled());
+
+  // Typed text keeps the code page and the line ends.
+  txt->cxMemo1->moveCursor(QTextCursor::End);
+  TypeText(txt->cxMemo1, QStringLiteral("Лист"));
+  txt->SaveBtn->click();
+  ASSERT_EQ(owner_.saves.size(), 2u);
+  EXPECT_EQ(owner_.saves[1].bytes, kCp1251Crlf + "\xCB\xE8\xF1\xF2");
+}
+
+TEST_F(TextViewerTest, CancelRestoresTheLoadedText) {
+  txt->LoadTxt(kCp1251Crlf, false);
+  txt->cxMemo1->selectAll();
+  TypeText(txt->cxMemo1, QStringLiteral("стёрто"));
+  ASSERT_TRUE(txt->CancelBtn->isEnabled());
+  txt->CancelBtn->click();
+  EXPECT_EQ(txt->cxMemo1->toPlainText(), QStringLiteral("Дело №5\nОпись 2\n"));
+  EXPECT_FALSE(txt->SaveBtn->isEnabled());
+  EXPECT_FALSE(txt->CancelBtn->isEnabled());
+  EXPECT_TRUE(owner_.saves.empty());
+}
+
+TEST_F(TextViewerTest, Utf8KeepsItsBomAndForeignCharactersBecomeUtf8) {
+  const QByteArray bom = "\xEF\xBB\xBF" + QStringLiteral("Дело\n").toUtf8();
+  txt->LoadTxt(bom, false);
+  TypeAndDelete();
+  txt->SaveBtn->click();
+  ASSERT_EQ(owner_.saves.size(), 1u);
+  EXPECT_EQ(owner_.saves[0].bytes, bom);
+
+  txt->LoadTxt(kCp1251Crlf, false);
+  txt->cxMemo1->moveCursor(QTextCursor::End);
+  TypeText(txt->cxMemo1, QStringLiteral("✓"));
+  txt->SaveBtn->click();
+  ASSERT_EQ(owner_.saves.size(), 2u);
+  EXPECT_EQ(owner_.saves[1].bytes, "\xEF\xBB\xBF" + QStringLiteral("Дело №5\r\nОпись 2\r\n✓").toUtf8());
+}
+
+TEST_F(TextViewerTest, LeavingAPageAsksAndYesSavesIntoThatPage) {
+  TestDialogs().failOnUnscripted = true;
+  txt->LoadTxt(kCp1251Crlf, false);
+  txt->cxMemo1->moveCursor(QTextCursor::End);
+  TypeText(txt->cxMemo1, QStringLiteral("z"));
+  owner_.selected = QStringLiteral("PAGE-2");  // the strip has moved on already
+  TestDialogs().answer(mbYes);
+  txt->AskSaveChanges();
+  ASSERT_EQ(TestDialogs().texts(), QStringList{QStringLiteral("Сохранить изменения?")});
+  ASSERT_EQ(owner_.saves.size(), 1u);
+  EXPECT_EQ(owner_.saves[0].guid, QStringLiteral("PAGE-1"));
+  EXPECT_EQ(owner_.saves[0].bytes, kCp1251Crlf + "z");
+  EXPECT_EQ(owner_.reloads, 0);  // the strip shows the next page itself
+
+  // "Нет" stores nothing; an untouched text asks nothing.
+  txt->LoadTxt(kCp1251Crlf, false);
+  TypeText(txt->cxMemo1, QStringLiteral("q"));
+  TestDialogs().answer(mbNo);
+  txt->AskSaveChanges();
+  txt->AskSaveChanges();
+  EXPECT_EQ(TestDialogs().shown.size(), 2u);
+  EXPECT_EQ(owner_.saves.size(), 1u);
+}
+
+TEST_F(TextViewerTest, AFailedSaveKeepsTheTypingAndSaysWhy) {
+  txt->LoadTxt(kCp1251Crlf, false);
+  txt->cxMemo1->moveCursor(QTextCursor::End);
+  TypeText(txt->cxMemo1, QStringLiteral("z"));
+  owner_.fail = true;
+  txt->SaveBtn->click();
+  EXPECT_EQ(TestDialogs().texts(), QStringList{QStringLiteral("Страница удалена")});
+  EXPECT_TRUE(txt->SaveBtn->isEnabled());
+  EXPECT_EQ(owner_.reloads, 0);
+  EXPECT_TRUE(txt->cxMemo1->toPlainText().endsWith(QLatin1Char('z')));
+}
+
+TEST_F(TextViewerTest, ReadOnlyDisablesTheMemo) {
+  txt->LoadTxt(kCp1251Crlf, true);
+  EXPECT_FALSE(txt->cxMemo1->isEnabled());
+  txt->SetReadOnly(false);
+  EXPECT_TRUE(txt->cxMemo1->isEnabled());
+}
+
+const QByteArray kRtfFixture =
+    "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset204 Times New Roman;}}\n"
+    "\\pard\\f0\\fs24\\b \\'c4\\'e5\\'eb\\'ee \\u8470?5\\b0\\par\n"
+    "\\'ce\\'ef\\'e8\\'f1\\'fc\\par\n}";
+
+class RtfViewerTest : public ViewerTest {
+ protected:
+  void SetUp() override {
+    ViewerTest::SetUp();
+    rtf = new TRTFViewFrame(&owner_, nullptr);
+    rtf->resize(600, 400);
+    rtf->show();
+  }
+  void TearDown() override {
+    delete rtf;
+    ViewerTest::TearDown();
+  }
+  void Type(const QString& text) {
+    rtf->cxRichEdit1->setFocus();
+    rtf->cxRichEdit1->moveCursor(QTextCursor::End);
+    TypeText(rtf->cxRichEdit1, text);
+  }
+  TRTFViewFrame* rtf = nullptr;
+};
+
+TEST_F(RtfViewerTest, FixtureShowsInBoldAndSavedTextReadsBack) {
+  rtf->LoadRTF(kRtfFixture, false);
+  QTextDocument* doc = rtf->cxRichEdit1->document();
+  EXPECT_EQ(doc->begin().text(), QStringLiteral("Дело №5"));
+  QTextCursor c(doc);
+  c.setPosition(2);
+  EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
+  EXPECT_FALSE(rtf->SaveBtn->isEnabled());
+
+  Type(QStringLiteral(" лист"));
+  rtf->SaveBtn->click();
+  ASSERT_EQ(owner_.saves.size(), 1u);
+  EXPECT_EQ(owner_.saves[0].guid, QStringLiteral("PAGE-1"));
+  EXPECT_EQ(owner_.reloads, 1);
+  const QByteArray saved = owner_.saves[0].bytes;
+  EXPECT_TRUE(saved.contains("\\ansicpg1251"));
+  QTextDocument back;
+  ASSERT_TRUE(ReadRtf(saved, &back).ok);
+  EXPECT_EQ(back.toPlainText(), QStringLiteral("Дело №5\nОпись лист"));
+
+  if (!HaveOffice()) {
+    std::cout << "LibreOffice is not installed: its reading of the saved RTF is not checked\n";
+    return;
+  }
+  const QString file = folder_.path(QStringLiteral("saved.rtf"));
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(saved);
+  f.close();
+  const QString office = OfficeText(file);
+  EXPECT_TRUE(office.contains(QStringLiteral("Дело №5"))) << office.toStdString();
+  EXPECT_TRUE(office.contains(QStringLiteral("Опись лист"))) << office.toStdString();
+}
+
+TEST_F(RtfViewerTest, SavingAFileWithAPictureAsksAndNoChangesNothing) {
+  TestDialogs().failOnUnscripted = true;
+  rtf->LoadRTF("{\\rtf1\\ansi Text{\\pict\\pngblip 89504e470d0a}\\par}", false);
+  EXPECT_EQ(rtf->cxRichEdit1->toPlainText(), QStringLiteral("Text"));
+  Type(QStringLiteral("!"));
+  TestDialogs().answer(mbNo);
+  rtf->SaveBtn->click();
+  ASSERT_EQ(TestDialogs().shown.size(), 1u);
+  EXPECT_TRUE(TestDialogs().shown[0].text.contains(QStringLiteral("будут потеряны")));
+  EXPECT_TRUE(owner_.saves.empty());
+  EXPECT_EQ(owner_.reloads, 0);
+  EXPECT_TRUE(rtf->SaveBtn->isEnabled());  // the typing is still there to save
+  EXPECT_EQ(rtf->cxRichEdit1->toPlainText(), QStringLiteral("Text!"));
+
+  TestDialogs().answer(mbYes);
+  rtf->SaveBtn->click();
+  EXPECT_EQ(owner_.saves.size(), 1u);
+}
+
+}  // namespace
+}  // namespace kelpo::test
