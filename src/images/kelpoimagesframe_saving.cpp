@@ -47,6 +47,13 @@ QString Positions(const QList<int>& positions) {
   return s.join(QStringLiteral(", "));
 }
 
+// The save dialog leaves asking to its callers: a chosen name that exists is replaced only
+// when the user says so.
+bool MayReplace(const QString& path) {
+  return !QFileInfo::exists(path) ||
+         AskYesNo(QStringLiteral("Файл «%1» уже существует.\rЗаменить его?").arg(QDir::toNativeSeparators(path)));
+}
+
 void ReportSkipped(const QList<int>& skipped) {
   if (!skipped.isEmpty())
     ShowWarning(QStringLiteral("Не сохранено страниц: %1 (позиции %2)").arg(skipped.size()).arg(Positions(skipped)));
@@ -134,7 +141,7 @@ void TKelpoImagesFrame::SBtnClick() {
     const QString chosen = FileDialogs().getSaveFileName(QString(), BrowseFolder, kPictureFilter, ext);
     if (chosen.isEmpty()) return;
     const QString path = CompleteSaveName(chosen, ext);
-    if (path.isEmpty()) return;
+    if (path.isEmpty() || !MayReplace(path)) return;
     const QString suffix = QFileInfo(path).suffix();
     WaitGuard wait(AppWaitSplash());
     if (suffix.compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0) {
@@ -163,7 +170,7 @@ void TKelpoImagesFrame::SBtnClick() {
       FileDialogs().getSaveFileName(QString(), BrowseFolder, ext + QStringLiteral(" (*.") + ext.toLower() + QLatin1Char(')'), ext);
   if (chosen.isEmpty()) return;
   const QString path = CompleteSaveName(chosen, ext);
-  if (path.isEmpty()) return;
+  if (path.isEmpty() || !MayReplace(path)) return;
   WaitGuard wait(AppWaitSplash());
   if (!GetImage(im, &stored)) {
     ShowError(QStringLiteral("Файл страницы %1 не удалось прочитать").arg(idx + 1));
@@ -246,7 +253,7 @@ void TKelpoImagesFrame::SaveAllToPdf(const QString& folder) {
   const QString chosen = FileDialogs().getSaveFileName(QString(), folder, kPdfFilter, QStringLiteral("pdf"));
   if (chosen.isEmpty()) return;
   const QString path = CompleteSaveName(chosen, QStringLiteral("pdf"));
-  if (path.isEmpty()) return;
+  if (path.isEmpty() || !MayReplace(path)) return;
   TPdfImageWriter pdf;
   if (!pdf.Open(path)) {
     ShowError(pdf.Error());

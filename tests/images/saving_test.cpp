@@ -166,6 +166,19 @@ TEST_F(SavingTest, PagesThatCannotBeReadAreSkippedAndNamed) {
   EXPECT_EQ(TestDialogs().texts(), QStringList{QStringLiteral("Не сохранено страниц: 2 (позиции 2, 6)")});
 }
 
+TEST_F(SavingTest, AnExistingPdfIsKeptWhenTheUserSaysNo) {
+  AddFivePages();
+  QFile old(Out("all.pdf"));
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("old");
+  old.close();
+  TestDialogs().answer(mbNo);
+  SaveAll(Out(), 1, false, Out("all.pdf"));
+  EXPECT_EQ(TestDialogs().texts().size(), 1);
+  EXPECT_EQ(Read(Out("all.pdf")), QByteArray("old"));
+  EXPECT_EQ(Files(Out()), QStringList{"all.pdf"});
+}
+
 TEST_F(SavingTest, PdfOfARecordWithoutPicturesIsNotWritten) {
   AddPage(1, 1, 10, QByteArray("doc"));
   AddPage(2, 2, 7, QByteArray("%PDF"));
@@ -205,6 +218,25 @@ TEST_F(SavingTest, SaveOnePageByTheChosenExtension) {
   EXPECT_EQ(Read(folder + "Акт.pdf"), QByteArray("%PDF-1.4 stored"));
   EXPECT_EQ(Files(folder).size(), 6);
   EXPECT_TRUE(TestDialogs().shown.empty()) << TestDialogs().texts().join(" | ").toStdString();
+
+  // An existing name, also one reached only by the lower-casing, is replaced only on "Да".
+  ClickThumbnail(3);
+  TestFileDialogs().clear();
+  TestFileDialogs().answer(folder + "BILD.png");
+  TestDialogs().answer(mbNo);
+  QTest::mouseClick(strip->SBtn, Qt::LeftButton);
+  EXPECT_EQ(TestDialogs().texts().join(" | ").toStdString(),
+            QStringLiteral("Файл «%1» уже существует.\nЗаменить его?").arg(folder + "bild.png").toStdString());
+  EXPECT_EQ(DecodeImage(Read(folder + "bild.png"), ImageFormat::Png).size(), QSize(40, 30));
+  ClickThumbnail(0);
+  TestFileDialogs().clear();
+  TestFileDialogs().answer(folder + "bild.png");
+  TestDialogs().clear();
+  TestDialogs().answer(mbYes);
+  QTest::mouseClick(strip->SBtn, Qt::LeftButton);
+  EXPECT_EQ(TestDialogs().texts().size(), 1);
+  EXPECT_EQ(DecodeImage(Read(folder + "bild.png"), ImageFormat::Png).size(), QSize(300, 200));
+  TestDialogs().clear();
 
   // The filters offered: pictures any of the five formats, other pages only their own.
   ClickThumbnail(5);
