@@ -1,6 +1,7 @@
 #include "data/maindm.h"
 
 #include <QIODevice>
+#include <algorithm>
 
 #include "common/fileprocs.h"
 #include "common/vars.h"
@@ -10,15 +11,33 @@ namespace kelpo {
 TMainDM::TMainDM()
     : smReadTrans(ibaseSmall, db::Transaction::ReadOptions()),
       smWriteTrans(ibaseSmall, db::Transaction::WriteOptions()),
-      smWQuery(ibaseSmall, &smWriteTrans) {
+      smWQuery(ibaseSmall, &smWriteTrans),
+      repReadTrans(ibaseRep, db::Transaction::ReadOptions()),
+      repWriteTrans(ibaseRep, db::Transaction::WriteOptions()),
+      RepGroups(ibaseRep),
+      DSRepGroups(&RepGroups),
+      Reports(ibaseRep),
+      DSReports(&Reports) {
   ibase.SetCharSet(QStringLiteral("UTF8"));
   ibaseSmall.SetSqlDialect(3);
   ibaseSmall.SetCharSet(QStringLiteral("UTF8"));
   SetupTransactions(ibaseSmall, smReadTrans, smWriteTrans);
   smWQuery.SetAutoCommit(true);
+
+  ibaseRep.SetSqlDialect(3);
+  ibaseRep.SetCharSet(QStringLiteral("UTF8"));
+  SetupTransactions(ibaseRep, repReadTrans, repWriteTrans);
+  RepGroups.SetMemoryFields({{QStringLiteral("ID"), db::FieldType::Integer}, {QStringLiteral("NAME"), db::FieldType::String}});
+  Reports.SetTransaction(&repReadTrans);
+  Reports.SetUpdateTransaction(&repWriteTrans);
+  Reports.SetSelectSQL(QStringLiteral("SELECT ID_TABLE, NAME, GUID, PARAMS, FNAME FROM REPORTS where ID_TABLE=:ID order by NAME"));
+  Reports.SetMasterSource(&DSRepGroups);
 }
 
-TMainDM::~TMainDM() { CloseSmallBase(); }
+TMainDM::~TMainDM() {
+  CloseSmallBase();
+  ibaseRep.Close();
+}
 
 void TMainDM::SaveUserParam(const QString& Name, const QString& Value) {
   if (UseServerParams == 0) return;
@@ -109,6 +128,19 @@ void TMainDM::SaveSmallImage(const QString& Guid, QIODevice& Stream) {
   smWQuery.ParamByName(QStringLiteral("SMALL")).SetBytes(bytes);
   smWQuery.ExecQuery();
   smWQuery.Close();
+}
+
+void TMainDM::SetRepGroups(std::vector<std::pair<int, QString>> groups) {
+  std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::vector<QVariant>> rows;
+  for (const auto& [id, name] : groups) rows.push_back({id, name});
+  RepGroups.SetMemoryRows(std::move(rows));
+}
+
+void TMainDM::OpenReportDataSets() {
+  if (!ibaseRep.Connected()) ibaseRep.Open();
+  RepGroups.Open();
+  Reports.Open();
 }
 
 }  // namespace kelpo
