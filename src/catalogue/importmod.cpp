@@ -216,6 +216,15 @@ bool TImportDM::importPages(const QString& condition, int total) {
     const QString guid = Query.FieldByName(QStringLiteral("GUID")).AsString();
     const QString record = Query.FieldByName(QStringLiteral("GUID_REC")).AsString();
     const int type = Query.FieldByName(QStringLiteral("ID_TYPE")).AsIntegerOr(0);
+    // The file first: a row must never point at a page file that was not written.
+    if (!MakeFolder(folder, record))
+      throw db::DbError(QStringLiteral("Не удалось создать папку ") + folder + record);
+    QFile file(MakeImageFileName(folder, record, guid, type));
+    const QByteArray original = Query.FieldByName(QStringLiteral("ORIGINAL_IMAGE")).AsBytes();
+    if (!file.open(QIODevice::WriteOnly) || file.write(original) != original.size() || !file.flush())
+      throw db::DbError(QStringLiteral("Не удалось записать файл ") + file.fileName());
+    file.close();
+
     copyColumns(Query, server);
     server.ParamByName(QStringLiteral("IDA")).SetInteger(CurIDA);
     server.ParamByName(QStringLiteral("KOD")).SetInteger(1);
@@ -224,14 +233,6 @@ bool TImportDM::importPages(const QString& condition, int total) {
     setKey(server, QStringLiteral("GUID_FOLDER"), folderKey);
     server.ExecQuery();
     server.Close();
-
-    if (!MakeFolder(folder, record))
-      throw db::DbError(QStringLiteral("Не удалось создать папку ") + folder + record);
-    QFile file(MakeImageFileName(folder, record, guid, type));
-    const QByteArray original = Query.FieldByName(QStringLiteral("ORIGINAL_IMAGE")).AsBytes();
-    if (!file.open(QIODevice::WriteOnly) || file.write(original) != original.size() || !file.flush())
-      throw db::DbError(QStringLiteral("Не удалось записать файл ") + file.fileName());
-    file.close();
     QByteArray small = Query.FieldByName(QStringLiteral("SMALL_IMAGE")).AsBytes();
     QBuffer stream(&small);
     stream.open(QIODevice::ReadOnly);

@@ -210,6 +210,20 @@ TEST_F(Exchange, NoPagesWithoutADefaultFolder) {
   EXPECT_FALSE(QDir(folder.path(kDoc)).exists());
 }
 
+TEST_F(Exchange, APageFileThatCannotBeWrittenEndsTheImport) {
+  folder.write("blocked", "a file where the page folder should be");
+  Sql{main->ibase}.exec("update NETFOLDERS set LOCALPATH='" + folder.path("blocked/") + "'");
+  TestFileDialogs().answer(makeJobFile("job.fdb"));
+  TestDialogs().answer(mbYes);
+  importer.Import(&dm->Delo);
+  EXPECT_EQ(TestDialogs().texts(), (QStringList{"Импортировать изображения?", "Ошибка при загрузке файла!"}));
+  EXPECT_EQ(server("select count(*) from KATALOG"), "2") << "what was written before stays";
+  EXPECT_EQ(server("select count(*) from IMAGES"), "0") << "no row for a page without its file";
+  EXPECT_TRUE(main->WQuery.AutoCommit());
+  EXPECT_FALSE(importer.ImportBase.Connected());
+  EXPECT_FALSE(main->ibaseSmall.Connected());
+}
+
 TEST_F(Exchange, ExportToANewFileThenIntoItAgain) {
   TestFileDialogs().answer(makeJobFile("job.fdb"));
   TestDialogs().answer(mbNo);  // records only
