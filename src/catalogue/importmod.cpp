@@ -118,11 +118,18 @@ void TImportDM::Import(db::Dataset* DataSet) {
   const bool cards = isCards(DataSet);
   const QString condition = cards ? QStringLiteral(" KTYPE=0 ") : QStringLiteral(" KTYPE!=0 ");
 
-  Query.SetSQL(QStringLiteral("Select count(*),sum(FILECOUNT) from KATALOG where ") + condition);
-  Query.ExecQuery();
-  const int count = Query.Fields(0).AsInteger();
-  const int pages = Query.Fields(1).IsNull() ? 0 : Query.Fields(1).AsInteger();
-  Query.Close();
+  int count = 0, pages = 0;
+  try {
+    Query.SetSQL(QStringLiteral("Select count(*),sum(FILECOUNT) from KATALOG where ") + condition);
+    Query.ExecQuery();
+    count = Query.Fields(0).AsInteger();
+    pages = Query.Fields(1).IsNull() ? 0 : Query.Fields(1).AsInteger();
+    Query.Close();
+  } catch (...) {
+    Query.Close();
+    ImportBase.Close();
+    throw;
+  }
   if (count == 0) {
     ShowInformation(QStringLiteral("Записи для импорта отсутствуют!"));
     ImportBase.Close();
