@@ -48,6 +48,18 @@ class TMainDM : public TBaseDM {
   db::Dataset Reports;
   db::DataSource DSReports;
 
+  // The settings pages' datasets on the server connection (read in ReadTrans, each change
+  // committed): the card of archive :IDA, the users of archive :IDA (a new one gets a key and
+  // the archive), the spelling exceptions of archive :IDA and the style list of every archive.
+  db::Dataset Arhive;
+  db::DataSource DSArhive;
+  db::Dataset Users;
+  db::DataSource DSUsers;
+  db::Dataset SpellExceptions;
+  db::DataSource DSSpellExceptions;
+  db::Dataset ArchiveStyles;
+  db::DataSource DSArchiveStyles;
+
   // Stores the current user's parameter Name (upper case) of the current archive, adding the
   // row when it is missing. Does nothing while UseServerParams is 0. A failed write is rolled
   // back; Query reads in ReadTrans again in every case.
@@ -67,6 +79,9 @@ class TMainDM : public TBaseDM {
   void SetRepGroups(std::vector<std::pair<int, QString>> groups);
   // Connects the report connection when needed, then opens RepGroups and Reports.
   void OpenReportDataSets();
+
+ private:
+  void SetUpSettingsDataSets();
 };
 
 }  // namespace kelpo

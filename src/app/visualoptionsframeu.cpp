@@ -1,0 +1,136 @@
+#include "app/visualoptionsframeu.h"
+
+#include <QColorDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableView>
+#include <map>
+#include <memory>
+
+#include "common/formatting.h"
+#include "common/globprocs.h"
+#include "common/vars.h"
+#include "data/maindm.h"
+#include "platform/db/dataset.h"
+#include "platform/db/datasetmodel.h"
+
+namespace kelpo {
+
+namespace {
+
+// The styles that ArchiveList entries point at when they had none (they never own one).
+TGridStyle* styleFor(TArchive& archive) {
+  static std::map<int, std::unique_ptr<TGridStyle>> owned;
+  if (!archive.Style) {
+    auto& style = owned[archive.IDA];
+    if (!style) style = std::make_unique<TGridStyle>();
+    archive.Style = style.get();
+  }
+  return archive.Style;
+}
+
+const char* const kLabels[4] = {"Цвет фона для федеральных архивов", "Цвет фона для региональных архивов",
+                                "Цвет фона для муниципальных архивов", "Цвет фона для ведомственных архивов"};
+
+}  // namespace
+
+int ColorToInt(const QColor& color) { return color.red() | (color.green() << 8) | (color.blue() << 16); }
+
+QColor IntToColor(int value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
+
+TColorPicker::TColorPicker(QWidget* owner) : QPushButton(owner) {
+  connect(this, &QPushButton::clicked, this, [this] {
+    const QColor chosen = QColorDialog::getColor(color_, this);
+    if (chosen.isValid()) SetColor(chosen);
+  });
+}
+
+void TColorPicker::SetColor(const QColor& color) {
+  color_ = color;
+  setStyleSheet(QStringLiteral("background-color: %1").arg(color.name()));
+}
+
+TVisualOptionsFrame::TVisualOptionsFrame(QWidget* owner) : TBaseFrame(owner) {
+  setObjectName(QStringLiteral("VisualOptionsFrame"));
+  for (int i = 0; i < 4; ++i) {
+    Labels[i] = new QLabel(QString::fromUtf8(kLabels[i]), this);
+    Labels[i]->setObjectName(QStringLiteral("Label%1").arg(i + 1));
+    Pickers[i] = new TColorPicker(this);
+    Pickers[i]->setObjectName(QStringLiteral("ColorBox%1").arg(i + 1));
+  }
+  StyleGrid = new QTableView(this);
+  StyleGrid->setObjectName(QStringLiteral("StyleGrid"));
+  model_ = new db::DatasetModel(StyleGrid);
+  model_->SetColumns({QStringLiteral("ARCHIVE"), QStringLiteral("BRUSHCOLOR"), QStringLiteral("FONTNAME"),
+                      QStringLiteral("FONTSTYLE"), QStringLiteral("FONTSIZE"), QStringLiteral("FONTCOLOR")});
+  StyleGrid->setModel(model_);
+  if (!MainDM) return;
+  const std::pair<const char*, const char*> captions[] = {
+      {"ARCHIVE", "Архив"},         {"BRUSHCOLOR", "Цвет заливки"},  {"FONTNAME", "Шрифт"},
+      {"FONTSTYLE", "Стиль текста"}, {"FONTSIZE", "Размер текста"}, {"FONTCOLOR", "Цвет текста"}};
+  for (const auto& [field, caption] : captions)
+    MainDM->ArchiveStyles.SetDisplayLabel(QLatin1String(field), QString::fromUtf8(caption));
+  model_->SetDataSource(&MainDM->DSArchiveStyles);
+}
+
+void TVisualOptionsFrame::FrameResize() {
+  const bool pickers = !Pickers[0]->isHidden();
+  for (int i = 0; i < 4; ++i) {
+    Labels[i]->setGeometry(8, 8 + i * 48, 300, 16);
+    Pickers[i]->setGeometry(8, 26 + i * 48, 160, 22);
+  }
+  const int top = pickers ? 8 + 4 * 48 : 0;
+  StyleGrid->setGeometry(0, top, width(), height() - top);
+}
+
+void TVisualOptionsFrame::ShowFrame() {
+  TBaseFrame::ShowFrame();
+  const bool firm = AppMode == 4;
+  const QColor colors[4] = {FirmColor1, FirmColor2, FirmColor3, FirmColor4};
+  for (int i = 0; i < 4; ++i) {
+    Labels[i]->setVisible(firm);
+    Pickers[i]->setVisible(firm);
+    Pickers[i]->SetColor(colors[i]);
+  }
+  if (MainDM && !MainDM->ArchiveStyles.Active()) MainDM->ArchiveStyles.Open();
+  FrameResize();
+}
+
+void TVisualOptionsFrame::ExitFrame() {
+  if (!MainDM) return;
+  db::Dataset& styles = MainDM->ArchiveStyles;
+  if (styles.Active()) {
+    styles.CheckBrowseMode();
+    for (styles.First(); !styles.Eof(); styles.Next()) {
+      const int id = styles.FieldByName(QStringLiteral("ID")).AsInteger();
+      auto text = [&](const char* field) { return styles.FieldByName(QLatin1String(field)).AsString(); };
+      auto number = [&](const char* field) { return styles.FieldByName(QLatin1String(field)).AsIntegerOr(0); };
+      for (TArchive& archive : ArchiveList) {
+        if (archive.IDA != id) continue;
+        TGridStyle* style = styleFor(archive);
+        style->Font = QFont(text("FONTNAME"));
+        if (number("FONTSIZE") > 0) style->Font.setPointSize(number("FONTSIZE"));
+        const int bits = number("FONTSTYLE");
+        style->Font.setBold(IsBitSet(bits, 0));
+        style->Font.setItalic(IsBitSet(bits, 1));
+        style->Font.setUnderline(IsBitSet(bits, 2));
+        style->Font.setStrikeOut(IsBitSet(bits, 3));
+        style->FontColor = IntToColor(number("FONTCOLOR"));
+        style->BrushColor = IntToColor(number("BRUSHCOLOR"));
+      }
+      const QString section = QStringLiteral("ARCHIVE") + QString::number(id);
+      for (const char* key : {"BRUSHCOLOR", "FONTNAME", "FONTSIZE", "FONTSTYLE", "FONTCOLOR"})
+        WriteIniString(section, QLatin1String(key), text(key));
+    }
+    styles.First();
+  }
+  if (AppMode == 4) {
+    QColor* firm[4] = {&FirmColor1, &FirmColor2, &FirmColor3, &FirmColor4};
+    for (int i = 0; i < 4; ++i) {
+      *firm[i] = Pickers[i]->Color();
+      MainDM->SaveUserParam(QStringLiteral("Firm%1Color").arg(i + 1), QString::number(ColorToInt(*firm[i])));
+    }
+  }
+}
+
+}  // namespace kelpo
