@@ -11,6 +11,8 @@
 #include "controls/progresspanel.h"
 #include "data/dmod.h"
 #include "data/maindm.h"
+#include "frames/basemainframe.h"
+#include "frames/basepanelframe.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
 #include "platform/ui/dialogservice.h"
@@ -189,6 +191,8 @@ void TImportDM::Import(db::Dataset* DataSet) {
   Query.Close();
   ImportBase.Close();
   if (!failed && !selectError && DM) {
+    if (MainFrame)
+      if (auto* panel = dynamic_cast<TBasePanelFrame*>(MainFrame->CurrentFrame)) panel->ExecuteQuery();
     if (cards) {
       MainDM->HardRefresh(&DM->Docs);
     } else {

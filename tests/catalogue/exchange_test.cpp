@@ -17,6 +17,8 @@
 #include "controls/progresspanel.h"
 #include "data/dmod.h"
 #include "data/maindm.h"
+#include "frames/basemainframe.h"
+#include "frames/basepanelframe.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -174,10 +176,24 @@ TEST_F(Exchange, FilesAndDocumentsWithPages) {
   EXPECT_EQ(dm->Delo.RecordCount(), 1) << "the file list was read again";
 }
 
+// The list on screen, which recounts after an import.
+class CountingFrame : public TBasePanelFrame {
+ public:
+  CountingFrame() : TBasePanelFrame(nullptr) {}
+  void ExecuteQuery() override { ++counted; }
+  int counted = 0;
+};
+
 TEST_F(Exchange, CardsWithoutPagesAndRefusals) {
+  TBaseMainFrame mainFrame(nullptr);
+  CountingFrame list;
+  mainFrame.CurrentFrame = &list;
+  MainFrame = &mainFrame;
   const QString path = makeJobFile("job.fdb");
   TestFileDialogs().answer(path);
   importer.Import(&dm->Docs);  // the card has no pages: no question
+  MainFrame = nullptr;
+  EXPECT_EQ(list.counted, 1);
   EXPECT_TRUE(TestDialogs().shown.empty()) << TestDialogs().texts().join('\n').toStdString();
   EXPECT_EQ(server("select count(*) from KATALOG where KTYPE=0 and GUID_FOND is null and GUID_OPIS is null"), "1");
   EXPECT_EQ(dm->Docs.RecordCount(), 1);
