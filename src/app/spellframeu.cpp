@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -39,7 +40,9 @@ TSpellFrame::TSpellFrame(QWidget* owner) : TBaseFrame(owner) {
   ExceptionsGrid = new QTableView(this);
   ExceptionsGrid->setObjectName(QStringLiteral("ExceptionsGrid"));
   auto* model = new db::DatasetModel(ExceptionsGrid);
+  model->SetEditable(true);
   model->SetColumns({QStringLiteral("TEXT")});
+  ExceptionsGrid->installEventFilter(this);
   ExceptionsGrid->setModel(model);
   ExceptionsGrid->horizontalHeader()->setStretchLastSection(true);
   if (MainDM) {
@@ -53,6 +56,24 @@ void TSpellFrame::FrameResize() {
   Dictionaries->setGeometry(8, 34, 200, 76);
   ExceptionsLabel->setGeometry(8, 118, 300, 16);
   ExceptionsGrid->setGeometry(8, 136, qMax(0, width() - 16), qMax(0, height() - 144));
+}
+
+bool TSpellFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != ExceptionsGrid || event->type() != QEvent::KeyPress || !MainDM) return TBaseFrame::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  db::Dataset& words = MainDM->SpellExceptions;
+  if (!words.Active()) return false;
+  if (key->key() == Qt::Key_Insert) {
+    words.Append();
+    ExceptionsGrid->setCurrentIndex(ExceptionsGrid->model()->index(words.CurrentRow(), 0));
+    ExceptionsGrid->edit(ExceptionsGrid->currentIndex());
+    return true;
+  }
+  if (key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier) && !words.IsEmpty()) {
+    words.Delete();
+    return true;
+  }
+  return false;
 }
 
 void TSpellFrame::ShowFrame() {
@@ -69,6 +90,7 @@ void TSpellFrame::ShowFrame() {
 
 void TSpellFrame::ExitFrame() {
   if (!MainDM) return;
+  if (MainDM->SpellExceptions.Active()) MainDM->SpellExceptions.CheckBrowseMode();  // a word being typed
   TSpellChecker* checker = SpellChecker();
   if (cxCheckBox1->isChecked() != ParamSpellCheck) {
     ParamSpellCheck = cxCheckBox1->isChecked();

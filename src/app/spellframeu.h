@@ -19,6 +19,8 @@ class TSpellFrame : public TBaseFrame {
   void ShowFrame() override;
   void ExitFrame() override;
   void FrameResize() override;
+  // Insert adds a word to the exceptions, Ctrl+Delete removes the current one.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   QCheckBox* cxCheckBox1 = nullptr;  // "Автоматическая проверка орфографии"
   QGroupBox* Dictionaries = nullptr;  // "Словари"

@@ -61,6 +61,7 @@ TVisualOptionsFrame::TVisualOptionsFrame(QWidget* owner) : TBaseFrame(owner) {
   StyleGrid = new QTableView(this);
   StyleGrid->setObjectName(QStringLiteral("StyleGrid"));
   model_ = new db::DatasetModel(StyleGrid);
+  model_->SetEditable(true);
   model_->SetColumns({QStringLiteral("ARCHIVE"), QStringLiteral("BRUSHCOLOR"), QStringLiteral("FONTNAME"),
                       QStringLiteral("FONTSTYLE"), QStringLiteral("FONTSIZE"), QStringLiteral("FONTCOLOR")});
   StyleGrid->setModel(model_);

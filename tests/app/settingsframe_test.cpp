@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
 #include <QUuid>
 #include <memory>
@@ -170,6 +171,31 @@ TEST_F(SettingsFrame, LeavingTheSpellingPageStoresAndSwitches) {
   frame.ExitFrame();
   EXPECT_EQ(param("USERUSSIANDIC"), "0");
   EXPECT_FALSE(checker.DictionaryEnabled(1));
+}
+
+TEST_F(SettingsFrame, ListsAreEditedInTheirCells) {
+  TInterfaceFrame frame(nullptr);
+  frame.resize(800, 600);
+  frame.show();
+  frame.ShowFrame();
+  QAbstractItemModel* styles = frame.VisualOptionsFrame->StyleGrid->model();
+  while (styles->canFetchMore({})) styles->fetchMore({});  // as the grid does when it paints
+  ASSERT_EQ(styles->rowCount(), 2);
+  EXPECT_TRUE(styles->flags(styles->index(1, 2)) & Qt::ItemIsEditable);
+  EXPECT_TRUE(styles->setData(styles->index(1, 2), "Times New Roman"));  // FONTNAME of archive 2
+  EXPECT_FALSE(styles->setData(styles->index(1, 4), "крупный")) << "a size must be a number";
+
+  frame.TabControl->setCurrentIndex(3);
+  QTableView* words = frame.SpellFrame->ExceptionsGrid;
+  QTest::keyClick(words, Qt::Key_Insert);
+  words->model()->setData(words->model()->index(0, 0), "Келпо");
+  frame.ExitFrame();
+  EXPECT_EQ(value("select FONTNAME from ARCHIVES where ID=2"), "Times New Roman");
+  EXPECT_EQ(value("select TEXT from SPELLEXCEPTIONS where IDA=1"), "Келпо");
+
+  frame.ShowFrame();
+  QTest::keyClick(words, Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(value("select count(*) from SPELLEXCEPTIONS"), "0");
 }
 
 TEST_F(SettingsFrame, LeavingTheVisualPageWritesStylesAndColours) {
