@@ -3,6 +3,8 @@
 #include <QColorDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
+#include <QPainter>
 #include <QTableView>
 #include <map>
 #include <memory>
@@ -33,6 +35,69 @@ const char* const kLabels[4] = {"Цвет фона для федеральных
                                 "Цвет фона для муниципальных архивов", "Цвет фона для ведомственных архивов"};
 
 }  // namespace
+
+void TColorCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const QVariant value = index.data(Qt::EditRole);
+  if (!value.isValid() || value.isNull()) return QStyledItemDelegate::paint(painter, option, index);
+  painter->fillRect(option.rect.adjusted(2, 2, -2, -2), IntToColor(value.toInt()));
+}
+
+QWidget* TColorCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
+  // The dialog is the editor: modal, and the cell takes its choice.
+  const QVariant value = index.data(Qt::EditRole);
+  const QColor chosen = QColorDialog::getColor(value.isValid() ? IntToColor(value.toInt()) : QColor(Qt::white), parent);
+  if (chosen.isValid()) const_cast<QAbstractItemModel*>(index.model())->setData(index, ColorToInt(chosen));
+  return nullptr;
+}
+
+namespace {
+const char* const kStyleNames[4] = {"Жирный", "Курсив", "Подчёркнутый", "Зачёркнутый"};
+}
+
+QString TFontStyleDelegate::StyleText(int bits) {
+  QStringList names;
+  for (int bit = 0; bit < 4; ++bit)
+    if (IsBitSet(bits, quint8(bit))) names << QString::fromUtf8(kStyleNames[bit]);
+  return names.join(QStringLiteral(", "));
+}
+
+QString TFontStyleDelegate::displayText(const QVariant& value, const QLocale&) const {
+  bool ok = false;
+  const int bits = value.toString().toInt(&ok);
+  return ok ? StyleText(bits) : QString();
+}
+
+QWidget* TFontStyleDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
+  auto* list = new QListWidget(parent);
+  list->setObjectName(QStringLiteral("FontStyleEditor"));
+  for (const char* name : kStyleNames) {
+    auto* item = new QListWidgetItem(QString::fromUtf8(name), list);
+    item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+    item->setCheckState(Qt::Unchecked);
+  }
+  list->setMinimumHeight(4 * list->sizeHintForRow(0) + 4);
+  return list;
+}
+
+void TFontStyleDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+  auto* list = static_cast<QListWidget*>(editor);
+  const int bits = index.data(Qt::EditRole).toInt();
+  for (int bit = 0; bit < 4; ++bit) list->item(bit)->setCheckState(IsBitSet(bits, quint8(bit)) ? Qt::Checked : Qt::Unchecked);
+}
+
+void TFontStyleDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+  auto* list = static_cast<QListWidget*>(editor);
+  int bits = 0;
+  for (int bit = 0; bit < 4; ++bit)
+    if (list->item(bit)->checkState() == Qt::Checked) bits |= 1 << bit;
+  model->setData(index, bits);
+}
+
+void TFontStyleDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                              const QModelIndex&) const {
+  editor->setGeometry(option.rect.x(), option.rect.y(), qMax(option.rect.width(), 140),
+                      qMax(option.rect.height(), editor->minimumHeight()));
+}
 
 int ColorToInt(const QColor& color) { return color.red() | (color.green() << 8) | (color.blue() << 16); }
 
@@ -65,6 +130,9 @@ TVisualOptionsFrame::TVisualOptionsFrame(QWidget* owner) : TBaseFrame(owner) {
   model_->SetColumns({QStringLiteral("ARCHIVE"), QStringLiteral("BRUSHCOLOR"), QStringLiteral("FONTNAME"),
                       QStringLiteral("FONTSTYLE"), QStringLiteral("FONTSIZE"), QStringLiteral("FONTCOLOR")});
   StyleGrid->setModel(model_);
+  StyleGrid->setItemDelegateForColumn(1, new TColorCellDelegate(StyleGrid));
+  StyleGrid->setItemDelegateForColumn(3, new TFontStyleDelegate(StyleGrid));
+  StyleGrid->setItemDelegateForColumn(5, new TColorCellDelegate(StyleGrid));
   if (!MainDM) return;
   const std::pair<const char*, const char*> captions[] = {
       {"ARCHIVE", "Архив"},         {"BRUSHCOLOR", "Цвет заливки"},  {"FONTNAME", "Шрифт"},

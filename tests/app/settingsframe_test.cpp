@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
@@ -184,6 +185,17 @@ TEST_F(SettingsFrame, ListsAreEditedInTheirCells) {
   EXPECT_TRUE(styles->flags(styles->index(1, 2)) & Qt::ItemIsEditable);
   EXPECT_TRUE(styles->setData(styles->index(1, 2), "Times New Roman"));  // FONTNAME of archive 2
   EXPECT_FALSE(styles->setData(styles->index(1, 4), "крупный")) << "a size must be a number";
+  QTableView* grid = frame.VisualOptionsFrame->StyleGrid;
+  EXPECT_EQ(TFontStyleDelegate::StyleText(3), "Жирный, Курсив");
+  grid->setCurrentIndex(styles->index(0, 3));
+  grid->edit(styles->index(0, 3));
+  auto* items = grid->findChild<QListWidget*>("FontStyleEditor");
+  ASSERT_NE(items, nullptr);
+  EXPECT_EQ(items->item(1)->checkState(), Qt::Checked);
+  items->item(1)->setCheckState(Qt::Unchecked);  // italic off
+  items->item(3)->setCheckState(Qt::Checked);    // strike-out on
+  QTest::keyClick(items, Qt::Key_Return);
+  QCoreApplication::processEvents();  // the grid commits the editor's data by a queued call
 
   frame.TabControl->setCurrentIndex(3);
   QTableView* words = frame.SpellFrame->ExceptionsGrid;
@@ -191,6 +203,7 @@ TEST_F(SettingsFrame, ListsAreEditedInTheirCells) {
   words->model()->setData(words->model()->index(0, 0), "Келпо");
   frame.ExitFrame();
   EXPECT_EQ(value("select FONTNAME from ARCHIVES where ID=2"), "Times New Roman");
+  EXPECT_EQ(value("select FONTSTYLE from ARCHIVES where ID=1"), "9");
   EXPECT_EQ(value("select TEXT from SPELLEXCEPTIONS where IDA=1"), "Келпо");
 
   frame.ShowFrame();
