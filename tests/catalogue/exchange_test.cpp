@@ -244,6 +244,9 @@ TEST_F(Exchange, ExportToANewFileThenIntoItAgain) {
   TestFileDialogs().answer(makeJobFile("job.fdb"));
   TestDialogs().answer(mbNo);  // records only
   importer.Import(&dm->Delo);
+  EXPECT_EQ(server("select count(*) from KATALOG"), "2");
+  EXPECT_EQ(server("select count(*) from IMAGES"), "0");
+  EXPECT_FALSE(QDir(folder.path("pages")).exists());
   Sql{main->ibase}.exec("update KATALOG set PRIM='исправлено' where GUID=CHAR_TO_UUID('" + kFile + "')");
 
   const QString target = folder.path("FDB/out.fdb");
