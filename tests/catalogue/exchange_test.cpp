@@ -205,6 +205,15 @@ TEST_F(Exchange, CardsWithoutPagesAndRefusals) {
   EXPECT_EQ(server("select count(*) from KATALOG"), "1");
 
   TestDialogs().clear();
+  folder.write("notes.fdb", "not a database");
+  TestFileDialogs().answer(folder.path("notes.fdb"));
+  importer.Import(&dm->Delo);
+  ASSERT_EQ(TestDialogs().shown.size(), 1u);
+  EXPECT_TRUE(TestDialogs().shown[0].text.startsWith(DialogText("Ошибка открытия БД!\r"))) << TestDialogs().shown[0].text.toStdString();
+  EXPECT_GT(TestDialogs().shown[0].text.size(), DialogText("Ошибка открытия БД!\r").size()) << "with the engine's reason";
+  EXPECT_FALSE(importer.ImportBase.Connected());
+
+  TestDialogs().clear();
   const QString empty = folder.path("empty.fdb");
   ASSERT_TRUE(QFile::copy(folder.path("Templates/kelpo10.fdb"), empty));
   QFile::setPermissions(empty, QFile::permissions(empty) | QFile::WriteOwner);
