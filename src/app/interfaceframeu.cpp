@@ -33,6 +33,7 @@ TInterfaceFrame::TInterfaceFrame(QWidget* owner) : TBasePanelFrame(owner) {
     MainDM->Users.Close();
     MainDM->Users.ParamByName(QStringLiteral("IDA")).SetInteger(CurIDA);
     UserFrame->SetDS(&MainDM->DSUsers, &MainDM->Users);
+    if (!UserGuid.isEmpty()) MainDM->Users.Locate(QStringLiteral("GUID"), UserGuid.toUpper());  // the user's own card first
   }
   ArhiveFrame->SetReadOnly(true);
   UserFrame->SetReadOnly(false);

@@ -106,7 +106,19 @@ void TSettingsCardFrame::SetPicture(const QByteArray& bytes) {
 }
 
 void TSettingsCardFrame::Refresh() {
-  if (MainDM && DataSet) MainDM->HardRefresh(DataSet);
+  if (!MainDM || !DataSet) return;
+  // Reading again puts the list on its first record: come back to the card the user was on.
+  QString keyField;
+  QVariant key;
+  for (const char* name : {"GUID", "ID"}) {
+    if (db::Field* f = DataSet->Active() && !DataSet->IsEmpty() ? DataSet->FindField(QLatin1String(name)) : nullptr) {
+      keyField = QLatin1String(name);
+      key = f->Value();
+      break;
+    }
+  }
+  MainDM->HardRefresh(DataSet);
+  if (!keyField.isEmpty()) DataSet->Locate(keyField, key);
 }
 
 void TSettingsCardFrame::AddImageButtonClick() {

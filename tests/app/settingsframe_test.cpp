@@ -122,6 +122,7 @@ TEST_F(SettingsFrame, WithoutAUserThreeTabsAreOff) {
 }
 
 TEST_F(SettingsFrame, APictureAddedOnTheUserPageIsTheUsersFoto) {
+  exec("insert into USERS (GUID, IDA, FIRST_NAME) values (gen_uuid(), 1, 'Антонов')");  // sorted first
   TInterfaceFrame frame(nullptr);
   frame.resize(800, 600);
   frame.show();
@@ -134,6 +135,8 @@ TEST_F(SettingsFrame, APictureAddedOnTheUserPageIsTheUsersFoto) {
   test::TestFileDialogs().answer(folder.path("face.jpg"));
   QTest::mouseClick(frame.UserFrame->AddImageButton, Qt::LeftButton);
   EXPECT_EQ(test::TestFileDialogs().filters.value(0), "JPEG Image File (*.jpg)");
+  EXPECT_EQ(frame.UserFrame->Editor("FIRST_NAME")->text(), "Иванова") << "the same card after reading again";
+  EXPECT_EQ(value("select count(*) from USERS where FOTO is not null"), "1");
   db::Transaction tr(dm->ibase, db::Transaction::ReadOptions());
   db::Query q(dm->ibase, &tr);
   q.SetSQL("select FOTO from USERS where GUID=CHAR_TO_UUID('" + kUser + "')");
