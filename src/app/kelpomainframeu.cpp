@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QVBoxLayout>
 
+#include "app/interfaceframeu.h"
 #include "app/kelpomenuframeu.h"
 #include "catalogue/kelpodeloform.h"
 #include "catalogue/kelpodelomenu.h"
@@ -113,6 +114,10 @@ void TKelpoMainFrame::InitFrame(int code) {
       frame = reports;
       break;
     }
+    case 14:  // the full system's settings; only with its server data module
+      if (!MainDM) return;
+      frame = new TInterfaceFrame(this);
+      break;
     case 21: frame = new TKelpoMenuFrame(this); break;
     case 36: {
       auto* files = new TKelpoDeloTableFrame(this);

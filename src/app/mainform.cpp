@@ -137,6 +137,12 @@ void TMainForm::N6Click() {
 }
 
 void TMainForm::N2Click() {
+  if (AppMode != kThisEditionMode) {
+    // The full system's settings frame.
+    FrameSwitchPending = true;
+    PostFrameSwitch(14);
+    return;
+  }
   // No switch is posted in this edition, so the pending flag stays as it is: setting it here
   // would stop the side menus from opening their lists until some frame is shown again.
   TKelpoOptionsForm options(this, [this](bool on) { SwitchSpellChecking(on); });

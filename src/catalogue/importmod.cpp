@@ -11,6 +11,8 @@
 #include "controls/progresspanel.h"
 #include "data/dmod.h"
 #include "data/maindm.h"
+#include "frames/basemainframe.h"
+#include "frames/basepanelframe.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
 #include "platform/ui/dialogservice.h"
@@ -118,11 +120,18 @@ void TImportDM::Import(db::Dataset* DataSet) {
   const bool cards = isCards(DataSet);
   const QString condition = cards ? QStringLiteral(" KTYPE=0 ") : QStringLiteral(" KTYPE!=0 ");
 
-  Query.SetSQL(QStringLiteral("Select count(*),sum(FILECOUNT) from KATALOG where ") + condition);
-  Query.ExecQuery();
-  const int count = Query.Fields(0).AsInteger();
-  const int pages = Query.Fields(1).IsNull() ? 0 : Query.Fields(1).AsInteger();
-  Query.Close();
+  int count = 0, pages = 0;
+  try {
+    Query.SetSQL(QStringLiteral("Select count(*),sum(FILECOUNT) from KATALOG where ") + condition);
+    Query.ExecQuery();
+    count = Query.Fields(0).AsInteger();
+    pages = Query.Fields(1).IsNull() ? 0 : Query.Fields(1).AsInteger();
+    Query.Close();
+  } catch (...) {
+    Query.Close();
+    ImportBase.Close();
+    throw;
+  }
   if (count == 0) {
     ShowInformation(QStringLiteral("Записи для импорта отсутствуют!"));
     ImportBase.Close();
@@ -182,6 +191,8 @@ void TImportDM::Import(db::Dataset* DataSet) {
   Query.Close();
   ImportBase.Close();
   if (!failed && !selectError && DM) {
+    if (MainFrame)
+      if (auto* panel = dynamic_cast<TBasePanelFrame*>(MainFrame->CurrentFrame)) panel->ExecuteQuery();
     if (cards) {
       MainDM->HardRefresh(&DM->Docs);
     } else {
@@ -216,6 +227,15 @@ bool TImportDM::importPages(const QString& condition, int total) {
     const QString guid = Query.FieldByName(QStringLiteral("GUID")).AsString();
     const QString record = Query.FieldByName(QStringLiteral("GUID_REC")).AsString();
     const int type = Query.FieldByName(QStringLiteral("ID_TYPE")).AsIntegerOr(0);
+    // The file first: a row must never point at a page file that was not written.
+    if (!MakeFolder(folder, record))
+      throw db::DbError(QStringLiteral("Не удалось создать папку ") + folder + record);
+    QFile file(MakeImageFileName(folder, record, guid, type));
+    const QByteArray original = Query.FieldByName(QStringLiteral("ORIGINAL_IMAGE")).AsBytes();
+    if (!file.open(QIODevice::WriteOnly) || file.write(original) != original.size() || !file.flush())
+      throw db::DbError(QStringLiteral("Не удалось записать файл ") + file.fileName());
+    file.close();
+
     copyColumns(Query, server);
     server.ParamByName(QStringLiteral("IDA")).SetInteger(CurIDA);
     server.ParamByName(QStringLiteral("KOD")).SetInteger(1);
@@ -224,14 +244,6 @@ bool TImportDM::importPages(const QString& condition, int total) {
     setKey(server, QStringLiteral("GUID_FOLDER"), folderKey);
     server.ExecQuery();
     server.Close();
-
-    if (!MakeFolder(folder, record))
-      throw db::DbError(QStringLiteral("Не удалось создать папку ") + folder + record);
-    QFile file(MakeImageFileName(folder, record, guid, type));
-    const QByteArray original = Query.FieldByName(QStringLiteral("ORIGINAL_IMAGE")).AsBytes();
-    if (!file.open(QIODevice::WriteOnly) || file.write(original) != original.size() || !file.flush())
-      throw db::DbError(QStringLiteral("Не удалось записать файл ") + file.fileName());
-    file.close();
     QByteArray small = Query.FieldByName(QStringLiteral("SMALL_IMAGE")).AsBytes();
     QBuffer stream(&small);
     stream.open(QIODevice::ReadOnly);

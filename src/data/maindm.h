@@ -6,6 +6,7 @@
 //
 // User-interface thread only. Operations let engine errors pass to the caller.
 #include <QString>
+#include <utility>
 #include <vector>
 
 #include "data/basedm.h"
@@ -36,6 +37,29 @@ class TMainDM : public TBaseDM {
   // One entry per archive, filled by the full system.
   std::vector<TSmallBase> SmallBases;
 
+  // The report connection with its transactions; its database is set by the full system.
+  db::Database ibaseRep;
+  db::Transaction repReadTrans;
+  db::Transaction repWriteTrans;
+  // The groups of reports by object type (ID, NAME), in memory, sorted by ID; the reports of
+  // the current group on the report connection.
+  db::Dataset RepGroups;
+  db::DataSource DSRepGroups;
+  db::Dataset Reports;
+  db::DataSource DSReports;
+
+  // The settings pages' datasets on the server connection (read in ReadTrans, each change
+  // committed): the card of archive :IDA, the users of archive :IDA (a new one gets a key and
+  // the archive), the spelling exceptions of archive :IDA and the style list of every archive.
+  db::Dataset Arhive;
+  db::DataSource DSArhive;
+  db::Dataset Users;
+  db::DataSource DSUsers;
+  db::Dataset SpellExceptions;
+  db::DataSource DSSpellExceptions;
+  db::Dataset ArchiveStyles;
+  db::DataSource DSArchiveStyles;
+
   // Stores the current user's parameter Name (upper case) of the current archive, adding the
   // row when it is missing. Does nothing while UseServerParams is 0. A failed write is rolled
   // back; Query reads in ReadTrans again in every case.
@@ -51,6 +75,13 @@ class TMainDM : public TBaseDM {
   // Stores the whole of Stream as the thumbnail of page Guid (added or replaced) and leaves
   // Stream at its start.
   void SaveSmallImage(const QString& Guid, QIODevice& Stream);
+  // The rows of RepGroups (ID, NAME), shown sorted by ID from its next opening.
+  void SetRepGroups(std::vector<std::pair<int, QString>> groups);
+  // Connects the report connection when needed, then opens RepGroups and Reports.
+  void OpenReportDataSets();
+
+ private:
+  void SetUpSettingsDataSets();
 };
 
 }  // namespace kelpo

@@ -39,9 +39,14 @@ void TBaseFrame::StartThread(const QVariantMap& Params, const QString& QStr) {
   connect(thread, &QThread::finished, thread, &QObject::deleteLater);
   thread->Init(this);
   db::Query& query = thread->qdm->Query;
-  query.Close();
-  query.SetSQL(QStr);
-  for (auto it = Params.cbegin(); it != Params.cend(); ++it) query.ParamByName(it.key()).SetValue(it.value());
+  try {
+    query.Close();
+    query.SetSQL(QStr);
+    for (auto it = Params.cbegin(); it != Params.cend(); ++it) query.ParamByName(it.key()).SetValue(it.value());
+  } catch (...) {
+    delete thread;  // never started
+    throw;
+  }
   threads_.removeAll(nullptr);
   threads_ << thread;
   thread->start(QThread::LowPriority);

@@ -125,7 +125,14 @@ void TSpellChecker::refreshAll() {
 bool TSpellChecker::isMisspelled(const QString& word) {
   const TSpellScript script = SpellWordScript(word);
   if (script == TSpellScript::None || !FDictionaries || FIgnored.contains(word)) return false;
+  if ((script == TSpellScript::Latin && !FEnabled[0]) || (script == TSpellScript::Cyrillic && !FEnabled[1])) return false;
   return !FDictionaries->isCorrect(word, script);
+}
+
+void TSpellChecker::SetDictionaryEnabled(int index, bool on) {
+  if (index < 0 || index > 1 || FEnabled[index] == on) return;
+  FEnabled[index] = on;
+  refreshAll();
 }
 
 QStringList TSpellChecker::suggestions(const QString& word) {

@@ -56,6 +56,10 @@ class TSpellChecker : public QObject {
   // False for words that are never checked (SpellWordScript), for words ignored or added,
   // and while the dictionaries are not loaded.
   bool isMisspelled(const QString& word);
+  // Dictionary 0 is the English one, 1 the Russian one (the full system's settings switch them
+  // one by one); a word of a switched-off dictionary's script counts as correct. Both on at first.
+  void SetDictionaryEnabled(int index, bool on);
+  bool DictionaryEnabled(int index) const { return index >= 0 && index < 2 && FEnabled[index]; }
   QStringList suggestions(const QString& word);
   // "Пропустить все": the word is accepted until the program ends.
   void ignoreAll(const QString& word);
@@ -82,6 +86,7 @@ class TSpellChecker : public QObject {
   std::unique_ptr<TSpellLoader> FLoader;
   std::shared_ptr<TSpellDictionaries> FDictionaries;
   bool FLoaded = false;
+  bool FEnabled[2] = {true, true};
   bool FCheckAsYouType = false;
   QSet<QString> FIgnored;
   QStringList FAddedBeforeLoad;  // added while loading: the loader may have read the file before

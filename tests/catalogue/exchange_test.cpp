@@ -17,6 +17,8 @@
 #include "controls/progresspanel.h"
 #include "data/dmod.h"
 #include "data/maindm.h"
+#include "frames/basemainframe.h"
+#include "frames/basepanelframe.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -174,10 +176,24 @@ TEST_F(Exchange, FilesAndDocumentsWithPages) {
   EXPECT_EQ(dm->Delo.RecordCount(), 1) << "the file list was read again";
 }
 
+// The list on screen, which recounts after an import.
+class CountingFrame : public TBasePanelFrame {
+ public:
+  CountingFrame() : TBasePanelFrame(nullptr) {}
+  void ExecuteQuery() override { ++counted; }
+  int counted = 0;
+};
+
 TEST_F(Exchange, CardsWithoutPagesAndRefusals) {
+  TBaseMainFrame mainFrame(nullptr);
+  CountingFrame list;
+  mainFrame.CurrentFrame = &list;
+  MainFrame = &mainFrame;
   const QString path = makeJobFile("job.fdb");
   TestFileDialogs().answer(path);
   importer.Import(&dm->Docs);  // the card has no pages: no question
+  MainFrame = nullptr;
+  EXPECT_EQ(list.counted, 1);
   EXPECT_TRUE(TestDialogs().shown.empty()) << TestDialogs().texts().join('\n').toStdString();
   EXPECT_EQ(server("select count(*) from KATALOG where KTYPE=0 and GUID_FOND is null and GUID_OPIS is null"), "1");
   EXPECT_EQ(dm->Docs.RecordCount(), 1);
@@ -187,6 +203,15 @@ TEST_F(Exchange, CardsWithoutPagesAndRefusals) {
   importer.Import(&dm->Delo);
   EXPECT_EQ(TestDialogs().texts(), QStringList{DialogText("Внимание!\rБД имеет устаревший формат!\rИмпорт невозможен!")});
   EXPECT_EQ(server("select count(*) from KATALOG"), "1");
+
+  TestDialogs().clear();
+  folder.write("notes.fdb", "not a database");
+  TestFileDialogs().answer(folder.path("notes.fdb"));
+  importer.Import(&dm->Delo);
+  ASSERT_EQ(TestDialogs().shown.size(), 1u);
+  EXPECT_TRUE(TestDialogs().shown[0].text.startsWith(DialogText("Ошибка открытия БД!\r"))) << TestDialogs().shown[0].text.toStdString();
+  EXPECT_GT(TestDialogs().shown[0].text.size(), DialogText("Ошибка открытия БД!\r").size()) << "with the engine's reason";
+  EXPECT_FALSE(importer.ImportBase.Connected());
 
   TestDialogs().clear();
   const QString empty = folder.path("empty.fdb");
@@ -210,10 +235,27 @@ TEST_F(Exchange, NoPagesWithoutADefaultFolder) {
   EXPECT_FALSE(QDir(folder.path(kDoc)).exists());
 }
 
+TEST_F(Exchange, APageFileThatCannotBeWrittenEndsTheImport) {
+  folder.write("blocked", "a file where the page folder should be");
+  Sql{main->ibase}.exec("update NETFOLDERS set LOCALPATH='" + folder.path("blocked/") + "'");
+  TestFileDialogs().answer(makeJobFile("job.fdb"));
+  TestDialogs().answer(mbYes);
+  importer.Import(&dm->Delo);
+  EXPECT_EQ(TestDialogs().texts(), (QStringList{"Импортировать изображения?", "Ошибка при загрузке файла!"}));
+  EXPECT_EQ(server("select count(*) from KATALOG"), "2") << "what was written before stays";
+  EXPECT_EQ(server("select count(*) from IMAGES"), "0") << "no row for a page without its file";
+  EXPECT_TRUE(main->WQuery.AutoCommit());
+  EXPECT_FALSE(importer.ImportBase.Connected());
+  EXPECT_FALSE(main->ibaseSmall.Connected());
+}
+
 TEST_F(Exchange, ExportToANewFileThenIntoItAgain) {
   TestFileDialogs().answer(makeJobFile("job.fdb"));
   TestDialogs().answer(mbNo);  // records only
   importer.Import(&dm->Delo);
+  EXPECT_EQ(server("select count(*) from KATALOG"), "2");
+  EXPECT_EQ(server("select count(*) from IMAGES"), "0");
+  EXPECT_FALSE(QDir(folder.path("pages")).exists());
   Sql{main->ibase}.exec("update KATALOG set PRIM='исправлено' where GUID=CHAR_TO_UUID('" + kFile + "')");
 
   const QString target = folder.path("FDB/out.fdb");

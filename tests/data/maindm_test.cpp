@@ -145,5 +145,22 @@ TEST_F(MainDMTest, ThumbnailIsTheWholeStreamWhichIsLeftAtItsStart) {
   EXPECT_TRUE(q.Eof());
 }
 
+TEST_F(MainDMTest, ReportsFollowTheirGroup) {
+  for (const char* row : {"1, 'Опись дел', 'opis.php'", "1, 'Акт', 'act.php'", "2, 'Каталог', 'cards.php'"})
+    exec(QString("insert into REPORTS (GUID, ID_TABLE, NAME, FNAME) values (gen_uuid(), %1)").arg(row));
+  dm.ibaseRep.SetDatabaseName(serverName);
+  dm.ibaseRep.SetUserName(TestFirebirdServer::User());
+  dm.ibaseRep.SetPassword(TestFirebirdServer::Password());
+  dm.SetRepGroups({{2, "Карточки"}, {1, "Дела"}});
+  dm.OpenReportDataSets();
+  ASSERT_TRUE(dm.ibaseRep.Connected());
+  EXPECT_EQ(dm.RepGroups.FieldByName("NAME").AsString(), "Дела") << "sorted by ID";
+  EXPECT_EQ(dm.Reports.RecordCount(), 2);
+  EXPECT_EQ(dm.Reports.FieldByName("NAME").AsString(), "Акт");
+  dm.RepGroups.Next();
+  EXPECT_EQ(dm.Reports.RecordCount(), 1);
+  EXPECT_EQ(dm.Reports.FieldByName("FNAME").AsString(), "cards.php");
+}
+
 }  // namespace
 }  // namespace kelpo

@@ -13,6 +13,7 @@
 #include "data/basedm.h"
 #include "data/qdmod.h"
 #include "frames/baseframe.h"
+#include "platform/db/dberror.h"
 #include "support/scripteddialogs.h"
 #include "support/tempprogramfolder.h"
 #include "support/testfirebirdserver.h"
@@ -78,6 +79,7 @@ TEST_F(QueryThreadTest, FirstRowArrivesOnTheUserInterfaceThread) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return received.calls > 1; }, 30000));
   EXPECT_EQ(received.values, (QStringList{"42", "Фонд", ""}));
   EXPECT_FALSE(dm.ibase.Connected()) << "the main connection is not touched";
+  EXPECT_THROW(frame.StartThread({{"NOPE", 1}}, "select 1 from rdb$database"), db::DbError);
   EXPECT_TRUE(test::TestDialogs().shown.empty());
 }
 

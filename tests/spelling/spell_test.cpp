@@ -173,6 +173,20 @@ TEST_F(SpellTest, SwitchingOffRemovesTheMarksAndOnBringsThemBack) {
   EXPECT_EQ(checker->misspelledRanges(&memo).size(), 2);
 }
 
+TEST_F(SpellTest, DictionariesSwitchOneByOne) {
+  auto checker = loadedChecker();
+  ASSERT_TRUE(checker->isMisspelled("kitchn"));
+  ASSERT_TRUE(checker->isMisspelled("сабака"));
+  checker->SetDictionaryEnabled(0, false);  // English off
+  EXPECT_FALSE(checker->isMisspelled("kitchn"));
+  EXPECT_TRUE(checker->isMisspelled("сабака"));
+  checker->SetDictionaryEnabled(1, false);  // Russian off
+  EXPECT_FALSE(checker->isMisspelled("сабака"));
+  checker->SetDictionaryEnabled(0, true);
+  EXPECT_TRUE(checker->isMisspelled("kitchn"));
+  EXPECT_FALSE(checker->DictionaryEnabled(1));
+}
+
 TEST_F(SpellTest, MarksAppearWhenTheLoadingThreadHasFinished) {
   TSpellChecker checker;
   EXPECT_EQ(SpellChecker(), &checker);

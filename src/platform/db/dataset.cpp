@@ -163,6 +163,7 @@ void Dataset::MasterChanged() {
 // Opening and closing ---------------------------------------------------------------------------
 
 bool Dataset::CanOpen() const {
+  if (InMemory()) return true;
   return db_ && db_->Connected() && !SelectText().trimmed().isEmpty() && GetTransaction() != nullptr;
 }
 
@@ -173,8 +174,8 @@ void Dataset::RegisterCursor(Transaction* t) {
   if (t) t->AddClient(this);
 }
 
-void Dataset::BuildFields() {
-  dataDescs_ = select_.OutputFields();
+void Dataset::BuildFields(const QList<FieldDesc>& descs) {
+  dataDescs_ = descs;
   fields_.clear();
   auto reuse = [&](const FieldDesc& d, int index, bool calc) -> Field* {
     for (auto& f : allFields_) {
@@ -207,14 +208,51 @@ void Dataset::BuildFields() {
   store_.Reset(dataDescs_);
 }
 
+void Dataset::SetMemoryFields(const QList<QPair<QString, FieldType>>& fields) {
+  memoryDescs_.clear();
+  for (const auto& [name, type] : fields) {
+    FieldDesc d;
+    d.name = name;
+    d.type = type;
+    memoryDescs_ << d;
+  }
+  fields_.clear();  // made anew at the next Open
+}
+
+void Dataset::SetMemoryRows(std::vector<std::vector<QVariant>> rows) { memoryRows_ = std::move(rows); }
+
+void Dataset::OpenMemory() {
+  BuildFields(memoryDescs_);
+  fieldsBuiltFor_ = 0;
+  for (const std::vector<QVariant>& values : memoryRows_) {
+    Row row;
+    row.Extra().values = values;
+    row.Extra().values.resize(static_cast<size_t>(memoryDescs_.size()));
+    store_.rows.push_back(std::move(row));
+  }
+  serverCount_ = -1;
+  countDelta_ = 0;
+  state_ = DataSetState::Browse;
+  cur_ = store_.rows.empty() ? -1 : 0;
+  bof_ = true;
+  eof_ = store_.rows.empty();
+  Notify(DataEvent::StateChanged);
+  Notify(DataEvent::Opened);
+  if (afterOpen_) afterOpen_(*this);
+}
+
 void Dataset::Open() {
   if (Active()) return;
+  if (InMemory()) {
+    OpenMemory();
+    return;
+  }
   Transaction& tr = ReadTr();
   GetParams();
   CopyMasterParams();
   select_.Prepare(tr);
   if (fieldsBuiltFor_ != select_.PrepareCount() || fields_.empty()) {
-    BuildFields();
+    BuildFields(select_.OutputFields());
     fieldsBuiltFor_ = select_.PrepareCount();
   } else {
     store_.Reset(dataDescs_);

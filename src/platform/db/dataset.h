@@ -81,6 +81,14 @@ class Dataset : public RecordSource, public TransactionClient {
 
   int Tag = 0;
 
+  // In memory -----------------------------------------------------------------------------------
+  // A dataset without a select: its fields are named and typed here, its rows given as values
+  // (in field order) and shown, in the order given, from the next Open. It reads only: it posts
+  // and deletes nothing. Usable as a master source like any other dataset.
+  void SetMemoryFields(const QList<QPair<QString, FieldType>>& fields);
+  void SetMemoryRows(std::vector<std::vector<QVariant>> rows);
+  bool InMemory() const { return !memoryDescs_.isEmpty(); }
+
   // Opening and closing -------------------------------------------------------------------------
   void Open();
   // Discards a record being typed (post it first to keep it).
@@ -188,7 +196,8 @@ class Dataset : public RecordSource, public TransactionClient {
   void CheckActive() const;
   void RegisterCursor(Transaction* t);
   void CloseCursor() noexcept;
-  void BuildFields();
+  void BuildFields(const QList<FieldDesc>& descs);
+  void OpenMemory();
   int FetchRows(int count);
   void StartInsert(int at);
   void MoveTo(int row);
@@ -229,6 +238,8 @@ class Dataset : public RecordSource, public TransactionClient {
   std::vector<FieldSettings> settings_;
   FieldSettings& SettingsFor(const QString& fieldName);
 
+  QList<FieldDesc> memoryDescs_;
+  std::vector<std::vector<QVariant>> memoryRows_;
   RowStore store_;
   Firebird::IResultSet* rs_ = nullptr;
   std::vector<unsigned char> fetchBuffer_;

@@ -2,6 +2,7 @@
 
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
+#include "platform/db/dberror.h"
 
 namespace kelpo::db {
 
@@ -58,6 +59,29 @@ void DatasetModel::SetCurrentRow(int row) {
   Dataset* ds = DataSet();
   if (!ds || !ds->Active() || row < 0 || row == ds->CurrentRow()) return;
   ds->MoveBy(row - ds->CurrentRow());
+}
+
+Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags f = QAbstractTableModel::flags(index);
+  Dataset* ds = DataSet();
+  if (editable_ && index.isValid() && ds && ds->CanModify() && ColumnFieldPtr(index.column())) f |= Qt::ItemIsEditable;
+  return f;
+}
+
+bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  Dataset* ds = DataSet();
+  Field* field = ColumnFieldPtr(index.column());
+  if (!editable_ || role != Qt::EditRole || !index.isValid() || !ds || !ds->Active() || !field) return false;
+  try {
+    SetCurrentRow(index.row());
+    if (ds->CurrentRow() != index.row()) return false;
+    if (ds->State() == DataSetState::Browse) ds->Edit();
+    field->SetValue(value.typeId() == QMetaType::QString && value.toString().isEmpty() ? QVariant() : value);
+  } catch (const DbError&) {
+    return false;
+  }
+  emit dataChanged(index, index);
+  return true;
 }
 
 int DatasetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }

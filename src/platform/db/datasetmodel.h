@@ -3,8 +3,9 @@
 // has fetched; a view asks for more through canFetchMore/fetchMore, which fetch one portion
 // (50 rows unless set). The view's current row and the dataset's cursor stay in step: the
 // view calls SetCurrentRow when the user moves, and currentRowChanged tells the view when the
-// dataset moved (navigation buttons, Locate, a post). Read-only: editing goes through the
-// record forms. User-interface thread only.
+// dataset moved (navigation buttons, Locate, a post). Read-only unless SetEditable: the list
+// frames edit through their record forms, a few settings lists edit in their cells.
+// User-interface thread only.
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <vector>
@@ -30,6 +31,9 @@ class DatasetModel : public QAbstractTableModel, private DataLink {
   // Field name of a column ("" when out of range).
   QString ColumnField(int column) const;
   void SetPortionSize(int rows) { portion_ = rows > 0 ? rows : 50; }
+  // Cells of a dataset that can write take typed values: the dataset moves to the row, goes
+  // into edit and the field takes the value; moving to another row posts it.
+  void SetEditable(bool on) { editable_ = on; }
   int PortionSize() const { return portion_; }
 
   // Moves the dataset to row (0-based), fetching as needed. Errors of the move (a record
@@ -43,6 +47,9 @@ class DatasetModel : public QAbstractTableModel, private DataLink {
   // to the right. A value that cannot be read (its blob is gone) shows as nothing.
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // False (nothing changed) for a value the field refuses or a row that cannot be reached.
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
   bool canFetchMore(const QModelIndex& parent) const override;
   void fetchMore(const QModelIndex& parent) override;
 
@@ -65,6 +72,7 @@ class DatasetModel : public QAbstractTableModel, private DataLink {
   void Reset();
   void RowChanged(int row);
   Field* ColumnFieldPtr(int column) const;
+  bool editable_ = false;
   int DatasetRows() const;
 
   QStringList names_;    // as set

@@ -25,7 +25,7 @@ QString replyText(const unsigned char* reply, size_t size, unsigned char tag) {
     if (item == tag) return QString::fromUtf8(reinterpret_cast<const char*>(reply + pos), qsizetype(length));
     pos += length;
   }
-  throw DbError(QStringLiteral("The server gave no version in its services reply"));
+  throw DbError(QStringLiteral("Сервер не сообщил свою версию"));
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ ServiceManager& ServiceManager::operator=(ServiceManager&& other) noexcept {
 }
 
 QString ServiceManager::ServerVersion() {
-  if (!service_) throw DbError(QStringLiteral("The services login has ended"));
+  if (!service_) throw DbError(QStringLiteral("Нет соединения со службой сервера"));
   const unsigned char items[] = {isc_info_svc_server_version};
   unsigned char reply[1024] = {0};
   fb::Call([&] {
