@@ -10,7 +10,7 @@
 
 #include "app/mainform.h"
 #include "common/vars.h"
-#include "controls/spellchecker.h"
+#include "spelling/spellchecker.h"
 #include "data/maindm.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasetmodel.h"

@@ -23,7 +23,7 @@
 #include "common/globprocs.h"
 #include "common/vars.h"
 #include "controls/adbedit.h"
-#include "controls/spellchecker.h"
+#include "spelling/spellchecker.h"
 #include "data/maindm.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
