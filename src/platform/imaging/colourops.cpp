@@ -23,11 +23,15 @@ Table Identity() {
 QImage ApplyTables(const QImage& image, const Table& red, const Table& green, const Table& blue) {
   QImage out = WorkCopy(image);
   if (out.isNull()) return {};
+  // The copy may still share the caller's pixels: detach here, once, before the threads
+  // write (a detach inside scanLine on several threads at once would corrupt the heap).
+  const WritableRows outRows(out);
+  if (outRows.IsNull()) return {};
   const bool grey = out.format() == QImage::Format_Grayscale8;
   const int w = out.width();
   ParallelRows(out.height(), [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
-      uchar* p = out.scanLine(y);
+      uchar* p = outRows[y];
       if (grey) {
         for (int x = 0; x < w; ++x) p[x] = green[p[x]];
         continue;
@@ -99,9 +103,11 @@ QImage AdjustBCS(const QImage& image, int brightness, int contrast, int saturati
   if (saturation == 0 || out.format() == QImage::Format_Grayscale8) return out;
   const double k = 1 + saturation / 100.0;
   const int w = out.width();
+  const WritableRows outRows(out);
+  if (outRows.IsNull()) return {};
   ParallelRows(out.height(), [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
-      uchar* p = out.scanLine(y);
+      uchar* p = outRows[y];
       for (int x = 0; x < w; ++x, p += 4) {
         const double luma = 0.299 * p[2] + 0.587 * p[1] + 0.114 * p[0];
         for (int c = 0; c < 3; ++c) p[c] = Clamp8(luma + (p[c] - luma) * k);
@@ -177,11 +183,13 @@ QImage Sharpen(const QImage& image, int intensity, double rate) {
   const int amount256 = int(std::lround(intensity * 256 / 100.0));
   const int threshold = int(std::lround(rate * 255));
   QImage out = src.copy();
+  if (out.isNull()) return {};
+  const WritableRows outRows(out);
   ParallelRows(h, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       const uchar* rows[3] = {src.constScanLine(std::max(y - 1, 0)), src.constScanLine(y),
                               src.constScanLine(std::min(y + 1, h - 1))};
-      uchar* o = out.scanLine(y);
+      uchar* o = outRows[y];
       for (int x = 0; x < w; ++x) {
         const int xs[3] = {std::max(x - 1, 0) * step, x * step, std::min(x + 1, w - 1) * step};
         for (int c = 0; c < channels; ++c) {

@@ -32,6 +32,19 @@ inline bool Allowed(int w, int h) { return w > 0 && h > 0 && PixelCountAllowed(w
 inline uchar Clamp8(double v) { return v <= 0 ? 0 : v >= 255 ? 255 : uchar(v + 0.5); }
 inline uchar Clamp8i(int v) { return uchar(std::clamp(v, 0, 255)); }
 
+// Row pointers of an image that worker threads write: taken once, here, so that no thread
+// runs QImage's detach (which copies shared pixels and counts detaches without a lock).
+class WritableRows {
+ public:
+  explicit WritableRows(QImage& image) : bits_(image.bits()), bpl_(image.bytesPerLine()) {}
+  uchar* operator[](int y) const { return bits_ + y * bpl_; }
+  bool IsNull() const { return bits_ == nullptr; }
+
+ private:
+  uchar* bits_;
+  qsizetype bpl_;
+};
+
 // Runs f(first, last) over [0, rows) split into bands, one per worker thread.
 template <typename F>
 void ParallelRows(int rows, F&& f) {

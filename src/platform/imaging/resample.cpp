@@ -2,6 +2,7 @@
 // widened by the scale when reducing (so every source pixel contributes), rows split over
 // threads. Projection filters take the extreme of the covered pixels instead of a weighted sum.
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <numbers>
 
@@ -115,6 +116,7 @@ std::pair<int, int> Covered(int i, int src, int dst) {
 QImage Nearest(const QImage& work, int width, int height) {
   QImage out(width, height, work.format());
   if (out.isNull()) return {};
+  const WritableRows outRows(out);
   const int step = work.format() == QImage::Format_Grayscale8 ? 1 : 4;
   std::vector<int> xs(width);
   for (int x = 0; x < width; ++x)
@@ -123,7 +125,7 @@ QImage Nearest(const QImage& work, int width, int height) {
     for (int y = y0; y < y1; ++y) {
       const int sy = std::min(work.height() - 1, int((qint64(2 * y + 1) * work.height()) / (2 * qint64(height))));
       const uchar* s = work.constScanLine(sy);
-      uchar* o = out.scanLine(y);
+      uchar* o = outRows[y];
       if (step == 1) {
         for (int x = 0; x < width; ++x) o[x] = s[xs[x]];
       } else {
@@ -136,95 +138,131 @@ QImage Nearest(const QImage& work, int width, int height) {
   return out;
 }
 
-QImage Project(const QImage& work, int width, int height, bool darkest) {
-  const int step = work.format() == QImage::Format_Grayscale8 ? 1 : 4;
-  const uchar start = darkest ? 255 : 0;
-  auto pick = [darkest](uchar a, uchar b) { return darkest ? std::min(a, b) : std::max(a, b); };
-  QImage across(width, work.height(), work.format());
-  QImage out(width, height, work.format());
-  if (across.isNull() || out.isNull()) return {};
-  ParallelRows(work.height(), [&](int y0, int y1) {
+// Each pass leaves one direction alone. The across pass is the scalar one, so the two run in
+// the order that gives it the fewer rows: down first when the height shrinks.
+QImage ProjectAcross(const QImage& src, int width, bool darkest) {
+  const int step = src.format() == QImage::Format_Grayscale8 ? 1 : 4;
+  QImage out(width, src.height(), src.format());
+  if (out.isNull()) return {};
+  const WritableRows outRows(out);
+  std::vector<std::pair<int, int>> covered(width);
+  for (int x = 0; x < width; ++x) covered[x] = Covered(x, src.width(), width);
+  ParallelRows(src.height(), [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
-      const uchar* s = work.constScanLine(y);
-      uchar* o = across.scanLine(y);
+      const uchar* s = src.constScanLine(y);
+      uchar* o = outRows[y];
       for (int x = 0; x < width; ++x) {
-        const auto [a, b] = Covered(x, work.width(), width);
+        const auto [a, b] = covered[x];
         for (int c = 0; c < step; ++c) {
-          uchar v = start;
-          for (int sx = a; sx < b; ++sx) v = pick(v, s[sx * step + c]);
+          uchar v = s[a * step + c];
+          for (int sx = a + 1; sx < b; ++sx) {
+            const uchar n = s[sx * step + c];
+            v = darkest ? std::min(v, n) : std::max(v, n);
+          }
           o[x * step + c] = v;
         }
-      }
-    }
-  });
-  const int bytes = width * step;
-  ParallelRows(height, [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) {
-      const auto [a, b] = Covered(y, work.height(), height);
-      uchar* o = out.scanLine(y);
-      std::fill(o, o + bytes, start);
-      for (int sy = a; sy < b; ++sy) {
-        const uchar* s = across.constScanLine(sy);
-        for (int i = 0; i < bytes; ++i) o[i] = pick(o[i], s[i]);
       }
     }
   });
   return out;
 }
 
-QImage Convolve(const QImage& work, int width, int height, const Kernel& kernel) {
-  const int step = work.format() == QImage::Format_Grayscale8 ? 1 : 4;
-  const Contributions cx = Weigh(work.width(), width, kernel);
-  const Contributions cy = Weigh(work.height(), height, kernel);
-  QImage across(width, work.height(), work.format());
-  QImage out(width, height, work.format());
-  if (across.isNull() || out.isNull()) return {};
-  constexpr int kHalf = 1 << (kWeightBits - 1);
-  ParallelRows(work.height(), [&](int y0, int y1) {
+QImage ProjectDown(const QImage& src, int height, bool darkest) {
+  QImage out(src.width(), height, src.format());
+  if (out.isNull()) return {};
+  const WritableRows outRows(out);
+  const int bytes = src.width() * (src.format() == QImage::Format_Grayscale8 ? 1 : 4);
+  ParallelRows(height, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
-      const uchar* s = work.constScanLine(y);
-      uchar* o = across.scanLine(y);
+      const auto [a, b] = Covered(y, src.height(), height);
+      uchar* o = outRows[y];
+      std::memcpy(o, src.constScanLine(a), size_t(bytes));
+      for (int sy = a + 1; sy < b; ++sy) {
+        const uchar* s = src.constScanLine(sy);
+        if (darkest)
+          for (int i = 0; i < bytes; ++i) o[i] = std::min(o[i], s[i]);
+        else
+          for (int i = 0; i < bytes; ++i) o[i] = std::max(o[i], s[i]);
+      }
+    }
+  });
+  return out;
+}
+
+QImage Project(const QImage& work, int width, int height, bool darkest) {
+  if (height < work.height()) {
+    const QImage down = ProjectDown(work, height, darkest);
+    return down.isNull() ? QImage() : ProjectAcross(down, width, darkest);
+  }
+  const QImage across = ProjectAcross(work, width, darkest);
+  return across.isNull() ? QImage() : ProjectDown(across, height, darkest);
+}
+
+constexpr int kHalf = 1 << (kWeightBits - 1);
+using Lanes = int __attribute__((vector_size(16)));  // one pixel's four channels
+
+QImage ConvolveAcross(const QImage& src, int width, const Contributions& cx) {
+  const bool grey = src.format() == QImage::Format_Grayscale8;
+  QImage out(width, src.height(), src.format());
+  if (out.isNull()) return {};
+  const WritableRows outRows(out);
+  ParallelRows(src.height(), [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const uchar* s = src.constScanLine(y);
+      uchar* o = outRows[y];
       for (int x = 0; x < width; ++x) {
         const int* w = &cx.weights[size_t(x) * cx.stride];
-        const uchar* p = s + cx.start[x] * step;
         const int n = cx.count[x];
-        if (step == 1) {
+        if (grey) {
+          const uchar* p = s + cx.start[x];
           int acc = kHalf;
           for (int k = 0; k < n; ++k) acc += w[k] * p[k];
           o[x] = Clamp8i(acc >> kWeightBits);
         } else {
-          int a0 = kHalf, a1 = kHalf, a2 = kHalf, a3 = kHalf;
-          for (int k = 0; k < n; ++k, p += 4) {
-            a0 += w[k] * p[0];
-            a1 += w[k] * p[1];
-            a2 += w[k] * p[2];
-            a3 += w[k] * p[3];
-          }
+          const uchar* p = s + cx.start[x] * 4;
+          Lanes acc = {kHalf, kHalf, kHalf, kHalf};
+          for (int k = 0; k < n; ++k, p += 4) acc += w[k] * Lanes{p[0], p[1], p[2], p[3]};
+          acc >>= kWeightBits;
           uchar* q = o + x * 4;
-          q[0] = Clamp8i(a0 >> kWeightBits);
-          q[1] = Clamp8i(a1 >> kWeightBits);
-          q[2] = Clamp8i(a2 >> kWeightBits);
-          q[3] = Clamp8i(a3 >> kWeightBits);
+          for (int c = 0; c < 4; ++c) q[c] = Clamp8i(acc[c]);
         }
       }
     }
   });
-  const int bytes = width * step;
+  return out;
+}
+
+QImage ConvolveDown(const QImage& src, int height, const Contributions& cy) {
+  QImage out(src.width(), height, src.format());
+  if (out.isNull()) return {};
+  const WritableRows outRows(out);
+  const int bytes = src.width() * (src.format() == QImage::Format_Grayscale8 ? 1 : 4);
   ParallelRows(height, [&](int y0, int y1) {
-    std::vector<int> acc(bytes);
+    std::vector<int> acc(static_cast<size_t>(bytes));
     for (int y = y0; y < y1; ++y) {
       std::fill(acc.begin(), acc.end(), kHalf);
       const int* w = &cy.weights[size_t(y) * cy.stride];
       for (int k = 0; k < cy.count[y]; ++k) {
-        const uchar* s = across.constScanLine(cy.start[y] + k);
+        const uchar* s = src.constScanLine(cy.start[y] + k);
         const int wk = w[k];
         for (int i = 0; i < bytes; ++i) acc[i] += wk * s[i];
       }
-      uchar* o = out.scanLine(y);
+      uchar* o = outRows[y];
       for (int i = 0; i < bytes; ++i) o[i] = Clamp8i(acc[i] >> kWeightBits);
     }
   });
   return out;
+}
+
+QImage Convolve(const QImage& work, int width, int height, const Kernel& kernel) {
+  const Contributions cx = Weigh(work.width(), width, kernel);
+  const Contributions cy = Weigh(work.height(), height, kernel);
+  if (height < work.height()) {
+    const QImage down = ConvolveDown(work, height, cy);
+    return down.isNull() ? QImage() : ConvolveAcross(down, width, cx);
+  }
+  const QImage across = ConvolveAcross(work, width, cx);
+  return across.isNull() ? QImage() : ConvolveDown(across, height, cy);
 }
 
 }  // namespace

@@ -211,6 +211,31 @@ TEST(ImageOps, ZeroLevelsAreTheIdentityAndLevelsAct) {
   EXPECT_EQ(ToGrey(flat).format(), QImage::Format_Grayscale8);
 }
 
+TEST(ImageOps, PicturesLargeEnoughForThreadsComeOutWholeAndLeaveTheirSourceAlone) {
+  const QImage source = Filled(1500, 1200, QColor(100, 120, 140));
+  const QImage keep = source.copy();
+  struct Case {
+    const char* name;
+    QImage result;
+    QColor expected;
+  } cases[] = {
+      {"rgb", AdjustRGB(source, 10, -20, 5), QColor(110, 100, 145)},
+      {"bcs", AdjustBCS(source, 20, 0, 0), QColor(120, 144, 168)},
+      {"sharpen", Sharpen(source, 80, 0), QColor(100, 120, 140)},
+      {"bicubic", Resample(source, 900, 1000, ResampleFilter::Bicubic), QColor(100, 120, 140)},
+      {"projection", Resample(source, 600, 700, ResampleFilter::ProjectBW), QColor(100, 120, 140)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.result.isNull());
+    bool whole = true;
+    for (int y = 0; y < c.result.height(); y += 7)
+      for (int x = 0; x < c.result.width(); x += 5) whole = whole && c.result.pixelColor(x, y) == c.expected;
+    EXPECT_TRUE(whole);
+  }
+  EXPECT_EQ(source, keep);
+}
+
 TEST(ImageOps, WhiteBalanceAndGainOffset) {
   QImage cast(20, 20, QImage::Format_RGB32);
   for (int y = 0; y < 20; ++y)
