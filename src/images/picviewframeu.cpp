@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <exception>
 #include <thread>
 
+#include "common/fileprocs.h"
 #include "controls/appwait.h"
 #include "controls/radiogroup.h"
 #include "controls/waitguard.h"
@@ -623,6 +625,24 @@ void TPicViewFrame::cxButton4Click() {
 void TPicViewFrame::cxButton18Click() {
   if (FT == 1 || FT == 2 || picture_.isNull() || !PicOwner()) return;
   if (!ConfirmFirstPageOnly()) return;
+  if (!FilePath.isEmpty()) {
+    // The JPEG is written before the old file goes, so a failed write loses nothing.
+    const QString target = ForceFileExt(FilePath, QStringLiteral("JPG"));
+    QFile out(target);
+    const QByteArray bytes = EncodeJpeg(picture_, 80);
+    if (bytes.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
+      ShowError(QStringLiteral("Не удалось записать файл ") + target);
+      return;
+    }
+    out.close();
+    if (target != FilePath) QFile::remove(FilePath);
+    FilePath = target;
+    FT = 1;
+    SetChanged(false);
+    undo_.Clear();
+    PicOwner()->SaveImage(FilePath, 1);
+    return;
+  }
   const int before = FT;
   try {
     WaitGuard wait(AppWaitSplash());

@@ -66,7 +66,8 @@ TCropTab::TCropTab(QWidget* parent) : QWidget(parent) {
   cxButton6 = Button(QStringLiteral("Обрезать"), "cxButton6", this);
   cxButton6->setEnabled(false);
   cxButton9 = Button(QStringLiteral("Обрезать автоматически"), "cxButton9", this);
-  cxButton17 = Button(QStringLiteral("Загрузить предыдущее выделение"), "cxButton17", this);
+  // Two lines: the caption is wider than the panel leaves a button.
+  cxButton17 = Button(QStringLiteral("Загрузить предыдущее\nвыделение"), "cxButton17", this);
   for (QWidget* w : {cxButton2, cxButton6, cxButton9, cxButton17}) l->addWidget(w);
   l->addStretch();
 }
