@@ -100,8 +100,13 @@ Contributions Weigh(int src, int dst, const Kernel& k) {
       if (out[s] > out[biggest]) biggest = s;
     }
     out[biggest] += kOne - total;  // exact unity: a constant picture stays constant
-    c.start[i] = first;
-    c.count[i] = last - first + 1;
+    // Taps that weigh nothing at either end cost as much as the others: drop them.
+    int lead = 0, n = last - first + 1;
+    while (n > 1 && out[lead] == 0) ++lead, --n;
+    while (n > 1 && out[lead + n - 1] == 0) --n;
+    if (lead > 0) std::memmove(out, out + lead, sizeof(int) * size_t(n));
+    c.start[i] = first + lead;
+    c.count[i] = n;
   }
   return c;
 }
@@ -237,18 +242,24 @@ QImage ConvolveDown(const QImage& src, int height, const Contributions& cy) {
   if (out.isNull()) return {};
   const WritableRows outRows(out);
   const int bytes = src.width() * (src.format() == QImage::Format_Grayscale8 ? 1 : 4);
+  // Sums in chunks small enough to stay in the first-level cache.
+  constexpr int kChunk = 2048;
   ParallelRows(height, [&](int y0, int y1) {
-    std::vector<int> acc(static_cast<size_t>(bytes));
+    alignas(64) int acc[kChunk];
     for (int y = y0; y < y1; ++y) {
-      std::fill(acc.begin(), acc.end(), kHalf);
       const int* w = &cy.weights[size_t(y) * cy.stride];
-      for (int k = 0; k < cy.count[y]; ++k) {
-        const uchar* s = src.constScanLine(cy.start[y] + k);
-        const int wk = w[k];
-        for (int i = 0; i < bytes; ++i) acc[i] += wk * s[i];
-      }
+      const int n = cy.count[y];
       uchar* o = outRows[y];
-      for (int i = 0; i < bytes; ++i) o[i] = Clamp8i(acc[i] >> kWeightBits);
+      for (int from = 0; from < bytes; from += kChunk) {
+        const int len = std::min(kChunk, bytes - from);
+        for (int i = 0; i < len; ++i) acc[i] = kHalf;
+        for (int k = 0; k < n; ++k) {
+          const uchar* __restrict s = src.constScanLine(cy.start[y] + k) + from;
+          const int wk = w[k];
+          for (int i = 0; i < len; ++i) acc[i] += wk * s[i];
+        }
+        for (int i = 0; i < len; ++i) o[from + i] = Clamp8i(acc[i] >> kWeightBits);
+      }
     }
   });
   return out;
