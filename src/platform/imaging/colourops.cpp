@@ -1,6 +1,7 @@
 // Colour levels, white balance, gain and offset, sharpening: tables over the channel bytes.
 #include <array>
 #include <cmath>
+#include <mutex>
 
 #include "platform/imaging/imageops.h"
 #include "platform/imaging/imageops_internal.h"
@@ -55,18 +56,25 @@ struct Histograms {
 Histograms Histogram(const QImage& work) {
   Histograms h;
   const bool grey = work.format() == QImage::Format_Grayscale8;
-  for (int y = 0; y < work.height(); ++y) {
-    const uchar* p = work.constScanLine(y);
-    if (grey) {
-      for (int x = 0; x < work.width(); ++x) ++h.c[0][p[x]];
-    } else {
-      for (int x = 0; x < work.width(); ++x, p += 4) {
-        ++h.c[0][p[2]];
-        ++h.c[1][p[1]];
-        ++h.c[2][p[0]];
+  std::mutex merge;
+  ParallelRows(work.height(), [&](int y0, int y1) {
+    Histograms band;
+    for (int y = y0; y < y1; ++y) {
+      const uchar* p = work.constScanLine(y);
+      if (grey) {
+        for (int x = 0; x < work.width(); ++x) ++band.c[0][p[x]];
+      } else {
+        for (int x = 0; x < work.width(); ++x, p += 4) {
+          ++band.c[0][p[2]];
+          ++band.c[1][p[1]];
+          ++band.c[2][p[0]];
+        }
       }
     }
-  }
+    const std::lock_guard lock(merge);
+    for (int c = 0; c < 3; ++c)
+      for (int v = 0; v < 256; ++v) h.c[c][v] += band.c[c][v];
+  });
   if (grey) h.c[1] = h.c[2] = h.c[0];
   h.pixels = qint64(work.width()) * work.height();
   return h;

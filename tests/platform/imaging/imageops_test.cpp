@@ -222,6 +222,7 @@ TEST(ImageOps, PicturesLargeEnoughForThreadsComeOutWholeAndLeaveTheirSourceAlone
       {"rgb", AdjustRGB(source, 10, -20, 5), QColor(110, 100, 145)},
       {"bcs", AdjustBCS(source, 20, 0, 0), QColor(120, 144, 168)},
       {"sharpen", Sharpen(source, 80, 0), QColor(100, 120, 140)},
+      {"grey world", GrayWorld(source), QColor(120, 120, 120)},
       {"bicubic", Resample(source, 900, 1000, ResampleFilter::Bicubic), QColor(100, 120, 140)},
       {"projection", Resample(source, 600, 700, ResampleFilter::ProjectBW), QColor(100, 120, 140)},
   };
