@@ -5,12 +5,16 @@
 #include <leptonica/allheaders.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPixmap>
 #include <array>
 #include <cstring>
 
+#include "images/picviewframeu.h"
+#include "images/picviewtabs.h"
 #include "platform/imaging/imageencoders.h"
 #include "platform/imaging/imageops.h"
 #include "platform/imaging/imageview.h"
@@ -200,8 +204,32 @@ void ScalePerPaint(benchmark::State& s) {
   }
 }
 
+// Resident memory in bytes.
+double Resident() {
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> fields = statm.readAll().split(' ');
+  return fields.size() > 1 ? fields[1].toDouble() * 4096 : 0;
+}
+
+// Eleven edits in the editing view: the undo copies are bounded, so the growth stays within
+// eleven pictures (ten copies and the one on view) and some 100 MB.
+void MemoryAfterElevenEdits(benchmark::State& s) {
+  const QByteArray png = EncodePng(Page());
+  for (auto _ : s) {
+    TPicViewFrame frame(nullptr, nullptr);
+    frame.resize(1600, 1000);
+    frame.LoadImage(png, 4, false);
+    const double before = Resident();
+    for (int i = 0; i < 11; ++i) frame.FlipTab->cxButton7->click();
+    s.counters["growth_MB"] = (Resident() - before) / 1e6;
+    s.counters["limit_MB"] = 11.0 * double(Page().sizeInBytes()) / 1e6 + 100;
+  }
+}
+
 }  // namespace
 
+BENCHMARK(MemoryAfterElevenEdits)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(QuarterTurn)->Unit(benchmark::kMillisecond);
 BENCHMARK(QuarterTurnQt)->Unit(benchmark::kMillisecond);
 BENCHMARK(Flip)->Unit(benchmark::kMillisecond);
