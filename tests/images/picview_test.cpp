@@ -298,6 +298,43 @@ TEST_F(PicViewTest, LevelBarsStartFromTheirOwnPictureAndKeepOtherSteps) {
   EXPECT_EQ(Pic()->Image->Selection().size(), cropped.size());
 }
 
+TEST_F(PicViewTest, ADraggedLevelBarComputesOnlyItsLatestPosition) {
+  AddPage(1, 1, 4, EncodePng(Gradient(60, 40)));
+  Open();
+  ASSERT_NE(Pic(), nullptr);
+  const QImage original = Pic()->Picture();
+  QSlider* contrast = Pic()->LevelsTab->cxTrackBar2;
+  contrast->setSliderDown(true);
+  for (int v : {10, 30, 50}) contrast->setValue(v);
+  EXPECT_EQ(Pic()->Picture(), original);  // nothing computed while the moves queue up
+  QApplication::processEvents();
+  EXPECT_EQ(Pic()->Picture(), AdjustBCS(original, 0, 50, 0));
+  EXPECT_EQ(Pic()->Undo().Count(), 1);
+  contrast->setValue(20);
+  contrast->setSliderDown(false);  // released: the last position at once
+  EXPECT_EQ(Pic()->Picture(), AdjustBCS(original, 0, 20, 0));
+  EXPECT_EQ(Pic()->Undo().Count(), 1);
+}
+
+TEST_F(PicViewTest, APageDeletedElsewhereLeavesTheViewDisabledAndEmpty) {
+  AddPage(1, 1, 4, EncodePng(Gradient(60, 40)));
+  AddPage(2, 2, 4, EncodePng(Gradient(30, 20)));
+  Open();
+  ASSERT_NE(Pic(), nullptr);
+  Exec(QStringLiteral("delete from IMAGES where GUID=CHAR_TO_UUID('") + Key(102) + QStringLiteral("')"));
+  strip->NextBtn->click();
+  ASSERT_NE(Pic(), nullptr);
+  EXPECT_TRUE(Pic()->Picture().isNull());
+  EXPECT_FALSE(Pic()->cxPageControl1->isEnabled());
+  EXPECT_FALSE(Pic()->RotateTab->cxButton1->isEnabled());
+  EXPECT_FALSE(Pic()->ZoomGroup->isEnabled());
+  strip->PrevBtn->click();  // a readable page enables it again
+  ASSERT_NE(Pic(), nullptr);
+  EXPECT_TRUE(Pic()->cxPageControl1->isEnabled());
+  EXPECT_TRUE(Pic()->RotateTab->cxButton1->isEnabled());
+  EXPECT_EQ(Pic()->Picture().size(), QSize(60, 40));
+}
+
 TEST_F(PicViewTest, SizeFieldsFollowEachOtherAndAnOversizedResultIsRefused) {
   AddPage(1, 1, 4, EncodePng(Gradient(1000, 700)));
   AddPage(2, 2, 4, EncodePng(Gradient(1001, 30)));
