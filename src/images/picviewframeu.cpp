@@ -276,7 +276,12 @@ void TPicViewFrame::SetChanged(bool changed) {
 }
 
 void TPicViewFrame::ApplyStep(const QImage& result, Step step) {
-  if (result.isNull()) return;
+  if (result.isNull()) {
+    // Only an operation that could not produce its picture gets here; the picture stays.
+    if (!picture_.isNull())
+      ShowError(QStringLiteral("Не удалось изменить изображение: результат слишком велик или не хватает памяти."));
+    return;
+  }
   undo_.Push(picture_, step);
   lastLevelStep_ = kOtherStep;
   Show(result);
@@ -357,26 +362,31 @@ void TPicViewFrame::cxButton1Click() {
   const QImage source = picture_;
   const QColor background = Image->Background();
   QImage result;
+  bool turned = true;  // false when there was nothing to turn by
   switch (RotateTab->cxRadioGroup1->ItemIndex()) {
     case kTurn90: result = RotateQuarter(source, 90); break;
     case kTurn180: result = RotateQuarter(source, 180); break;
     case kTurn270: result = RotateQuarter(source, 270); break;
-    case kTurnAuto:
-      result = RunWorker([source, background] {
-        const double angle = DetectSkew(source, {300, 15, 0.1, true});
+    case kTurnAuto: {
+      double angle = 0;
+      result = RunWorker([source, background, &angle] {
+        angle = DetectSkew(source, {300, 15, 0.1, true});
         return angle == 0 ? QImage() : RotateFree(source, angle, background, false);
       });
+      turned = angle != 0;
       break;
+    }
     case kTurnOther: {
       bool ok = false;
       const double angle = QLocale().toDouble(RotateTab->AngleText->text().trimmed(), &ok);
-      if (ok && angle != 0 && std::isfinite(angle))
+      turned = ok && angle != 0 && std::isfinite(angle);
+      if (turned)
         result = RunWorker([source, background, angle] { return RotateFree(source, angle, background, true); });
       break;
     }
-    default: break;
+    default: turned = false; break;
   }
-  if (!result.isNull()) ApplyStep(result);
+  if (turned) ApplyStep(result);
   SetChanged(true);
 }
 
