@@ -1,0 +1,108 @@
+// The archivist's working road through the record forms with the keyboard: Tab through every
+// field, the focus following the shown frame, what is typed reaching the job file.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <memory>
+
+#include "app/kelpomainframeu.h"
+#include "catalogue/delopanels.h"
+#include "catalogue/docs1panel.h"
+#include "catalogue/docs2panel.h"
+#include "catalogue/kelpodeloform.h"
+#include "catalogue/kelpodoc1form.h"
+#include "catalogue/kelpodoc2form.h"
+#include "catalogue/mainframefixture.h"
+#include "frames/frameswitch.h"
+#include "frames/keypreview.h"
+#include "support/scripteddialogs.h"
+
+using namespace kelpo;
+
+namespace {
+
+void Type(QWidget* widget, const QString& text) {
+  for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+class TypingRoadTest : public test::MainFrameTest {
+ protected:
+  void SetUp() override {
+    MainFrameTest::SetUp();
+    if (HasFatalFailure()) return;
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    preview = std::make_unique<KeyPreview>(window_.get(), [this](QObject* s, int k, Qt::KeyboardModifiers m) {
+      main->FormKeyDown(s, k, m, window_.get());
+    });
+  }
+  void TearDown() override {
+    preview.reset();
+    test::TestDialogs().clear();
+    MainFrameTest::TearDown();
+  }
+
+  void addFile(int key, int dnom) {
+    Exec(QStringLiteral("insert into KATALOG (GUID, KTYPE, DNOM, NAME) values (CHAR_TO_UUID('%1'), -1, %2, 'Дело %2')")
+             .arg(test::Key(key))
+             .arg(dnom));
+  }
+  // A new record of the form of code, started as "Добавить" in its list starts it.
+  void startNew(int code) {
+    PostFrameSwitch(code, 1);
+    QCoreApplication::processEvents();
+  }
+  // Where a key typed now goes: the focused control, else the window.
+  QWidget* keyTarget() const {
+    QWidget* focus = QApplication::focusWidget();
+    return focus ? focus : window_.get();
+  }
+  static QWidget* editorIn(QWidget* form, const char* field) {
+    for (QWidget* w : form->findChildren<QWidget*>(QString::fromLatin1(field)))
+      if (w->isVisible()) return w;
+    return nullptr;
+  }
+
+  std::unique_ptr<KeyPreview> preview;
+};
+
+// Tab in a memo goes on to the next field, as in every other editor: typed through with Tab,
+// a title keeps no tab character and the next field gets what follows.
+TEST_F(TypingRoadTest, TabLeavesTheMemoForTheNextField) {
+  addFile(1, 1);
+  struct Case {
+    int code;
+    const char* next;
+    const char* table;
+  };
+  const Case cases[] = {
+      {46, "KOLLIST", "KTYPE<0"},
+      {48, "PRIM", "KTYPE>0"},
+      {50, "PRIM", "KTYPE=0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    startNew(c.code);
+    auto* form = main->CurrentFrame;
+    ASSERT_NE(form, nullptr);
+    auto* memo = qobject_cast<QPlainTextEdit*>(editorIn(form, "NAME"));
+    ASSERT_NE(memo, nullptr);
+    memo->setFocus();
+    Type(memo, QStringLiteral("Заголовок"));
+    QTest::keyClick(keyTarget(), Qt::Key_Tab);
+    QWidget* next = editorIn(form, c.next);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), next->focusProxy() ? next->focusProxy() : next);
+    Type(keyTarget(), QStringLiteral("7"));
+    QTest::keyClick(keyTarget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ReadBack(QStringLiteral("select NAME from KATALOG where %1 and NAME starting with 'Заг'").arg(c.table)),
+              QStringLiteral("Заголовок"));
+    EXPECT_EQ(ReadBack(QStringLiteral("select %1 from KATALOG where %2 and NAME starting with 'Заг'")
+                           .arg(QString::fromLatin1(c.next), QString::fromLatin1(c.table))),
+              QStringLiteral("7"));
+  }
+}
+
+}  // namespace
