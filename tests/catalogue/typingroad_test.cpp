@@ -15,7 +15,11 @@
 #include "catalogue/kelpodoc1form.h"
 #include "catalogue/kelpodoc2form.h"
 #include "catalogue/mainframefixture.h"
+#include "frames/basetableframe.h"
 #include "frames/frameswitch.h"
+#include "frames/gridview.h"
+#include "platform/db/dataset.h"
+#include "platform/db/field.h"
 #include "frames/keypreview.h"
 #include "support/scripteddialogs.h"
 
@@ -103,6 +107,42 @@ TEST_F(TypingRoadTest, TabLeavesTheMemoForTheNextField) {
                            .arg(QString::fromLatin1(c.next), QString::fromLatin1(c.table))),
               QStringLiteral("7"));
   }
+}
+
+// The keys go to the frame shown. Opened from the list, the file form leaves no focus in the
+// hidden list, whose number search would move the record under the user's typing; back in
+// the list, typing searches it instead of editing the hidden form.
+TEST_F(TypingRoadTest, TheFocusFollowsTheShownFrame) {
+  for (int n = 1; n <= 12; ++n) addFile(n, n);
+  dm_->HardRefresh(&dm_->Delo);
+  SwitchTo(36);
+  auto* list = qobject_cast<TBaseTableFrame*>(main->CurrentFrame);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), list->Table);  // the list's keys work at once
+  list->Table->setFocus();                              // where the user's click puts it
+
+  Type(keyTarget(), QStringLiteral("3"));
+  QTest::keyClick(keyTarget(), Qt::Key_Return);
+  QCoreApplication::processEvents();
+  auto* form = qobject_cast<TKelpoDeloForm*>(main->CurrentFrame);
+  ASSERT_NE(form, nullptr);
+  QWidget* focus = QApplication::focusWidget();
+  EXPECT_TRUE(!focus || form->isAncestorOf(focus));
+  Type(keyTarget(), QStringLiteral("7"));
+  QTest::keyClick(keyTarget(), Qt::Key_Down);
+  EXPECT_EQ(dm_->Delo.FieldByName("DNOM").AsInteger(), 3);
+
+  QWidget* note = editorIn(form, "PRIM");
+  ASSERT_NE(note, nullptr);
+  note->setFocus();
+  Type(keyTarget(), QStringLiteral("ab"));
+  SwitchTo(36);  // leaving saves "ab"
+  EXPECT_EQ(QApplication::focusWidget(), list->Table);
+  Type(keyTarget(), QStringLiteral("12"));
+  EXPECT_EQ(dm_->Delo.FieldByName("DNOM").AsInteger(), 12);
+  EXPECT_EQ(dm_->Delo.State(), db::DataSetState::Browse);
+  EXPECT_EQ(ReadBack("select PRIM from KATALOG where DNOM=3"), QStringLiteral("ab"));
+  EXPECT_EQ(ReadBack("select count(*) from KATALOG where PRIM is not null"), QStringLiteral("1"));
 }
 
 }  // namespace
