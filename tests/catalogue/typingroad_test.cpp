@@ -15,6 +15,7 @@
 #include "catalogue/kelpodoc1form.h"
 #include "catalogue/kelpodoc2form.h"
 #include "catalogue/mainframefixture.h"
+#include "frames/baseformframe.h"
 #include "frames/basetableframe.h"
 #include "frames/frameswitch.h"
 #include "frames/gridview.h"
@@ -143,6 +144,37 @@ TEST_F(TypingRoadTest, TheFocusFollowsTheShownFrame) {
   EXPECT_EQ(dm_->Delo.State(), db::DataSetState::Browse);
   EXPECT_EQ(ReadBack("select PRIM from KATALOG where DNOM=3"), QStringLiteral("ab"));
   EXPECT_EQ(ReadBack("select count(*) from KATALOG where PRIM is not null"), QStringLiteral("1"));
+}
+
+// A number field given letters says which field, by the caption the user sees beside it, and
+// keeps the record as it was.
+TEST_F(TypingRoadTest, NumberFieldWithLettersIsNamedByItsCaption) {
+  addFile(1, 1);
+  dm_->HardRefresh(&dm_->Delo);
+  struct Case {
+    int code;
+    const char* field;
+    const char* caption;
+  };
+  const Case cases[] = {{46, "DNOM", "№ дела"}, {48, "LNOM", "Лист №"}, {50, "BEGYEAR", "Годовые разделы"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    test::TestDialogs().clear();
+    startNew(c.code);
+    QWidget* editor = editorIn(main->CurrentFrame, c.field);
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    Type(keyTarget(), QStringLiteral("12б"));
+    QTest::keyClick(keyTarget(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(test::TestDialogs().shown.size(), 1u);
+    const QString text = test::TestDialogs().shown[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("«%1»").arg(QString::fromUtf8(c.caption)))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QString::fromLatin1(c.field))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("12б"))) << text.toStdString();
+    EXPECT_NE(dynamic_cast<TBaseFormFrame*>(main->CurrentFrame)->DataSet->State(), db::DataSetState::Browse);
+    QTest::keyClick(keyTarget(), Qt::Key_Escape);
+  }
+  EXPECT_EQ(ReadBack("select count(*) from KATALOG"), QStringLiteral("1"));
 }
 
 }  // namespace
