@@ -15,6 +15,7 @@
 #include "catalogue/kelpodoc1form.h"
 #include "catalogue/kelpodoc2form.h"
 #include "catalogue/mainframefixture.h"
+#include "controls/patternlabel.h"
 #include "frames/baseformframe.h"
 #include "frames/basetableframe.h"
 #include "frames/frameswitch.h"
@@ -175,6 +176,33 @@ TEST_F(TypingRoadTest, NumberFieldWithLettersIsNamedByItsCaption) {
     QTest::keyClick(keyTarget(), Qt::Key_Escape);
   }
   EXPECT_EQ(ReadBack("select count(*) from KATALOG"), QStringLiteral("1"));
+}
+
+// "Добавить" on a record being typed saves it and starts the next; the record count of the
+// status line follows, also when the next one is then cancelled.
+TEST_F(TypingRoadTest, AddingAfterATypedRecordCountsIt) {
+  addFile(1, 1);
+  dm_->HardRefresh(&dm_->Delo);
+  struct Case {
+    int code;
+    const char* where;
+  };
+  const Case cases[] = {{46, "KTYPE<0"}, {48, "KTYPE>0"}, {50, "KTYPE=0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    startNew(c.code);
+    auto* form = qobject_cast<TBaseFormFrame*>(main->CurrentFrame);
+    ASSERT_NE(form, nullptr);
+    QWidget* name = editorIn(form, "NAME");
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    Type(keyTarget(), QStringLiteral("Первый"));
+    QTest::keyClick(keyTarget(), Qt::Key_Insert, Qt::ControlModifier);
+    Type(keyTarget(), QStringLiteral("Второй"));
+    QTest::keyClick(keyTarget(), Qt::Key_Escape);
+    const QString stored = ReadBack(QStringLiteral("select count(*) from KATALOG where %1").arg(QString::fromLatin1(c.where)));
+    EXPECT_EQ(test::StatusParam(form->SLabel, "count"), stored);
+  }
 }
 
 }  // namespace
