@@ -45,10 +45,6 @@ TBaseDeloFrame* MakePanel(int kind, QWidget* owner) {
   }
 }
 
-bool IsEditing(const db::Dataset* ds) {
-  return ds && (ds->State() == db::DataSetState::Edit || ds->State() == db::DataSetState::Insert);
-}
-
 QString TextOr(const db::Dataset& ds, const char* name, const QString& empty) {
   const QString text = ds.FieldByName(QLatin1String(name)).AsString();
   return text.isEmpty() ? empty : text;
@@ -224,7 +220,7 @@ void TKelpoDeloForm::ExecuteQuery() {
 
 void TKelpoDeloForm::AppendBtnClick() {
   if (!KelpoDM || !DataSet || !DataSet->Active()) return;
-  if (IsEditing(DataSet)) DataSet->Post();
+  PostBeforeAppend();
   db::Query& q = KelpoDM->Query;
   q.Close();
   q.SetSQL(QStringLiteral("select max(DNOM) from KATALOG where KTYPE<0"));

@@ -26,10 +26,6 @@ bool HasFiles() { return KelpoDM && KelpoDM->Delo.Active() && !KelpoDM->Delo.IsE
 
 QString CurrentFileGuid() { return KelpoDM->Delo.FieldByName(QStringLiteral("GUID")).AsString(); }
 
-bool IsEditing(const db::Dataset* ds) {
-  return ds && (ds->State() == db::DataSetState::Edit || ds->State() == db::DataSetState::Insert);
-}
-
 }  // namespace
 
 TKelpoDoc1Form::TKelpoDoc1Form(QWidget* owner) : TBaseFormFrame(owner) {
@@ -142,7 +138,7 @@ void TKelpoDoc1Form::FrameResize() {
 
 void TKelpoDoc1Form::AppendBtnClick() {
   if (!KelpoDM || !DataSet || !DataSet->Active() || !HasFiles()) return;
-  if (IsEditing(DataSet)) DataSet->Post();
+  PostBeforeAppend();
   // The job file decides: a document renumbered since the list was read keeps its old place
   // in memory, so the last row shown may not hold the highest number.
   db::Query& q = KelpoDM->Query;

@@ -56,8 +56,8 @@ TKelpoDoc1Table::TKelpoDoc1Table(QWidget* owner) : TBaseTableFrame(owner) {
       {"PVIS", "Из.", 25, false},
       {"FULLNOMER", "Листы", 100, true},
       {"NAME", "Содержание", 0, false},
-      {"DATE1", "Нач. дата", 75, true},
-      {"DATE2", "Кон. дата", 75, true},
+      {"DATE1", "Нач. дата", 75, true, kDateSample},
+      {"DATE2", "Кон. дата", 75, true, kDateSample},
   });
   Table->setItemDelegateForColumn(0, new TIconColumnDelegate(Table, {{1, kImagePages}}));
   Table->OnDblClick = [this](QObject*) { TableDblClick(); };

@@ -1,7 +1,9 @@
 #include "controls/adbedit.h"
 
-#include "spelling/spellchecker.h"
+#include "controls/boundlabel.h"
+#include "platform/db/dberror.h"
 #include "platform/db/field.h"
+#include "spelling/spellchecker.h"
 
 namespace kelpo {
 
@@ -26,7 +28,19 @@ void TaDBEdit::DataChange() {
 }
 
 void TaDBEdit::UpdateData() {
-  if (db::Field* field = FDataLink.GetField()) field->SetAsString(text());
+  db::Field* field = FDataLink.GetField();
+  if (!field) return;
+  try {
+    field->SetAsString(text());
+  } catch (const db::DbError& e) {
+    // The layer names the column ("DNOM"); the user knows the field by the caption beside it.
+    const QString caption = EditLabel() ? EditLabel()->Caption().trimmed() : QString();
+    const QString message = e.Message();
+    const qsizetype need = message.indexOf(QStringLiteral(": нужно "));
+    if (caption.size() < 2 || need < 0) throw;
+    throw db::DbError(QStringLiteral("Значение «%1» не подходит для поля «%2»%3")
+                          .arg(text().trimmed(), caption, message.mid(need)));
+  }
 }
 
 // A text field takes no more characters than its column holds.

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QSizeGrip>
 #include <QToolButton>
 #include <memory>
@@ -278,11 +279,21 @@ void TaDBLookupComboBox::DropDown() {
     // The list shows what it has.
   }
   if (row >= 0) FPopup->setCurrentIndex(FPopupModel->index(row, 0));
+  // A book just opened has fetched few of its entries: the list is measured on what it shows.
+  while (FPopupModel->rowCount() < kDropDownRows && FPopupModel->canFetchMore({})) {
+    const int fetched = FPopupModel->rowCount();
+    FPopupModel->fetchMore({});
+    if (FPopupModel->rowCount() == fetched) break;
+  }
   const int rowHeight = qMax(FPopup->sizeHintForRow(0), fontMetrics().height() + 2);
   const int rows = qBound(1, FPopupModel->rowCount(), kDropDownRows);
-  QSize size(width(), rows * rowHeight + 2 * FPopup->frameWidth());
+  int height = rows * rowHeight + 2 * FPopup->frameWidth();
+  if (FPopup->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+    height += FPopup->horizontalScrollBar()->sizeHint().height();
+  QSize size(width(), height);
   if (FPopupSized.isValid()) size = FPopupSized;
-  FPopup->setGeometry(QRect(mapToGlobal(QPoint(0, height())), size));
+  FPopupPlaced = size;
+  FPopup->setGeometry(QRect(mapToGlobal(QPoint(0, this->height())), size));
   FPopup->show();
   FPopup->setFocus();
 }
@@ -292,7 +303,9 @@ void TaDBLookupComboBox::CloseUp() {
 }
 
 bool TaDBLookupComboBox::PopupEvent(QEvent* event) {
-  if (event->type() == QEvent::Resize && FProperties->PopupSizeable() && FPopup->isVisible())
+  // Only a size other than the one given here is the user's (the grip).
+  if (event->type() == QEvent::Resize && FProperties->PopupSizeable() && FPopup->isVisible() &&
+      FPopup->size() != FPopupPlaced)
     FPopupSized = FPopup->size();
   if (event->type() != QEvent::KeyPress) return false;
   auto* key = static_cast<QKeyEvent*>(event);

@@ -109,6 +109,7 @@ class TaDBLookupComboBox : public QWidget, public TCaptionLabel, public TDataBin
   QListView* FPopup = nullptr;
   db::DatasetModel* FPopupModel = nullptr;
   QSize FPopupSized;  // the size the user gave a sizeable list; invalid until then
+  QSize FPopupPlaced;  // the size the list was last given here, which is not the user's
   bool FReadOnly = false;
   bool FValidating = false;
   int FSpravButtonIndex = 1;

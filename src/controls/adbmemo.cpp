@@ -11,6 +11,8 @@ TaDBMemo::TaDBMemo(QWidget* parent) : QPlainTextEdit(parent), TCaptionLabel(this
   FDataLink.OnDataChange = [this] { DataChange(); };
   FDataLink.OnUpdateData = [this] { UpdateData(); };
   connect(this, &QPlainTextEdit::textChanged, this, &TaDBMemo::TextChanged);
+  // Tab goes on to the next field, as in every editor of the forms; a title takes no tabs.
+  setTabChangesFocus(true);
   if (auto* s = SpellChecker()) s->attach(this);
 }
 

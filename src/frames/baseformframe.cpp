@@ -260,9 +260,16 @@ void TBaseFormFrame::LastBtnClick() {
   DataSet->Last();
 }
 
+void TBaseFormFrame::PostBeforeAppend() {
+  if (!DataSet || !Editing(DataSet)) return;
+  const bool added = DataSet->State() == db::DataSetState::Insert;
+  DataSet->Post();
+  if (added) ExecuteQuery();
+}
+
 void TBaseFormFrame::AppendBtnClick() {
   if (!DataSet || !DataSet->Active()) return;
-  if (Editing(DataSet)) DataSet->Post();
+  PostBeforeAppend();
   DataSet->Insert();
   for (db::Dataset* ds : Secondary()) {
     if (ds->Active()) ds->Close();

@@ -96,6 +96,9 @@ class TBaseFormFrame : public TBasePanelFrame {
   virtual void RefreshBtnClick();
   virtual void SymbolBtnClick();
   void TabControlChange();
+  // Posts the record being typed before "Добавить" starts the next; a record added that way
+  // is counted as "Сохранить" counts it.
+  void PostBeforeAppend();
 
  private:
   bool Editing(const db::Dataset* ds) const;

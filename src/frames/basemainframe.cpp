@@ -9,6 +9,8 @@
 #include "controls/symbolform.h"
 #include "controls/waitguard.h"
 #include "frames/basepanelframe.h"
+#include "frames/basetableframe.h"
+#include "frames/gridview.h"
 #include "frames/butframe.h"
 #include "frames/frameevents.h"
 #include "frames/frameswitch.h"
@@ -120,11 +122,26 @@ void TBaseMainFrame::LoadFrame(TBaseFrame*& frame, int codeFrame, int param) {
     KelpoApplication::ShowCurrentException();
   }
   frame->show();
+  FocusShownFrame(frame);
   if (param == 1) {
     if (auto* panel = qobject_cast<TBasePanelFrame*>(frame); panel && panel->FrameKind() == TBasePanelFrame::Kind::Form) {
       if (auto* append = panel->findChild<QAbstractButton*>(QStringLiteral("AppendBtn"))) append->click();
     }
   }
+}
+
+// A focus left in the frame just hidden keeps taking the keys: typing on a form would move
+// the hidden list through its number search, typing in a list would edit the hidden form. A
+// list takes the focus on its grid, so that its keys work at once; elsewhere the window keeps
+// the keys (its commands still act) until the user picks a field.
+void TBaseMainFrame::FocusShownFrame(TBaseFrame* frame) {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && (focus->window() != window() || frame->isAncestorOf(focus))) return;
+  if (auto* table = qobject_cast<TBaseTableFrame*>(frame); table && table->Table) {
+    table->Table->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  if (focus) focus->clearFocus();
 }
 
 void TBaseMainFrame::StepHistory(int delta) {

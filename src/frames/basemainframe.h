@@ -58,6 +58,8 @@ class TBaseMainFrame : public QWidget {
   static bool OnlyCtrl(Qt::KeyboardModifiers shift);
 
  private:
+  // Gives the keys to the frame just shown (see the .cpp).
+  void FocusShownFrame(TBaseFrame* frame);
   // ReportType := the kind of the entry at HistPos when that entry is the report frame's.
   void RestoreReportType();
 

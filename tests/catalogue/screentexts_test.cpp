@@ -51,6 +51,13 @@ class ScreenTextsTest : public test::MainFrameTest, public ::testing::WithParamI
                .arg(n * 1000)
                .arg(n == 3 ? 1 : 0));
     }
+    // Documents of the first file, with its widest sheets and dates.
+    for (int n = 1; n <= 2; ++n)
+      Exec(QStringLiteral("insert into KATALOG (GUID, KTYPE, GUID_PARENT, LNOM, LISTS, NAME, DATE1, DATE2) values "
+                          "(CHAR_TO_UUID('%1'), 1, CHAR_TO_UUID('%2'), %3, '-1240об.', 'Приказ по личному составу', "
+                          "'28.11.1999', '31.12.2008')")
+               .arg(test::Key(20 + n), test::Key(1))
+               .arg(n * 1000));
     dm_->HardRefresh(&dm_->Delo);
     dm_->HardRefresh(&dm_->Docs);
   }
@@ -69,7 +76,7 @@ TEST_P(ScreenTextsTest, MainFrameScreensShowEveryTextWhole) {
   struct Screen {
     int code;
     int reportType;
-  } screens[] = {{21, 0}, {36, 0}, {49, 0}, {16, 1}, {16, 2}};
+  } screens[] = {{21, 0}, {36, 0}, {46, 0}, {47, 0}, {48, 0}, {49, 0}, {50, 0}, {16, 1}, {16, 2}};
   for (const Screen& s : screens) {
     SCOPED_TRACE(QStringLiteral("code %1 kind %2").arg(s.code).arg(s.reportType).toStdString());
     if (s.reportType) ReportType = s.reportType;

@@ -198,6 +198,33 @@ TEST_F(LookupTest, DropDownListsTheBookAndTakesTheChosenEntry) {
   EXPECT_EQ(t.Files->State(), DataSetState::Browse);
 }
 
+// The drop-down list opened first, on an empty field, shows the book's entries whole, up to
+// eight of them, also with the size grip and its scroll bar.
+TEST_F(LookupTest, DropDownShowsItsRowsWholeTheFirstTime) {
+  struct Case {
+    int entries;  // in the book, the two of the fixture included
+    bool sizeable;
+    int shown;
+  };
+  const Case cases[] = {{2, false, 2}, {3, true, 3}, {12, false, 8}, {12, true, 8}};
+  open();
+  int entries = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.entries << (c.sizeable ? " sizeable" : ""));
+    while (entries < c.entries) t.AddEntry(1, QStringLiteral("Язык %1").arg(++entries, 2, 10, QLatin1Char('0')));
+    t.Book->Close();
+    t.Book->Open();  // as the form opens its books: nothing fetched beyond what opening fetches
+    lookup->Properties().SetPopupSizeable(c.sizeable);
+    QTest::mouseClick(lookup->Button(0), Qt::LeftButton);
+    QListView* list = lookup->DropDownList();
+    ASSERT_NE(list, nullptr);
+    const int rowHeight = list->sizeHintForRow(0);
+    ASSERT_GT(rowHeight, 0);
+    EXPECT_GE(list->viewport()->height(), c.shown * rowHeight);
+    QTest::keyClick(list, Qt::Key_Escape);
+  }
+}
+
 TEST_F(LookupTest, BookWindowHasTheEditorsCaptionAndSize) {
   open();
   lookup->SetSWidth(600);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -159,6 +161,24 @@ TEST_F(PatternLabelTest, HiddenParametersAreGreyedUntilTheNextHideParams) {
   const QImage normal = render("[:count]");
   EXPECT_FALSE(has(normal, kSilver));
   EXPECT_TRUE(has(normal, kTextColour));
+}
+
+// A value recounted while greyed shows normally once the program is idle again: the screen,
+// not a fresh rendering, is looked at.
+TEST_F(PatternLabelTest, RecountedValueIsNotLeftGreyedOnTheScreen) {
+  label->SetPattern("Всего: [b][:count][/b]");
+  label->SetParam("count", 5);
+  label->HideParams("count");
+  label->SetParam("count", 6);
+  QCoreApplication::processEvents();  // the recount goes on: the greyed value is painted
+  label->HideParams("");
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(form.windowHandle() && form.screen());
+  const QImage screen =
+      form.screen()->grabWindow(form.winId(), 0, 0, label->width(), label->height()).toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(screen.isNull());
+  EXPECT_FALSE(has(screen, kSilver));
+  EXPECT_TRUE(has(screen, kTextColour));
 }
 
 TEST_F(PatternLabelTest, StyleTagsInAnyCaseChangeTheText) {
