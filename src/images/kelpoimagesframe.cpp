@@ -250,7 +250,10 @@ void TKelpoImagesFrame::SetDataSet(db::Dataset* dataSet, db::DataSource* dataSou
 }
 
 bool TKelpoImagesFrame::ParentEmpty() const {
-  return ParentDataSet && (!ParentDataSet->Active() || ParentDataSet->IsEmpty());
+  // A record being inserted is a record: the first file of a new job takes pages before it
+  // is saved, as every later one does (adding a page posts it first).
+  return ParentDataSet && (!ParentDataSet->Active() ||
+                           (ParentDataSet->IsEmpty() && ParentDataSet->State() != db::DataSetState::Insert));
 }
 
 QString TKelpoImagesFrame::ParentCurrentGuid() const {
