@@ -114,7 +114,8 @@ void TKelpoImagesFrame::CreateWidgets() {
   DBtn = AddButton("DBtn", QStringLiteral("−"), QStringLiteral("Удалить"));
   ClearBtn = AddButton("ClearBtn", QStringLiteral("×"), QStringLiteral("Очистить"));
   RefreshBtn = AddButton("RefreshBtn", QStringLiteral("↻"), QStringLiteral("Обновить"));
-  FullBtn = AddButton("FullBtn", QStringLiteral("⛶"), QStringLiteral("Раскрыть на весь экран"));
+  // The window bar's own sign for "maximise": the usual fonts (DejaVu, Liberation) have no ⛶.
+  FullBtn = AddButton("FullBtn", QStringLiteral("□"), QStringLiteral("Раскрыть на весь экран"));
   top->addStretch(1);
   CloseBtn = AddButton("CloseBtn", QStringLiteral("X"), QStringLiteral("Закрыть окно"));
   CloseBtn->hide();

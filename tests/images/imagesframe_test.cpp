@@ -1,5 +1,7 @@
 // The page strip over the archival files of a job file, driven as the user drives it.
 #include <QBuffer>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -216,6 +218,22 @@ TEST(ThumbnailIcons, IconOfEachFileType) {
   const QImage none = TThumbnailModel::Placeholder(24, QFont());
   EXPECT_EQ(none.pixelColor(50, 50), QPalette().color(QPalette::ToolTipBase));
   EXPECT_NE(TThumbnailModel::Placeholder(7, QFont()).pixelColor(50, 30), QPalette().color(QPalette::ToolTipBase));
+}
+
+TEST_F(ImagesFrameTest, EveryButtonCaptionHasGlyphsInAnInstalledFont) {
+  // A sign no installed font has is drawn as an empty box: the button then says nothing.
+  OpenStrip(1);
+  const QStringList families = QFontDatabase::families();
+  auto drawable = [&](char32_t c) {
+    for (const QString& family : families)
+      if (QFontMetrics(QFont(family)).inFontUcs4(c)) return true;
+    return false;
+  };
+  QStringList missing;
+  for (const QAbstractButton* b : strip->findChildren<QAbstractButton*>())
+    for (char32_t c : b->text().toUcs4())
+      if (c > 0x7f && !drawable(c)) missing << b->objectName() + QStringLiteral(": U+") + QString::number(c, 16);
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(QStringLiteral(", ")).toStdString();
 }
 
 }  // namespace
