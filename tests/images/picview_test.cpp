@@ -13,12 +13,14 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <cmath>
 #include <tiffio.h>
 
 #include "controls/radiogroup.h"
+#include "images/fullscreenu.h"
 #include "images/picviewframeu.h"
 #include "images/picviewtabs.h"
 #include "images/stripfixture.h"
@@ -431,6 +433,27 @@ TEST_F(PicViewTest, AWheelTurnZoomsAndChoosesOther) {
   // "100%" chosen by a click.
   Click(Pic()->ZoomGroup->Item(3));
   EXPECT_EQ(Pic()->ZoomPanel->text(), QStringLiteral("Масштаб: 100%"));
+}
+
+TEST_F(PicViewTest, ZoomShownFollowsTheFittedPictureAfterFullScreen) {
+  AddPage(1, 1, 4, EncodePng(Gradient(1200, 900)));
+  strip->resize(560, 360);  // well below the screen
+  Open();
+  ASSERT_NE(Pic(), nullptr);
+  auto shown = [&] { return QStringLiteral("Масштаб: ") + QString::number(Pic()->Image->Zoom(), 'f', 0) + QStringLiteral("%"); };
+  EXPECT_EQ(Pic()->ZoomPanel->text(), shown());
+  QString inFullScreen;
+  QTimer::singleShot(50, strip, [&] {
+    inFullScreen = Pic()->ZoomPanel->text();
+    EXPECT_EQ(inFullScreen, shown());
+    QTest::mouseClick(strip->CloseBtn, Qt::LeftButton);
+    if (auto* f = qobject_cast<TFullScreenForm*>(strip->parentWidget()); f && f->isVisible()) f->reject();
+  });
+  QTest::mouseClick(strip->FullBtn, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_FALSE(inFullScreen.isEmpty());
+  EXPECT_EQ(Pic()->ZoomPanel->text(), shown()) << "the picture is fitted to the smaller view again";
+  EXPECT_NE(Pic()->ZoomPanel->text(), inFullScreen);
 }
 
 }  // namespace
