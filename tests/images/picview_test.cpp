@@ -19,6 +19,8 @@
 #include <cmath>
 #include <tiffio.h>
 
+#include "common/formatting.h"
+#include "controls/patternlabel.h"
 #include "controls/radiogroup.h"
 #include "images/fullscreenu.h"
 #include "images/picviewframeu.h"
@@ -454,6 +456,18 @@ TEST_F(PicViewTest, ZoomShownFollowsTheFittedPictureAfterFullScreen) {
   EXPECT_FALSE(inFullScreen.isEmpty());
   EXPECT_EQ(Pic()->ZoomPanel->text(), shown()) << "the picture is fitted to the smaller view again";
   EXPECT_NE(Pic()->ZoomPanel->text(), inFullScreen);
+}
+
+TEST_F(PicViewTest, StatusLineSumFollowsASavedPage) {
+  AddPage(1, 1, 4, EncodePng(Gradient(600, 400)));
+  AddPage(2, 2, 8, QByteArray(1000, 'x'));
+  Open();
+  ASSERT_NE(Pic(), nullptr);
+  Click(Pic()->ConvertTab->cxButton18);
+  const std::vector<PageRow> rows = Pages();
+  ASSERT_EQ(rows[0].type, 1);
+  EXPECT_EQ(StatusParam(strip->SLabel, "sum"), FileSizeText(rows[0].size + rows[1].size));
+  EXPECT_EQ(StatusParam(strip->SLabel, "size"), FileSizeText(rows[0].size));
 }
 
 }  // namespace
