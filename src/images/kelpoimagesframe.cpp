@@ -114,7 +114,8 @@ void TKelpoImagesFrame::CreateWidgets() {
   DBtn = AddButton("DBtn", QStringLiteral("−"), QStringLiteral("Удалить"));
   ClearBtn = AddButton("ClearBtn", QStringLiteral("×"), QStringLiteral("Очистить"));
   RefreshBtn = AddButton("RefreshBtn", QStringLiteral("↻"), QStringLiteral("Обновить"));
-  FullBtn = AddButton("FullBtn", QStringLiteral("⛶"), QStringLiteral("Раскрыть на весь экран"));
+  // The window bar's own sign for "maximise": the usual fonts (DejaVu, Liberation) have no ⛶.
+  FullBtn = AddButton("FullBtn", QStringLiteral("□"), QStringLiteral("Раскрыть на весь экран"));
   top->addStretch(1);
   CloseBtn = AddButton("CloseBtn", QStringLiteral("X"), QStringLiteral("Закрыть окно"));
   CloseBtn->hide();
@@ -250,7 +251,10 @@ void TKelpoImagesFrame::SetDataSet(db::Dataset* dataSet, db::DataSource* dataSou
 }
 
 bool TKelpoImagesFrame::ParentEmpty() const {
-  return ParentDataSet && (!ParentDataSet->Active() || ParentDataSet->IsEmpty());
+  // A record being inserted is a record: the first file of a new job takes pages before it
+  // is saved, as every later one does (adding a page posts it first).
+  return ParentDataSet && (!ParentDataSet->Active() ||
+                           (ParentDataSet->IsEmpty() && ParentDataSet->State() != db::DataSetState::Insert));
 }
 
 QString TKelpoImagesFrame::ParentCurrentGuid() const {

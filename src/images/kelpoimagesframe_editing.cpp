@@ -437,6 +437,8 @@ void TKelpoImagesFrame::SaveStream(const QByteArray& Stream, const QString& Guid
       model_->Invalidate(Guid);
     else
       model_->PageChanged(row);
+    // The record's total size changed with the page.
+    FillStatus();
   }
   FillStatus2(Selected());
 }

@@ -134,6 +134,9 @@ void TPicViewFrame::Connect() {
   connect(Image, &TImageView::zoomIn, this, &TPicViewFrame::ImageZoomIn);
   connect(Image, &TImageView::zoomOut, this, &TPicViewFrame::ImageZoomOut);
   connect(Image, &TImageView::mouseWheel, this, &TPicViewFrame::ImageMouseWheel);
+  // The view fits the picture again when it is resized after this frame (full screen and
+  // back): the zoom shown follows it.
+  connect(Image, &TImageView::zoomChanged, this, &TPicViewFrame::WriteZoom);
   connect(Image, &TImageView::selectionChanged, this, &TPicViewFrame::ImageSelectionChange);
   connect(Image, &TImageView::newObject, this, &TPicViewFrame::ImageNewObject);
   connect(Image, &TImageView::objectMoveResize, this, &TPicViewFrame::ImageObjectMoveResize);

@@ -54,6 +54,13 @@ QVariant TThumbnailModel::data(const QModelIndex& index, int role) const {
   const TSmallImage& im = images_[index.row()];
   if (role == Qt::DisplayRole) return Caption ? Caption(im) : im.FTypeString;
   if (role == Qt::ToolTipRole) return im.Annotation.isEmpty() ? QVariant() : QVariant(im.Annotation);
+  if (role == Qt::SizeHintRole) return QSize(kCellWidth, kCellHeight);
+  if (role == Qt::FontRole) {
+    // Captions in Arial 8, small enough for "JPEG 12000x9000" under a thumbnail.
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(8);
+    return font;
+  }
   if (role != Qt::DecorationRole) return {};
   if (im.Status == QLatin1String("empty")) Fetch(index.row());
   if (im.Status == QLatin1String("no")) return Placeholder(im.FType, QFont());

@@ -20,6 +20,10 @@ class TThumbnailModel : public QAbstractListModel {
   Q_OBJECT
  public:
   static constexpr int kThumbSize = 100;
+  // Every cell has this size whatever its page: the view sizes all cells like the first one,
+  // and a thumbnail or caption larger than that one would be cut.
+  static constexpr int kCellWidth = kThumbSize + 9;
+  static constexpr int kCellHeight = kThumbSize + 24;
   static constexpr int kCacheSize = 50;
 
   TThumbnailModel(std::vector<TSmallImage>& images, QObject* parent = nullptr);

@@ -260,5 +260,27 @@ TEST_F(AddingTest, PreparePageRunsOffTheUserInterfaceThread) {
   EXPECT_EQ(Pages().size(), 1u);
 }
 
+TEST_F(AddingTest, TheFirstFileOfAJobTakesPagesWhileItIsStillBeingTyped) {
+  // A new job: the list is empty and its first file is being typed when "Файлы" is opened.
+  Exec(QStringLiteral("delete from KATALOG"));
+  dm_->Delo.Reopen();
+  dm_->Delo.Insert();
+  dm_->Delo.FieldByName(QStringLiteral("KTYPE")).SetAsInteger(-1);
+  dm_->Delo.FieldByName(QStringLiteral("DNOM")).SetAsInteger(1);
+  const QString guid = dm_->Delo.FieldByName(QStringLiteral("GUID")).AsString().trimmed();
+  ASSERT_FALSE(guid.isEmpty());
+  strip->ExitFrame();
+  strip->ShowFrame();
+  ASSERT_TRUE(strip->AppBtn->isEnabled()) << "the strip must take pages of the file being typed";
+  ChooseFiles({WriteFile("a.jpg", JpegOf(60, 40))});
+  Click(strip->AppBtn);
+  EXPECT_EQ(ReadBack(QStringLiteral("select count(*) from KATALOG where GUID=CHAR_TO_UUID('%1')").arg(guid)),
+            QStringLiteral("1"))
+      << "the file is saved with its page";
+  EXPECT_EQ(ReadBack(QStringLiteral("select count(*) from IMAGES where GUID_REC=CHAR_TO_UUID('%1')").arg(guid)),
+            QStringLiteral("1"));
+  EXPECT_EQ(strip->ImagesAr.size(), 1u);
+}
+
 }  // namespace
 }  // namespace kelpo::test

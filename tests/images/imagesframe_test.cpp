@@ -1,5 +1,7 @@
 // The page strip over the archival files of a job file, driven as the user drives it.
 #include <QBuffer>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -207,6 +209,33 @@ TEST_F(ImagesFrameTest, ThumbnailsAreReadWhenDrawnAndDecodedInTheBackground) {
   EXPECT_EQ(placeholder.pixelColor(0, 50), QColor(Qt::black));
 }
 
+TEST_F(ImagesFrameTest, EveryCellHoldsAWholeThumbnailAndItsCaption) {
+  // The first page is a wide picture; a tall one and a long caption come after it.
+  AddPage(1, 1, 1, 1, 2048, 600, 300, Jpeg(100, 50));
+  AddPage(2, 1, 2, 5, 2048, 300, 600, Jpeg(50, 100));
+  AddPage(3, 1, 3, 2, 2048, 12000, 9000, Jpeg(100, 75));
+  AddPage(4, 1, 4, 8, 53, 0, 0, QByteArray());
+  OpenStrip(1);
+  auto* model = View()->model();
+  for (int row = 0; row < 4; ++row) model->index(row, 0).data(Qt::DecorationRole);
+  auto* thumbs = static_cast<TThumbnailModel*>(model);
+  thumbs->Decoder().WaitForDone();
+  QCoreApplication::processEvents();
+  // Laid out again with the thumbnails at hand, as after a page was dragged to a new place.
+  thumbs->Reordered();
+  View()->doItemsLayout();
+  for (int row = 0; row < 4; ++row) {
+    SCOPED_TRACE(row);
+    const QModelIndex index = model->index(row, 0);
+    const QRect cell = View()->visualRect(index);
+    const QVariant font = index.data(Qt::FontRole);
+    const QFontMetrics fm(font.isValid() ? font.value<QFont>() : View()->font());
+    EXPECT_GE(cell.height(), TThumbnailModel::kThumbSize + fm.height()) << "the thumbnail and its caption are whole";
+    EXPECT_GE(cell.width(), fm.horizontalAdvance(index.data().toString())) << index.data().toString().toStdString();
+    EXPECT_EQ(cell.size(), View()->visualRect(model->index(0, 0)).size()) << "one size for every cell";
+  }
+}
+
 TEST(ThumbnailIcons, IconOfEachFileType) {
   const std::vector<std::pair<int, int>> cases = {{0, -1}, {1, -1}, {6, -1}, {7, 0},  {8, 1},  {9, 2},
                                                   {10, 3}, {22, 3}, {11, 4}, {23, 4}, {12, 5}, {15, 8},
@@ -216,6 +245,22 @@ TEST(ThumbnailIcons, IconOfEachFileType) {
   const QImage none = TThumbnailModel::Placeholder(24, QFont());
   EXPECT_EQ(none.pixelColor(50, 50), QPalette().color(QPalette::ToolTipBase));
   EXPECT_NE(TThumbnailModel::Placeholder(7, QFont()).pixelColor(50, 30), QPalette().color(QPalette::ToolTipBase));
+}
+
+TEST_F(ImagesFrameTest, EveryButtonCaptionHasGlyphsInAnInstalledFont) {
+  // A sign no installed font has is drawn as an empty box: the button then says nothing.
+  OpenStrip(1);
+  const QStringList families = QFontDatabase::families();
+  auto drawable = [&](char32_t c) {
+    for (const QString& family : families)
+      if (QFontMetrics(QFont(family)).inFontUcs4(c)) return true;
+    return false;
+  };
+  QStringList missing;
+  for (const QAbstractButton* b : strip->findChildren<QAbstractButton*>())
+    for (char32_t c : b->text().toUcs4())
+      if (c > 0x7f && !drawable(c)) missing << b->objectName() + QStringLiteral(": U+") + QString::number(c, 16);
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(QStringLiteral(", ")).toStdString();
 }
 
 }  // namespace

@@ -13,12 +13,16 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <cmath>
 #include <tiffio.h>
 
+#include "common/formatting.h"
+#include "controls/patternlabel.h"
 #include "controls/radiogroup.h"
+#include "images/fullscreenu.h"
 #include "images/picviewframeu.h"
 #include "images/picviewtabs.h"
 #include "images/stripfixture.h"
@@ -431,6 +435,39 @@ TEST_F(PicViewTest, AWheelTurnZoomsAndChoosesOther) {
   // "100%" chosen by a click.
   Click(Pic()->ZoomGroup->Item(3));
   EXPECT_EQ(Pic()->ZoomPanel->text(), QStringLiteral("Масштаб: 100%"));
+}
+
+TEST_F(PicViewTest, ZoomShownFollowsTheFittedPictureAfterFullScreen) {
+  AddPage(1, 1, 4, EncodePng(Gradient(1200, 900)));
+  strip->resize(560, 360);  // well below the screen
+  Open();
+  ASSERT_NE(Pic(), nullptr);
+  auto shown = [&] { return QStringLiteral("Масштаб: ") + QString::number(Pic()->Image->Zoom(), 'f', 0) + QStringLiteral("%"); };
+  EXPECT_EQ(Pic()->ZoomPanel->text(), shown());
+  QString inFullScreen;
+  QTimer::singleShot(50, strip, [&] {
+    inFullScreen = Pic()->ZoomPanel->text();
+    EXPECT_EQ(inFullScreen, shown());
+    QTest::mouseClick(strip->CloseBtn, Qt::LeftButton);
+    if (auto* f = qobject_cast<TFullScreenForm*>(strip->parentWidget()); f && f->isVisible()) f->reject();
+  });
+  QTest::mouseClick(strip->FullBtn, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_FALSE(inFullScreen.isEmpty());
+  EXPECT_EQ(Pic()->ZoomPanel->text(), shown()) << "the picture is fitted to the smaller view again";
+  EXPECT_NE(Pic()->ZoomPanel->text(), inFullScreen);
+}
+
+TEST_F(PicViewTest, StatusLineSumFollowsASavedPage) {
+  AddPage(1, 1, 4, EncodePng(Gradient(600, 400)));
+  AddPage(2, 2, 8, QByteArray(1000, 'x'));
+  Open();
+  ASSERT_NE(Pic(), nullptr);
+  Click(Pic()->ConvertTab->cxButton18);
+  const std::vector<PageRow> rows = Pages();
+  ASSERT_EQ(rows[0].type, 1);
+  EXPECT_EQ(StatusParam(strip->SLabel, "sum"), FileSizeText(rows[0].size + rows[1].size));
+  EXPECT_EQ(StatusParam(strip->SLabel, "size"), FileSizeText(rows[0].size));
 }
 
 }  // namespace

@@ -155,6 +155,7 @@ void TImageView::ZoomChanged() {
   smooth_ = false;
   smoothCopy_ = QImage();
   smoothTimer_.start();
+  emit zoomChanged();
 }
 
 void TImageView::MakeSmooth() {

@@ -65,6 +65,8 @@ class TImageView : public QAbstractScrollArea {
   void mouseWheel(int delta);
   void zoomIn();
   void zoomOut();
+  // After every change of the zoom, also when a fitted picture is fitted to a new size.
+  void zoomChanged();
   void selectionChanged();
   void newObject();
   void objectMoveResize();
