@@ -70,6 +70,7 @@ TKelpoImagesFrame::TKelpoImagesFrame(QWidget* owner)
 }
 
 TKelpoImagesFrame::~TKelpoImagesFrame() {
+  FreePatternMultiForm();
   FreeFrame();
   DataLink.SetSource(nullptr);
   ImageMView->setModel(nullptr);
@@ -123,6 +124,7 @@ void TKelpoImagesFrame::CreateWidgets() {
   connect(LastBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::LastBtnClick);
   connect(RefreshBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::RefreshBtnClick);
   connect(AppBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::AppBtnClick);
+  connect(MultiAddBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::MultiAddBtnClick);
   connect(DBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::DBtnClick);
   connect(ClearBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::ClearBtnClick);
 
@@ -477,8 +479,7 @@ void TKelpoImagesFrame::CalcButtonStates() {
   b.AppBtn = true;
   b.ScanBtn = false;  // no scanner source is reachable from this edition
   b.LockPic = false;
-  // Batch loading comes with its dialog; until then the button stays off even when MultiAdd asks for it.
-  b.MultiAddBtn = false;
+  b.MultiAddBtn = MultiAdd;
 }
 
 void TKelpoImagesFrame::UpdateButtons() {
