@@ -26,7 +26,7 @@
 #include "images/preparedpage.h"
 #include "images/smallimage.h"
 #include "platform/db/query.h"
-#include "viewers/viewerowner.h"
+#include "images/pictureowner.h"
 
 class QAction;
 class QDragMoveEvent;
@@ -53,7 +53,7 @@ class TPatternLabel;
 class TThumbnailModel;
 class TThumbnailView;
 
-class TKelpoImagesFrame : public TBaseFrame, public TViewerOwner {
+class TKelpoImagesFrame : public TBaseFrame, public TPictureOwner {
   Q_OBJECT
  public:
   explicit TKelpoImagesFrame(QWidget* owner);
@@ -123,9 +123,9 @@ class TKelpoImagesFrame : public TBaseFrame, public TViewerOwner {
   static void GetSmall(const QByteArray& Origin, QByteArray* Small, int FType, int& Height, int& Width);
   // Writes an edited picture back into the selected page as type ftype (1 to 6), which
   // converts the page when it differs.
-  virtual void SaveImage(const QImage& Image, int ftype);
+  void SaveImage(const QImage& Image, int ftype) override;
   // A picture edited in a file on disk: nothing to do for the strip.
-  virtual void SaveImage(const QString& Path, int ftype) {}
+  void SaveImage(const QString& Path, int ftype) override {}
   // Replaces the selected page's file by Stream.
   virtual void SaveStream(const QByteArray& Stream);
   // Replaces the file of the page with key Guid, which need not be the selected one (a viewer

@@ -8,6 +8,7 @@
 #include "controls/appwait.h"
 #include "controls/waitguard.h"
 #include "images/kelpoimagesframe.h"
+#include "images/picviewframeu.h"
 #include "images/thumbnailview.h"
 #include "viewers/aviviewframeu.h"
 #include "viewers/baseoleframeu.h"
@@ -76,7 +77,7 @@ void TKelpoImagesFrame::ViewPicFromBase() {
 
 void TKelpoImagesFrame::CreateFileFrame(int FType) {
   const TViewerKind kind = ViewerKindOf(FType);
-  if (kind == TViewerKind::None || kind == TViewerKind::Picture) {
+  if (kind == TViewerKind::None) {
     // The previous viewer would show this page's bytes as its own kind of file (and a text
     // viewer could write them back): no viewer at all.
     FreeFrame();
@@ -88,13 +89,21 @@ void TKelpoImagesFrame::CreateFileFrame(int FType) {
   NoViewLabel->hide();
   if (CurrentFrame && CurrentFrame->Kind() == kind) return;
   FreeFrame();
-  CurrentFrame = CreateViewerFrame(kind, this, this);
+  if (kind == TViewerKind::Picture) {
+    // The picture viewer lives here, beside the strip it writes into.
+    CurrentFrame = new TPicViewFrame(this, this);
+    CurrentFrame->hide();
+  } else {
+    CurrentFrame = CreateViewerFrame(kind, this, this);
+  }
   FrameResize();
 }
 
 void TKelpoImagesFrame::LoadStreamToFrame(const QByteArray& Stream, int FType, bool ReadOnly) {
   const QString ext = FileTypeExt(FType);
-  if (auto* pdf = qobject_cast<TPDFViewFrame*>(CurrentFrame))
+  if (auto* pic = qobject_cast<TPicViewFrame*>(CurrentFrame))
+    pic->LoadImage(Stream, FType, ReadOnly);
+  else if (auto* pdf = qobject_cast<TPDFViewFrame*>(CurrentFrame))
     pdf->LoadImage(Stream);
   else if (auto* txt = qobject_cast<TTxtViewFrame*>(CurrentFrame))
     txt->LoadTxt(Stream, ReadOnly);
@@ -110,6 +119,10 @@ void TKelpoImagesFrame::LoadStreamToFrame(const QByteArray& Stream, int FType, b
 
 void TKelpoImagesFrame::SetROFrame() {
   if (auto* edit = qobject_cast<TEditViewFrame*>(CurrentFrame)) edit->SetReadOnly(true);
+  if (auto* pic = qobject_cast<TPicViewFrame*>(CurrentFrame)) {
+    pic->SetReadOnly(true);
+    pic->DisableAll();
+  }
 }
 
 void TKelpoImagesFrame::Button1Click() {

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <algorithm>
 
 #include "platform/imaging/imagedecoder.h"
 
@@ -64,6 +65,17 @@ QImage DecodeGif(const QByteArray& bytes) {
   QImage image;
   if (!reader.read(&image)) return {};
   return image;
+}
+
+int CountGifFrames(const QByteArray& bytes) {
+  if (!GifWalker(bytes).firstFrameComplete()) return 0;
+  QByteArray copy = bytes;
+  QBuffer buffer(&copy);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, "gif");
+  reader.setAutoDetectImageFormat(false);
+  reader.setDecideFormatFromContent(false);
+  return std::max(1, reader.imageCount());
 }
 
 }  // namespace kelpo

@@ -8,5 +8,7 @@ namespace kelpo {
 
 // The first frame. A null QImage when the bytes are no GIF or the first frame's data ends early.
 QImage DecodeGif(const QByteArray& bytes);
+// The number of frames; 0 when the bytes are no GIF.
+int CountGifFrames(const QByteArray& bytes);
 
 }  // namespace kelpo

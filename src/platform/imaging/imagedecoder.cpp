@@ -22,4 +22,13 @@ QImage DecodeImage(const QByteArray& bytes, ImageFormat format) {
   return {};
 }
 
+int CountFrames(const QByteArray& bytes, ImageFormat format) {
+  if (bytes.isEmpty()) return 0;
+  switch (format) {
+    case ImageFormat::Tiff: return CountTiffPages(bytes);
+    case ImageFormat::Gif: return CountGifFrames(bytes);
+    default: return 1;
+  }
+}
+
 }  // namespace kelpo

@@ -17,4 +17,8 @@ bool PixelCountAllowed(qint64 width, qint64 height);
 // The decoded picture; a null QImage when the bytes are not a complete picture of that format.
 QImage DecodeImage(const QByteArray& bytes, ImageFormat format);
 
+// How many pages or frames the file holds: several only for TIFF and GIF; 0 when the bytes
+// are not of that format (JPEG and PNG count 1 unread).
+int CountFrames(const QByteArray& bytes, ImageFormat format);
+
 }  // namespace kelpo

@@ -44,18 +44,33 @@ void unmapProc(thandle_t, void*, toff_t) {}
 
 int silent(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
-}  // namespace
-
-QImage DecodeTiff(const QByteArray& bytes) {
-  if (bytes.isEmpty()) return {};
-  Source src{bytes.constData(), toff_t(bytes.size()), 0};
+TIFF* OpenSilently(Source* src) {
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   TIFFOpenOptionsSetErrorHandlerExtR(options, silent, nullptr);
   TIFFOpenOptionsSetWarningHandlerExtR(options, silent, nullptr);
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(1) << 30);
-  TIFF* tif = TIFFClientOpenExt("stream", "rm", &src, readProc, writeProc, seekProc, closeProc,
+  TIFF* tif = TIFFClientOpenExt("stream", "rm", src, readProc, writeProc, seekProc, closeProc,
                                 sizeProc, mapProc, unmapProc, options);
   TIFFOpenOptionsFree(options);
+  return tif;
+}
+
+}  // namespace
+
+int CountTiffPages(const QByteArray& bytes) {
+  if (bytes.isEmpty()) return 0;
+  Source src{bytes.constData(), toff_t(bytes.size()), 0};
+  TIFF* tif = OpenSilently(&src);
+  if (!tif) return 0;
+  const int pages = int(TIFFNumberOfDirectories(tif));
+  TIFFClose(tif);
+  return pages;
+}
+
+QImage DecodeTiff(const QByteArray& bytes) {
+  if (bytes.isEmpty()) return {};
+  Source src{bytes.constData(), toff_t(bytes.size()), 0};
+  TIFF* tif = OpenSilently(&src);
   if (!tif) return {};
 
   QImage image;

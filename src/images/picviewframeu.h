@@ -1,0 +1,153 @@
+#pragma once
+// The picture viewer of the page strip's file mode (file types 1 to 6): the page at a chosen
+// zoom, and a tool panel that edits it. "Сохранить" writes the edited picture back into the
+// page; "Отменить" takes back one of the last ten steps. The slow operations run on a worker
+// thread under the wait window while this thread waits without taking user input.
+// User-interface thread only.
+#include <QImage>
+#include <QString>
+#include <functional>
+
+#include "images/undostack.h"
+#include "viewers/viewerframe.h"
+
+class QLabel;
+class QPushButton;
+class QSlider;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+
+namespace kelpo {
+
+class TConvertTab;
+class TCropTab;
+class TEffectsTab;
+class TFlipTab;
+class TImageView;
+class TLevelsTab;
+class TPictureOwner;
+class TRadioGroup;
+class TRotateTab;
+class TSizeTab;
+
+class TPicViewFrame : public TViewerFrame {
+  Q_OBJECT
+ public:
+  TPicViewFrame(TPictureOwner* owner, QWidget* parent);
+
+  TViewerKind Kind() const override { return TViewerKind::Picture; }
+  void Clear() override;
+  void AskSaveChanges() override;
+
+  int FT = 0;
+  QString FilePath;
+  bool Sizing = false;
+
+  // A page's file of type ftype, as the strip hands it over.
+  void LoadImage(const QByteArray& Stream, int ftype, bool ReadOnly);
+  // A picture file on disk, its format taken from the file.
+  void LoadImage(const QString& Path, int ftype, bool ReadOnly);
+  void SetReadOnly(bool Value);
+  void EnableAll();
+  void DisableAll();
+  void WriteZoom();
+  // The rotation that levels a line from (l, t) with signed extents w, h; in (-45, 45].
+  static double Angle(double l, double t, double w, double h);
+
+  // The picture on view (with its edits).
+  const QImage& Picture() const { return picture_; }
+  const TUndoStack& Undo() const { return undo_; }
+  // The pages (frames) of the loaded file; 1 for one-page files.
+  int Frames() const { return frames_; }
+
+  TImageView* Image;
+  QToolButton* Button1;
+  QWidget* LeftPanel;
+  QLabel* ZoomPanel;
+  TRadioGroup* ZoomGroup;
+  QTabWidget* cxPageControl1;
+  QPushButton* cxButton4;  // "Отменить"
+  QPushButton* cxButton3;  // "Сохранить"
+  TRotateTab* RotateTab;
+  TCropTab* CropTab;
+  TFlipTab* FlipTab;
+  TSizeTab* SizeTab;
+  TLevelsTab* LevelsTab;
+  TConvertTab* ConvertTab;
+  TEffectsTab* EffectsTab;
+
+  // Handlers, as the controls run them.
+  void ZoomGroupClick();
+  void ImageZoomIn();
+  void ImageZoomOut();
+  void ImageMouseWheel();
+  void ImageSelectionChange();
+  void ImageNewObject();
+  void ImageObjectMoveResize();
+  void Button1Click();
+  void cxButton1Click();   // "Повернуть"
+  void cxButton5Click();   // "Задать угол"
+  void cxButton2Click();   // "Задать область"
+  void cxButton6Click();   // "Обрезать"
+  void cxButton9Click();   // "Обрезать автоматически"
+  void cxButton17Click();  // "Загрузить предыдущее выделение"
+  void cxButton7Click();   // "Отразить по вертикали"
+  void cxButton8Click();   // "Отразить по горизонтали"
+  void cxRadioGroup2Click();
+  void cxSpinEdit1Change();
+  void cxSpinEdit2Change();
+  void cxButton10Click();  // "Изменить"
+  void LevelsChange();     // "Яркость", "Контрасность", "Гамма"
+  void ColoursChange();    // "Красный", "Зелёный", "Синий"
+  void cxButton11Click();  // "Gray World"
+  void cxButton12Click();  // "Автоматически"
+  void cxButton13Click();  // "Gain offset"
+  void cxButton14Click();  // "Выполнить"
+  void cxButton15Click();  // "Преобразовать в серый"
+  void cxButton16Click();  // "Обратить цвета"
+  void cxButton18Click();  // "Конвертировать в JPG"
+  void cxButton3Click();   // "Сохранить"
+  void cxButton4Click();   // "Отменить"
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  // Kinds of step kept with the undo copies: the level groups start again from their own copy.
+  enum Step { kOtherStep = 0, kLevelsStep = 1, kColoursStep = 2 };
+
+  TPictureOwner* PicOwner() const { return picOwner_; }
+  void BuildPanel();
+  void Connect();
+  // Shows picture as the result of a step: the previous picture becomes an undo copy.
+  void ApplyStep(const QImage& result, Step step = kOtherStep);
+  void Show(const QImage& picture);
+  void SetChanged(bool changed);
+  // job on a worker thread under the wait window; this thread waits in a local loop that
+  // takes no user input. A null picture when the job failed.
+  QImage RunWorker(const std::function<QImage()>& job);
+  // The level bars, while dragged, compute only their latest position.
+  void LevelBarMoved(QSlider* bar, void (TPicViewFrame::*handler)());
+  void ApplyLevelGroup(Step step);
+  void ResetBars(bool all);
+  // The question before a save replaces a multi-page file by its first page; true to go on.
+  bool ConfirmFirstPageOnly();
+  // Stores the picture into the page it came from; false when nothing was stored.
+  bool StoreIntoPage();
+  int FilterIndex() const;
+  void ApplyZoomChoice();
+
+  TPictureOwner* picOwner_;
+  QImage picture_;
+  TUndoStack undo_;
+  int frames_ = 1;
+  QString pageGuid_;
+  QRect lastSelection_;
+  Step lastLevelStep_ = kOtherStep;  // the level group whose run made the picture on view
+  bool levelPending_ = false;
+  QTimer* levelTimer_;
+  void (TPicViewFrame::*pendingLevel_)() = nullptr;
+};
+
+}  // namespace kelpo

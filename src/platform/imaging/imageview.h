@@ -1,0 +1,112 @@
+#pragma once
+// A zoomable picture view in place of the image component of the editing view: zoom modes,
+// wheel zoom, drag to scroll, a rubber-band selection and one straight line object drawn over
+// the picture. It paints only the visible part: at once from the picture itself (nearest
+// pixel), smoothly once the zoom has rested for kSmoothDelayMs. User-interface thread only.
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QLineF>
+#include <QTimer>
+
+namespace kelpo {
+
+class TImageView : public QAbstractScrollArea {
+  Q_OBJECT
+ public:
+  enum class ZoomMode { Fit, FitWidth, FitHeight, Actual, Free };
+  enum class Interaction { Scroll, Select, DrawLine, EditLine };
+  static constexpr int kSmoothDelayMs = 150;
+
+  explicit TImageView(QWidget* parent = nullptr);
+
+  // Shows image (a null image empties the view), applying the fit modes again. Selection and
+  // line stay; the caller clears them.
+  void SetImage(const QImage& image);
+  const QImage& Image() const { return image_; }
+  bool IsEmpty() const { return image_.isNull(); }
+
+  // Fit modes apply at once and again on every resize; Actual sets 100 %; Free keeps the zoom.
+  void SetZoomMode(ZoomMode mode);
+  ZoomMode Mode() const { return mode_; }
+  void ApplyZoomMode();
+  // Zoom in percent of the picture's pixels; SetZoom keeps the mode.
+  double Zoom() const { return zoom_ * 100; }
+  void SetZoom(double percent);
+  void ScrollToTopLeft();
+
+  void SetBackground(const QColor& colour);
+  QColor Background() const { return background_; }
+
+  void SetInteraction(Interaction interaction) { interaction_ = interaction; }
+  Interaction CurrentInteraction() const { return interaction_; }
+
+  // The selection in picture pixels, always inside the picture; empty when none.
+  QRect Selection() const { return selection_; }
+  void SetSelection(const QRect& rect);
+  void ClearSelection() { SetSelection(QRect()); }
+
+  // The line object in picture coordinates.
+  bool HasLine() const { return hasLine_; }
+  QLineF Line() const { return line_; }
+  void SetLine(const QLineF& line);
+  void SetLinePen(const QColor& colour, int width);
+  // Removes the line object and leaves line editing for scrolling.
+  void RemoveObjects();
+  // How near (viewport pixels) a press must come to the line to pick it.
+  void SetPickDistance(int pixels) { pickDistance_ = pixels; }
+
+  QPointF ToPicture(const QPointF& viewportPoint) const;
+  QPointF ToViewport(const QPointF& picturePoint) const;
+  // The part of the picture painted smoothly is ready (the zoom has rested).
+  bool SmoothReady() const { return smooth_; }
+
+ signals:
+  // Before the wheel changes the zoom (delta as the wheel reports it).
+  void mouseWheel(int delta);
+  void zoomIn();
+  void zoomOut();
+  void selectionChanged();
+  void newObject();
+  void objectMoveResize();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  enum class Drag { None, Scroll, Select, Draw, MoveLine, LineStart, LineEnd };
+  QSizeF ScaledSize() const;
+  QPointF Offset() const;
+  void ZoomTo(double factor, const QPointF& anchor);
+  void UpdateScrollBars();
+  void ZoomChanged();
+  void MakeSmooth();
+  QPointF ClampToPicture(const QPointF& p) const;
+
+  QImage image_;
+  QImage smoothCopy_;  // the whole picture at zoom_, when small enough to keep
+  bool smooth_ = false;
+  QTimer smoothTimer_;
+  ZoomMode mode_ = ZoomMode::Fit;
+  double zoom_ = 1;
+  QColor background_ = Qt::white;
+  Interaction interaction_ = Interaction::Scroll;
+  QRect selection_;
+  bool hasLine_ = false;
+  QLineF line_;
+  QColor lineColour_ = Qt::red;
+  int lineWidth_ = 3;
+  int pickDistance_ = 100;
+  Drag drag_ = Drag::None;
+  QPointF pressPicture_;
+  QPoint pressViewport_;
+  QPoint pressScroll_;
+  QLineF pressLine_;
+};
+
+}  // namespace kelpo

@@ -1,0 +1,400 @@
+// The image editing view in the strip's file mode, driven by clicks and mouse drags; what the
+// buttons store is read back from the job file.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <cmath>
+#include <tiffio.h>
+
+#include "controls/radiogroup.h"
+#include "images/picviewframeu.h"
+#include "images/picviewtabs.h"
+#include "images/stripfixture.h"
+#include "platform/imaging/imagedecoder.h"
+#include "platform/imaging/imageencoders.h"
+#include "platform/imaging/imageops.h"
+#include "platform/imaging/imageview.h"
+#include "platform/ui/dialogservice.h"
+#include "support/scripteddialogs.h"
+
+namespace kelpo::test {
+namespace {
+
+QImage Gradient(int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb(x * 255 / w, y * 255 / h, 90));
+  return image;
+}
+
+// A TIFF of two pages, written by libtiff.
+QByteArray TwoPageTiff() {
+  QTemporaryDir dir;
+  const QByteArray path = dir.filePath("two.tif").toLocal8Bit();
+  TIFF* tif = TIFFOpen(path.constData(), "w");
+  std::vector<uint8_t> row(40, 120);
+  for (int p = 0; p < 2; ++p) {
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 40);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 30);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    for (int y = 0; y < 30; ++y) TIFFWriteScanline(tif, row.data(), uint32_t(y), 0);
+    TIFFWriteDirectory(tif);
+  }
+  TIFFClose(tif);
+  QFile f(dir.filePath("two.tif"));
+  f.open(QIODevice::ReadOnly);
+  return f.readAll();
+}
+
+class PicViewTest : public StripTest {
+ protected:
+  void TearDown() override {
+    TestDialogs().failOnUnscripted = false;
+    StripTest::TearDown();
+  }
+  // Reloads the strip and opens file mode on its first page.
+  void Open() {
+    strip->RefreshBtn->click();
+    QTest::mouseClick(strip->Button2, Qt::LeftButton);
+  }
+  TPicViewFrame* Pic() const { return qobject_cast<TPicViewFrame*>(strip->CurrentFrame); }
+  QWidget* Canvas() const { return Pic()->Image->viewport(); }
+  QPoint At(QPointF picture) const { return Pic()->Image->ToViewport(picture).toPoint(); }
+  void Drag(QPoint from, QPoint to) {
+    QTest::mousePress(Canvas(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(Canvas(), (from + to) / 2);
+    QTest::mouseMove(Canvas(), to);
+    QTest::mouseRelease(Canvas(), Qt::LeftButton, {}, to);
+  }
+  void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+  void ChooseRotation(int item) { Click(Pic()->RotateTab->cxRadioGroup1->Item(item)); }
+};
+
+TEST_F(PicViewTest, PicturePagesGetTheEditingViewWithItsStartingState) {
+  AddPage(1, 1, 4, EncodePng(Gradient(120, 80)));
+  Open();
+  TPicViewFrame* pic = Pic();
+  ASSERT_NE(pic, nullptr);
+  EXPECT_FALSE(strip->NoViewLabel->isVisible());
+  EXPECT_EQ(pic->Picture().size(), QSize(120, 80));
+  EXPECT_EQ(pic->FT, 4);
+  EXPECT_FALSE(pic->cxButton3->isEnabled());
+  EXPECT_FALSE(pic->cxButton4->isEnabled());
+  EXPECT_FALSE(pic->CropTab->cxButton6->isEnabled());
+  EXPECT_EQ(pic->ZoomGroup->ItemIndex(), 0);
+  EXPECT_EQ(pic->SizeTab->cxComboBox1->currentText(), QStringLiteral("Bicubic"));
+  EXPECT_EQ(pic->LeftPanel->width(), 250);
+  EXPECT_TRUE(pic->ZoomPanel->text().startsWith(QStringLiteral("Масштаб: ")));
+  EXPECT_TRUE(pic->ZoomPanel->text().endsWith(QStringLiteral("%")));
+  for (const char* name : {"cxButton1", "cxButton5", "cxButton2", "cxButton9", "cxButton17", "cxButton7",
+                           "cxButton8", "cxButton10", "cxButton11", "cxButton14", "cxButton18", "cxTrackBar6",
+                           "cxSpinEdit4", "AngleText", "cxComboBox1", "cxCheckBox1", "cxPageControl1"})
+    EXPECT_NE(pic->findChild<QWidget*>(QLatin1String(name)), nullptr) << name;
+
+  Click(pic->Button1);
+  EXPECT_EQ(pic->LeftPanel->width(), 0);
+  Click(pic->Button1);
+  EXPECT_EQ(pic->LeftPanel->width(), 250);
+
+  pic->SetReadOnly(true);
+  EXPECT_FALSE(pic->RotateTab->cxButton1->isEnabled());
+  EXPECT_FALSE(pic->LevelsTab->cxTrackBar1->isEnabled());
+  EXPECT_TRUE(pic->ZoomGroup->isEnabled());
+}
+
+TEST_F(PicViewTest, ADrawnLineProposesTheTurnThatLevelsIt) {
+  // A dark line rising to the right by 4 degrees on white.
+  QImage page(400, 300, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  const double slope = std::tan(4 * M_PI / 180);
+  {
+    QPainter p(&page);
+    p.setPen(QPen(Qt::black, 3));
+    p.drawLine(QPointF(40, 200), QPointF(360, 200 - 320 * slope));
+  }
+  AddPage(1, 1, 4, EncodePng(page));
+  Open();
+  ASSERT_NE(Pic(), nullptr);
+  Click(Pic()->RotateTab->cxButton5);
+  Drag(At({60, 200 - 20 * slope}), At({340, 200 - 300 * slope}));
+  EXPECT_TRUE(Pic()->Image->HasLine());
+  EXPECT_EQ(Pic()->RotateTab->cxRadioGroup1->ItemIndex(), 4);
+  bool ok = false;
+  const double proposal = QLocale().toDouble(Pic()->RotateTab->AngleText->text(), &ok);
+  ASSERT_TRUE(ok) << Pic()->RotateTab->AngleText->text().toStdString();
+  EXPECT_NEAR(proposal, -4, 0.8);  // the drag lands on whole viewport pixels
+  // Pressed on the line and moved, it keeps the angle.
+  const QString before = Pic()->RotateTab->AngleText->text();
+  Drag(At({200, 200 - 160 * slope}), At({200, 200 - 160 * slope}) + QPoint(0, 20));
+  EXPECT_EQ(Pic()->RotateTab->AngleText->text(), before);
+
+  // The exact proposal for the drawn line levels the drawn line in the picture.
+  Pic()->RotateTab->AngleText->setText(QLocale().toString(TPicViewFrame::Angle(40, 200, 320, -320 * slope), 'f', 4));
+  Click(Pic()->RotateTab->cxButton1);
+  const QImage turned = Pic()->Picture();
+  ASSERT_GT(turned.width(), 400);
+  EXPECT_FALSE(Pic()->Image->HasLine());
+  auto darkest = [&](int x) {
+    int best = 0, row = -1;
+    for (int y = 0; y < turned.height(); ++y) {
+      const int v = 255 - qGray(turned.pixel(x, y));
+      if (v > best) best = v, row = y;
+    }
+    return row;
+  };
+  const int left = darkest(turned.width() / 2 - 120), right = darkest(turned.width() / 2 + 120);
+  ASSERT_GE(left, 0);
+  EXPECT_LE(std::abs(left - right), 1);
+  EXPECT_TRUE(Pic()->cxButton3->isEnabled());
+}
+
+TEST_F(PicViewTest, AutomaticRotationLevelsTextAndLeavesABlankPage) {
+  QImage text(1200, 900, QImage::Format_RGB32);
+  text.fill(Qt::white);
+  {
+    QPainter p(&text);
+    for (int line = 0; line < 16; ++line)
+      for (int x = 120; x < 1080; x += 70) p.fillRect(x, 100 + line * 45, 50 + (x * 7 + line * 13) % 15, 14, Qt::black);
+  }
+  AddPage(1, 1, 4, EncodePng(RotateFree(text, 3, Qt::white, true)));
+  AddPage(2, 2, 4, EncodePng(Gradient(400, 300).convertToFormat(QImage::Format_Grayscale8)));
+  Open();
+  ASSERT_NE(Pic(), nullptr);
+  ChooseRotation(3);
+  Click(Pic()->RotateTab->cxButton1);
+  EXPECT_EQ(Pic()->Undo().Count(), 1);
+  EXPECT_NEAR(DetectSkew(Pic()->Picture(), {300, 15, 0.1, false}), 0, 0.2);
+
+  Click(Pic()->cxButton4);
+  strip->NextBtn->click();
+  ASSERT_NE(Pic(), nullptr);
+  const QImage blank = Pic()->Picture();
+  Click(Pic()->RotateTab->cxButton1);
+  EXPECT_EQ(Pic()->Picture(), blank);
+  EXPECT_EQ(Pic()->Undo().Count(), 0);
+}
+
+TEST_F(PicViewTest, QuarterTurnSavedKeepsThePngTypeAndSwapsTheSize) {
+  AddPage(1, 1, 4, EncodePng(Gradient(120, 80)));
+  Open();
+  ASSERT_NE(Pic(), nullptr);
+  const PageRow before = Pages()[0];
+  ChooseRotation(0);
+  Click(Pic()->RotateTab->cxButton1);
+  EXPECT_EQ(Pic()->Picture().size(), QSize(80, 120));
+  Click(Pic()->cxButton3);
+  const PageRow after = Pages()[0];
+  EXPECT_EQ(after.type, 4);
+  EXPECT_EQ(after.width, 80);
+  EXPECT_EQ(after.height, 120);
+  EXPECT_TRUE(after.original.startsWith("\x89PNG"));
+  EXPECT_EQ(DecodeImage(after.original, ImageFormat::Png).pixel(0, 119), Gradient(120, 80).pixel(0, 0));
+  EXPECT_FALSE(after.small.isEmpty());
+  EXPECT_NE(after.small, before.small);
+  // Reloaded from the page: nothing left to save or undo.
+  ASSERT_NE(Pic(), nullptr);
+  EXPECT_FALSE(Pic()->cxButton3->isEnabled());
+  EXPECT_EQ(Pic()->Undo().Count(), 0);
+  EXPECT_EQ(Pic()->Picture().size(), QSize(80, 120));
+}
+
+TEST_F(PicViewTest, ConversionToJpegChangesAPngPageAndLeavesAJpegPage) {
+  TestDialogs().failOnUnscripted = true;
+  const QByteArray jpeg = JpegOf(60, 40);
+  AddPage(1, 1, 4, EncodePng(Gradient(60, 40)));
+  AddPage(2, 2, 1, jpeg);
+  Open();
+  ASSERT_NE(Pic(), nullptr);
+  Click(Pic()->ConvertTab->cxButton18);
+  EXPECT_EQ(Pages()[0].type, 1);
+  EXPECT_TRUE(Pages()[0].original.startsWith("\xFF\xD8"));
+  ASSERT_NE(Pic(), nullptr);
+  EXPECT_EQ(Pic()->FT, 1);
+  strip->NextBtn->click();
+  ASSERT_NE(Pic(), nullptr);
+  Click(Pic()->ConvertTab->cxButton18);
+  EXPECT_EQ(Pages()[1].type, 1);
+  EXPECT_EQ(Pages()[1].original, jpeg);
+}
+
+TEST_F(PicViewTest, UndoTakesBackStepByStepUpToTen) {
+  AddPage(1, 1, 4, EncodePng(Gradient(60, 40)));
+  Open();
+  ASSERT_NE(Pic(), nullptr);
+  const QImage original = Pic()->Picture();
+  Click(Pic()->FlipTab->cxButton7);
+  Click(Pic()->FlipTab->cxButton8);
+  Click(Pic()->EffectsTab->cxButton16);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(Pic()->cxButton4->isEnabled()) << i;
+    Click(Pic()->cxButton4);
+  }
+  EXPECT_FALSE(Pic()->cxButton4->isEnabled());
+  EXPECT_FALSE(Pic()->cxButton3->isEnabled());
+  EXPECT_EQ(Pic()->Picture(), original);
+
+  for (int i = 0; i < 11; ++i) Click(Pic()->FlipTab->cxButton7);
+  EXPECT_EQ(Pic()->Undo().Count(), 10);
+  int presses = 0;
+  while (Pic()->cxButton4->isEnabled() && presses < 20) {
+    Click(Pic()->cxButton4);
+    ++presses;
+  }
+  EXPECT_EQ(presses, 10);
+  // Eleven flips, ten taken back: one flip stays.
+  EXPECT_EQ(Pic()->Picture(), FlipVertical(original));
+}
+
+TEST_F(PicViewTest, LevelBarsStartFromTheirOwnPictureAndKeepOtherSteps) {
+  AddPage(1, 1, 4, EncodePng(Gradient(60, 40)));
+  Open();
+  ASSERT_NE(Pic(), nullptr);
+  const QImage original = Pic()->Picture();
+  // Crop by a drawn selection.
+  Click(Pic()->CropTab->cxButton2);
+  Drag(At({10, 5}), At({40, 30}));
+  EXPECT_TRUE(Pic()->CropTab->cxButton6->isEnabled());
+  Click(Pic()->CropTab->cxButton6);
+  const QImage cropped = Pic()->Picture();
+  EXPECT_LT(cropped.width(), 60);
+  EXPECT_FALSE(Pic()->CropTab->cxButton6->isEnabled());
+
+  QSlider* brightness = Pic()->LevelsTab->cxTrackBar1;
+  brightness->setValue(40);
+  EXPECT_EQ(Pic()->Picture().size(), cropped.size());
+  brightness->setValue(20);
+  EXPECT_EQ(Pic()->Picture(), AdjustBCS(cropped, 20, 0, 0));
+  // A colour bar after it keeps the brightness.
+  Pic()->LevelsTab->cxTrackBar4->setValue(30);
+  EXPECT_EQ(Pic()->Picture(), AdjustRGB(AdjustBCS(cropped, 20, 0, 0), 30, 0, 0));
+
+  Click(Pic()->cxButton4);
+  EXPECT_EQ(Pic()->Picture(), AdjustBCS(cropped, 20, 0, 0));
+  EXPECT_EQ(brightness->value(), 0);
+  Click(Pic()->cxButton4);
+  EXPECT_EQ(Pic()->Picture(), cropped);
+  Click(Pic()->cxButton4);
+  EXPECT_EQ(Pic()->Picture(), original);
+  EXPECT_FALSE(Pic()->cxButton3->isEnabled());
+
+  // The previous selection comes back, fitted to the picture.
+  Click(Pic()->CropTab->cxButton17);
+  EXPECT_TRUE(Pic()->CropTab->cxButton6->isEnabled());
+  EXPECT_EQ(Pic()->Image->Selection().size(), cropped.size());
+}
+
+TEST_F(PicViewTest, SizeFieldsFollowEachOtherAndAnOversizedResultIsRefused) {
+  AddPage(1, 1, 4, EncodePng(Gradient(1000, 700)));
+  AddPage(2, 2, 4, EncodePng(Gradient(1001, 30)));
+  Open();
+  ASSERT_NE(Pic(), nullptr);
+  TSizeTab* size = Pic()->SizeTab;
+  Click(size->cxRadioGroup2->Item(1));
+  EXPECT_EQ(size->cxSpinEdit1->value(), 1000);
+  EXPECT_EQ(size->cxSpinEdit2->value(), 700);
+  size->cxSpinEdit1->selectAll();
+  QTest::keyClicks(size->cxSpinEdit1, QStringLiteral("500"));
+  EXPECT_EQ(size->cxSpinEdit2->value(), 350);
+
+  size->cxSpinEdit1->setValue(100000);
+  EXPECT_EQ(size->cxSpinEdit2->value(), 70000);
+  TestDialogs().clear();
+  Click(size->cxButton10);
+  ASSERT_EQ(TestDialogs().shown.size(), 1u);
+  EXPECT_TRUE(TestDialogs().anyContains(QStringLiteral("слишком велико")));
+  EXPECT_EQ(Pic()->Picture().size(), QSize(1000, 700));
+  EXPECT_FALSE(Pic()->cxButton3->isEnabled());
+
+  strip->NextBtn->click();
+  ASSERT_NE(Pic(), nullptr);
+  Click(size->cxRadioGroup2->Item(0));
+  size->cxSpinEdit1->setValue(50);
+  EXPECT_EQ(size->cxSpinEdit2->value(), 50);
+  Click(size->cxButton10);
+  EXPECT_EQ(Pic()->Picture().size(), QSize(500, 15));
+}
+
+TEST_F(PicViewTest, MultiPageFileAsksBeforeKeepingTheFirstPage) {
+  TestDialogs().failOnUnscripted = true;
+  const QByteArray tiff = TwoPageTiff();
+  AddPage(1, 1, 5, tiff);
+  Open();
+  ASSERT_NE(Pic(), nullptr);
+  EXPECT_EQ(Pic()->Frames(), 2);
+  Click(Pic()->FlipTab->cxButton7);
+  TestDialogs().answer(mbNo);
+  Click(Pic()->cxButton3);
+  EXPECT_TRUE(TestDialogs().anyContains(
+      QStringLiteral("Файл содержит страниц: 2. После сохранения останется только первая. Продолжить?")));
+  EXPECT_EQ(Pages()[0].original, tiff);
+  EXPECT_TRUE(Pic()->cxButton3->isEnabled());  // the edit stays and can still be saved
+  TestDialogs().answer(mbNo);
+  Click(Pic()->ConvertTab->cxButton18);
+  EXPECT_EQ(Pages()[0].type, 5);
+  EXPECT_EQ(Pages()[0].original, tiff);
+  TestDialogs().answer(mbYes);
+  Click(Pic()->cxButton3);
+  EXPECT_EQ(CountFrames(Pages()[0].original, ImageFormat::Tiff), 1);
+}
+
+TEST_F(PicViewTest, LeavingAnEditedPictureAsksAndSavesIntoItsPage) {
+  TestDialogs().failOnUnscripted = true;
+  const QByteArray second = EncodePng(Gradient(30, 20));
+  AddPage(1, 1, 4, EncodePng(Gradient(60, 40)));
+  AddPage(2, 2, 4, second);
+  Open();
+  ASSERT_NE(Pic(), nullptr);
+  Click(Pic()->FlipTab->cxButton8);
+  TestDialogs().answer(mbYes);
+  strip->NextBtn->click();
+  EXPECT_TRUE(TestDialogs().anyContains(QStringLiteral("Сохранить изменения?")));
+  EXPECT_EQ(DecodeImage(Pages()[0].original, ImageFormat::Png).convertToFormat(QImage::Format_RGB32),
+            FlipHorizontal(Gradient(60, 40)));
+  EXPECT_EQ(Pages()[1].original, second);
+  ASSERT_NE(Pic(), nullptr);
+  EXPECT_EQ(Pic()->Picture().size(), QSize(30, 20));
+  EXPECT_FALSE(Pic()->cxButton3->isEnabled());
+  // "Нет" leaves the page as stored.
+  Click(Pic()->FlipTab->cxButton8);
+  TestDialogs().answer(mbNo);
+  strip->PrevBtn->click();
+  EXPECT_EQ(Pages()[1].original, second);
+}
+
+TEST_F(PicViewTest, AWheelTurnZoomsAndChoosesOther) {
+  AddPage(1, 1, 4, EncodePng(Gradient(600, 400)));
+  Open();
+  ASSERT_NE(Pic(), nullptr);
+  const double before = Pic()->Image->Zoom();
+  const QString text = Pic()->ZoomPanel->text();
+  const QPoint centre = Canvas()->rect().center();
+  QWheelEvent wheel(centre, Canvas()->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(Canvas(), &wheel);
+  EXPECT_GT(Pic()->Image->Zoom(), before);
+  EXPECT_NE(Pic()->ZoomPanel->text(), text);
+  EXPECT_EQ(Pic()->ZoomPanel->text(),
+            QStringLiteral("Масштаб: ") + QString::number(Pic()->Image->Zoom(), 'f', 0) + QStringLiteral("%"));
+  EXPECT_EQ(Pic()->ZoomGroup->ItemIndex(), 4);
+  // "100%" chosen by a click.
+  Click(Pic()->ZoomGroup->Item(3));
+  EXPECT_EQ(Pic()->ZoomPanel->text(), QStringLiteral("Масштаб: 100%"));
+}
+
+}  // namespace
+}  // namespace kelpo::test
