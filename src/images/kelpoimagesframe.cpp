@@ -1,4 +1,5 @@
 #include "images/kelpoimagesframe.h"
+#include "platform/scan/saneservice.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -125,6 +126,9 @@ void TKelpoImagesFrame::CreateWidgets() {
   connect(RefreshBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::RefreshBtnClick);
   connect(AppBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::AppBtnClick);
   connect(MultiAddBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::MultiAddBtnClick);
+  connect(ScanBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::ScanBtnClick);
+  // The scanner list is read in the background; ScanBtn follows when it arrives.
+  connect(&TSaneService::Instance(), &TSaneService::DevicesChanged, this, &TKelpoImagesFrame::UpdateButtons);
   connect(DBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::DBtnClick);
   connect(ClearBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::ClearBtnClick);
 
@@ -477,7 +481,7 @@ void TKelpoImagesFrame::CalcButtonStates() {
   b.SBtn = b.DBtn = b.ClearBtn = b.SaveAllBtn = n > 0;
   AnEditButton->setEnabled(n > 0);
   b.AppBtn = true;
-  b.ScanBtn = false;  // no scanner source is reachable from this edition
+  b.ScanBtn = TSaneService::Instance().DeviceCount() > 0;
   b.LockPic = false;
   b.MultiAddBtn = MultiAdd;
 }

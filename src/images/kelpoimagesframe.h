@@ -156,6 +156,8 @@ class TKelpoImagesFrame : public TBaseFrame, public TPictureOwner {
   void MultiAddBtnClick();
   // Frees the batch-load dialog and clears its global.
   static void FreePatternMultiForm();
+  // The scan dialog, made for one use; then the strip and its form reload.
+  void ScanBtnClick();
   void DBtnClick();
   void ClearBtnClick();
   // Files dropped on the strip or pasted as files: known types added in name order, folders

@@ -3,6 +3,7 @@
 
 #include "images/kelpoimagesframe.h"
 #include "images/patternmultiformu.h"
+#include "images/scandialogu.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 
@@ -19,6 +20,15 @@ void TKelpoImagesFrame::MultiAddBtnClick() {
   PatternMultiForm->DataSet = ParentDataSet;
   PatternMultiForm->Frame = this;
   PatternMultiForm->exec();
+}
+
+void TKelpoImagesFrame::ScanBtnClick() {
+  {
+    TScanDialogForm dialog(this);
+    dialog.exec();
+  }
+  RefreshBtnClick();
+  RefreshForm();
 }
 
 void TKelpoImagesFrame::FreePatternMultiForm() {
