@@ -1,6 +1,7 @@
 #include "images/patternmultiformu.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -237,6 +238,9 @@ void TPatternMultiForm::Run() {
                             QStringLiteral("\r Осталось: ") + DurationText(0, left));
           splash.SetPosition(std::min(percent, 100));
           emit FileProcessed(files[i]);
+          // Pages read ahead are taken without waiting: the window, its timers and "Отмена"
+          // get their turn after every file.
+          QCoreApplication::processEvents();
         }
         report << record + QStringLiteral(": загружено файлов: ") + QString::number(loaded);
       }

@@ -4,6 +4,7 @@
 #include <sane/saneopts.h>
 
 #include <QEventLoop>
+#include <QThread>
 #include <QVarLengthArray>
 #include <cmath>
 #include <cstring>
@@ -20,6 +21,8 @@ namespace {
 
 // A scan larger than this is refused rather than exhausting memory.
 constexpr qint64 kMaxScanBytes = qint64(1) << 30;
+// How long a backend's reading thread gets after the last read, before the scan is ended.
+constexpr unsigned long kReaderSettleMs = 50;
 
 TSaneService& Service() { return TSaneService::Instance(); }
 
@@ -319,10 +322,10 @@ TScanResult TSaneDevice::Acquire() {
 }
 
 void TSaneDevice::Cancel() {
+  // Only the SANE thread calls sane_cancel, between two reads: backends that read through a
+  // thread of their own stop it with an asynchronous cancel, and two callers at once can catch
+  // it inside the allocator and leave the process hanging.
   cancel_ = true;
-  // SANE allows sane_cancel from outside the thread that reads: it makes sane_read return
-  // SANE_STATUS_CANCELLED.
-  if (busy_) sane_cancel(handle_);
 }
 
 TScanResult TSaneDevice::Scan() {
@@ -353,6 +356,7 @@ TScanResult TSaneDevice::Scan() {
       st = sane_read(handle_, buf.data(), SANE_Int(buf.size()), &len);
       if (cancel_ && st == SANE_STATUS_GOOD) st = SANE_STATUS_CANCELLED;
       if (st != SANE_STATUS_GOOD) break;
+
       if (frame.data.size() + len > kMaxScanBytes) { st = SANE_STATUS_NO_MEM; break; }
       frame.data.append(reinterpret_cast<const char*>(buf.data()), len);
       if (expected > 0) report(int((pass * 100 + frame.data.size() * 100 / expected) / passes));
@@ -361,6 +365,11 @@ TScanResult TSaneDevice::Scan() {
     st = SANE_STATUS_GOOD;
     frames.push_back(std::move(frame));
   } while (!p.last_frame);
+  // Backends that read through a thread of SANE's own (the test backend among them) stop it on
+  // sane_cancel with an asynchronous thread cancel; caught inside the allocator, it leaves
+  // memory locked and a later scan hangs. After the last read that thread is either ending or
+  // blocked writing into its full pipe: a moment lets it get there before it is cancelled.
+  QThread::msleep(kReaderSettleMs);
   sane_cancel(handle_);  // ends the scan on every path, as SANE asks
   if (cancel_ && st == SANE_STATUS_GOOD) st = SANE_STATUS_CANCELLED;
   if (st != SANE_STATUS_GOOD) {

@@ -76,7 +76,8 @@ class TSaneDevice : public QObject {
   // thread. Acquire does the same and waits, keeping this thread's events going.
   void StartAcquire();
   TScanResult Acquire();
-  // Asks the device to stop the running scan; Finished follows with kScanCancelled.
+  // Asks the running scan to stop after the current read; Finished follows with
+  // kScanCancelled.
   void Cancel();
   bool Busy() const { return busy_; }
 
