@@ -68,6 +68,9 @@ TSaneOptionsDialog::TSaneOptionsDialog(TSaneDevice* device, QWidget* parent) : Q
       editor = check;
     } else if (o.constraint == kStringList || o.constraint == kWordList) {
       auto* list = new QComboBox(box);
+      // Long entries must not widen the dialog past its scroll area.
+      list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+      list->setMinimumContentsLength(14);
       if (o.constraint == kStringList) {
         for (const QString& s : o.strings) list->addItem(s, s);
       } else {
@@ -108,6 +111,7 @@ TSaneOptionsDialog::TSaneOptionsDialog(TSaneDevice* device, QWidget* parent) : Q
   auto* scroll = new QScrollArea(this);
   scroll->setWidget(content);
   scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* buttons = new QDialogButtonBox(this);
   QPushButton* ok = buttons->addButton(QStringLiteral("Сканировать"), QDialogButtonBox::AcceptRole);
   ok->setObjectName(QStringLiteral("OkBtn"));
@@ -118,7 +122,7 @@ TSaneOptionsDialog::TSaneOptionsDialog(TSaneDevice* device, QWidget* parent) : Q
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(scroll, 1);
   layout->addWidget(buttons);
-  resize(480, 520);
+  resize(560, 560);
 }
 
 QWidget* TSaneOptionsDialog::Editor(const QString& name) const {
