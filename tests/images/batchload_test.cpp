@@ -228,6 +228,23 @@ TEST_F(BatchLoadTest, CancelStopsAfterTheCurrentFileAndKeepsWhatWasStored) {
   EXPECT_EQ(ReadIniString("PatternDialog", "Pattern", ""), "[n]");
 }
 
+TEST_F(BatchLoadTest, ADatabaseErrorStopsTheRunNamingRecordAndFile) {
+  Exec("create exception E_BATCH 'refused'");
+  Exec("create trigger T_BATCH for IMAGES before insert as begin if (new.NOM = 2) then exception E_BATCH; end");
+  MakeFolder("1", {"a.jpg", "b.jpg", "c.jpg"});
+  MakeFolder("2", {"a.jpg"});
+  RunDialog([&](TPatternMultiForm* d) {
+    Fill(d, 1, 2, 0, "[n]");
+    QTest::mouseClick(d->cxButton1, Qt::LeftButton);
+  });
+  EXPECT_EQ(Pages(1).size(), 1u);  // the page before the error stays
+  EXPECT_TRUE(Pages(2).empty());   // the run stopped
+  ASSERT_EQ(TestDialogs().shown.size(), 2u);
+  EXPECT_TRUE(TestDialogs().shown[0].text.contains("Дело 1")) << TestDialogs().shown[0].text.toStdString();
+  EXPECT_TRUE(TestDialogs().shown[0].text.contains("1/b.jpg"));
+  EXPECT_TRUE(TestDialogs().shown[1].text.startsWith("Загрузка прервана."));
+}
+
 TEST_F(BatchLoadTest, SettingsAreWrittenOnCancelAndTheCloseBoxAndReadOnce) {
   RunDialog([&](TPatternMultiForm* d) {
     Fill(d, 1, 1, 3, "d[n]");
