@@ -1,4 +1,5 @@
 #include "images/kelpoimagesframe.h"
+#include "platform/scan/saneservice.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -71,6 +72,7 @@ TKelpoImagesFrame::TKelpoImagesFrame(QWidget* owner)
 }
 
 TKelpoImagesFrame::~TKelpoImagesFrame() {
+  FreePatternMultiForm();
   FreeFrame();
   DataLink.SetSource(nullptr);
   ImageMView->setModel(nullptr);
@@ -125,6 +127,10 @@ void TKelpoImagesFrame::CreateWidgets() {
   connect(LastBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::LastBtnClick);
   connect(RefreshBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::RefreshBtnClick);
   connect(AppBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::AppBtnClick);
+  connect(MultiAddBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::MultiAddBtnClick);
+  connect(ScanBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::ScanBtnClick);
+  // The scanner list is read in the background; ScanBtn follows when it arrives.
+  connect(&TSaneService::Instance(), &TSaneService::DevicesChanged, this, &TKelpoImagesFrame::UpdateButtons);
   connect(DBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::DBtnClick);
   connect(ClearBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::ClearBtnClick);
   connect(SBtn, &QPushButton::clicked, this, &TKelpoImagesFrame::SBtnClick);
@@ -484,10 +490,9 @@ void TKelpoImagesFrame::CalcButtonStates() {
   b.SBtn = b.DBtn = b.ClearBtn = b.SaveAllBtn = n > 0;
   AnEditButton->setEnabled(n > 0);
   b.AppBtn = true;
-  b.ScanBtn = false;  // no scanner source is reachable from this edition
+  b.ScanBtn = TSaneService::Instance().DeviceCount() > 0;
   b.LockPic = false;
-  // Batch loading comes with its dialog; until then the button stays off even when MultiAdd asks for it.
-  b.MultiAddBtn = false;
+  b.MultiAddBtn = MultiAdd;
 }
 
 void TKelpoImagesFrame::UpdateButtons() {

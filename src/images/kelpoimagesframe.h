@@ -152,6 +152,12 @@ class TKelpoImagesFrame : public TBaseFrame, public TPictureOwner {
   void RefreshBtnClick();
   void ImageMViewImageSelect(int idx);
   void AppBtnClick();
+  // The batch load by pattern (kelpoimagesframe_scan.cpp): its dialog, kept between uses.
+  void MultiAddBtnClick();
+  // Frees the batch-load dialog and clears its global.
+  static void FreePatternMultiForm();
+  // The scan dialog, made for one use; then the strip and its form reload.
+  void ScanBtnClick();
   void DBtnClick();
   void ClearBtnClick();
   // Files dropped on the strip or pasted as files: known types added in name order, folders

@@ -3,7 +3,9 @@
 // a child program playing that role (support/childrole.h).
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 
 #include "platform/system/endsignals.h"
 #include "platform/ui/kelpoapplication.h"
@@ -29,6 +31,14 @@ int main(int argc, char** argv) {
   // As start-up does: Debian's default GStreamer backend crashes without its plugin packages.
   if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  // Tests scan only with SANE's own test backend (devices test:0 and test:1), never with the
+  // machine's scanners or a network search.
+  QTemporaryDir saneConfig;
+  if (!qEnvironmentVariableIsSet("SANE_CONFIG_DIR") && saneConfig.isValid()) {
+    QFile dll(saneConfig.filePath(QStringLiteral("dll.conf")));
+    if (dll.open(QIODevice::WriteOnly)) dll.write("test\n");
+    qputenv("SANE_CONFIG_DIR", QFile::encodeName(saneConfig.path()));
+  }
   kelpo::KelpoApplication app(argc, argv);
   kelpo::SetDialogService(&kelpo::test::TestDialogs());
   kelpo::SetFileDialogService(&kelpo::test::TestFileDialogs());

@@ -1,0 +1,220 @@
+// The batch load by pattern on a fresh job file, offscreen: 200 A4 scans (2480 x 3508, JPEG
+// quality 80) in 20 record folders loaded through the dialog, beside a straight loop in the
+// same run that runs the same PreparePage and InsertPage one file after another on one thread.
+// Counters: both times and their ratio (goal: at most 0.5), the longest gap between ticks of a
+// 10 ms timer on the interface thread during the dialog's load (goal: at most 100 ms), and the
+// peak resident memory of each side (goal: the dialog's at most the loop's + 200 MB).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "common/programfolder.h"
+#include "common/vars.h"
+#include "data/kelpodmod.h"
+#include "images/batchpattern.h"
+#include "images/kelpoimagesframe.h"
+#include "images/patternmultiformu.h"
+#include "platform/db/dataset.h"
+#include "platform/db/query.h"
+#include "platform/imaging/imageencoders.h"
+#include "platform/ui/dialogservice.h"
+#include "platform/ui/kelpoapplication.h"
+
+using namespace kelpo;
+
+namespace {
+
+constexpr int kRecords = 20;
+constexpr int kPerRecord = 10;
+
+// Message boxes answered at once: the run's end message must not wait for a user.
+class SilentDialogs : public DialogService {
+ public:
+  int show(const QString&, MsgType, int buttons, const QString&) override { return buttons & mbOK ? mbOK : buttons; }
+};
+
+// Peak resident memory in MB since the last reset.
+double PeakMb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+QImage A4Scan(int seed) {
+  QImage image(2480, 3508, QImage::Format_RGB32);
+  image.fill(QColor(235, 230, 215));
+  QPainter p(&image);
+  p.setPen(Qt::black);
+  QFont font = p.font();
+  font.setPixelSize(40);
+  p.setFont(font);
+  for (int y = 150; y < 3400; y += 70)
+    p.drawText(150, y, QStringLiteral("Дело № %1, строка %2: опись документов фонда, лист описи").arg(seed).arg(y));
+  return image;
+}
+
+// A fresh job file with kRecords archival files numbered 1 to kRecords, its data module and a
+// strip on it.
+struct Job {
+  QTemporaryDir dir;
+  std::unique_ptr<TKelpoDM> dm;
+  std::unique_ptr<QWidget> window;
+  TKelpoImagesFrame* strip = nullptr;
+
+  Job() {
+    SetProgramFolder(dir.path());
+    QFile::copy(QStringLiteral(KELPO_PROGRAM_DIR "/Templates/kelpo10.fdb"), Path());
+    QFile::setPermissions(Path(), QFile::permissions(Path()) | QFile::WriteOwner);
+    Connections[0].User = QStringLiteral("SYSDBA");
+    Connections[0].Password = QStringLiteral("masterkey");
+    dm = std::make_unique<TKelpoDM>();
+    if (!dm->OpenLocalBase(Path())) qFatal("the job file does not open");
+    KelpoDM = dm.get();
+    BaseDM = dm.get();
+    for (int i = 1; i <= kRecords; ++i) {
+      dm->WQuery.Close();
+      dm->WQuery.SetSQL(QStringLiteral("insert into KATALOG (GUID, KTYPE, DNOM) values (gen_uuid(), -1, %1)").arg(i));
+      dm->WQuery.ExecQuery();
+      dm->WQuery.Close();
+    }
+    dm->HardRefresh(&dm->Delo);
+    window = std::make_unique<QWidget>();
+    window->resize(820, 520);
+    strip = new TKelpoImagesFrame(window.get());
+    strip->SetDataSet(&dm->Delo, &dm->DSDelo);
+    strip->setGeometry(0, 0, 800, 500);
+    window->show();
+  }
+  ~Job() {
+    window.reset();
+    dm.reset();
+    KelpoDM = nullptr;
+    BaseDM = nullptr;
+    SetProgramFolder(QString());
+  }
+  QString Path() const { return dir.filePath(QStringLiteral("job.fdb")); }
+};
+
+void BM_BatchLoad(benchmark::State& state) {
+  QTemporaryDir scans;
+  QList<QByteArray> pictures;
+  for (int i = 0; i < kPerRecord; ++i) pictures << EncodeJpeg(A4Scan(i), 80);
+  for (int r = 1; r <= kRecords; ++r) {
+    const QString folder = scans.filePath(QStringLiteral("%1").arg(r, 3, 10, QLatin1Char('0')));
+    QDir().mkpath(folder);
+    for (int i = 0; i < kPerRecord; ++i) {
+      QFile f(folder + QStringLiteral("/scan%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+      f.open(QIODevice::WriteOnly);
+      f.write(pictures[i]);
+    }
+  }
+  pictures.clear();
+
+  for (auto _ : state) {
+    double loopMs = 0, loopPeak = 0, prepareMs = 0, insertMs = 0;
+    {
+      Job job;
+      ResetPeak();
+      QElapsedTimer clock;
+      clock.start();
+      db::Dataset& delo = job.dm->Delo;
+      delo.First();
+      for (; !delo.Eof(); delo.Next()) {
+        const QString name = RecordFolderName(QStringLiteral("[0][n]"), delo.FieldByName("FULLNOMER").AsString(),
+                                              delo.FieldByName("DNOM").AsInteger(), 2);
+        int nom = job.strip->GetNom();
+        for (const QString& file : KnownFiles(scans.filePath(name))) {
+          QElapsedTimer part;
+          part.start();
+          const TPreparedPage page = TKelpoImagesFrame::PreparePage(file);
+          prepareMs += part.restart();
+          job.strip->InsertPage(page, nom++);
+          insertMs += part.elapsed();
+        }
+      }
+      loopMs = clock.elapsed();
+      loopPeak = PeakMb();
+    }
+    double dialogMs = 0, dialogPeak = 0;
+    qint64 maxGap = 0;
+    {
+      Job job;
+      ResetPeak();
+      TPatternMultiForm form(job.window.get());
+      form.DataSet = &job.dm->Delo;
+      form.Frame = job.strip;
+      form.cxButtonEdit1->setText(scans.path());
+      form.cxSpinEdit1->setValue(1);
+      form.cxSpinEdit2->setValue(kRecords);
+      form.cxSpinEdit3->setValue(2);
+      form.cxTextEdit3->setText(QStringLiteral("[0][n]"));
+      QElapsedTimer tick;
+      QTimer timer;
+      timer.setInterval(10);
+      QObject::connect(&timer, &QTimer::timeout, [&] {
+        const qint64 gap = tick.restart();
+        maxGap = std::max(maxGap, gap);
+      });
+      QElapsedTimer clock;
+      QTimer::singleShot(0, &form, [&] {
+        clock.start();
+        tick.start();
+        timer.start();
+        form.cxButton1Click();
+        dialogMs = clock.elapsed();
+        timer.stop();
+      });
+      form.exec();
+      dialogPeak = PeakMb();
+      job.dm->WQuery.Close();
+      job.dm->WQuery.SetSQL(QStringLiteral("select count(*) from IMAGES"));
+      job.dm->WQuery.ExecQuery();
+      if (job.dm->WQuery.Fields(0).AsInteger() != kRecords * kPerRecord) state.SkipWithError("pages missing");
+      job.dm->WQuery.Close();
+    }
+    state.counters["loop_ms"] = loopMs;
+    state.counters["loop_prepare_ms"] = prepareMs;
+    state.counters["loop_insert_ms"] = insertMs;
+    state.counters["dialog_ms"] = dialogMs;
+    state.counters["ratio"] = dialogMs / loopMs;
+    state.counters["max_ui_gap_ms"] = double(maxGap);
+    state.counters["loop_peak_mb"] = loopPeak;
+    state.counters["dialog_peak_mb"] = dialogPeak;
+  }
+}
+BENCHMARK(BM_BatchLoad)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!qEnvironmentVariableIsSet("FIREBIRD")) qputenv("FIREBIRD", KELPO_PROGRAM_DIR "/firebird");
+  // The strip asks SANE for scanners: no backend here, so no search of the network.
+  QTemporaryDir saneConfig;
+  QFile(saneConfig.filePath(QStringLiteral("dll.conf"))).open(QIODevice::WriteOnly);
+  qputenv("SANE_CONFIG_DIR", QFile::encodeName(saneConfig.path()));
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  KelpoApplication app(argc, argv);
+  SilentDialogs dialogs;
+  SetDialogService(&dialogs);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,290 @@
+// The batch load by pattern, driven through the strip's "Добавить по шаблону" and the dialog's
+// fields and buttons, checked in the database file.
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include "common/globprocs.h"
+#include "images/batchpattern.h"
+#include "images/patternmultiformu.h"
+#include "images/stripfixture.h"
+#include "platform/db/dataset.h"
+#include "platform/db/field.h"
+#include "platform/imaging/imageencoders.h"
+#include "support/scripteddialogs.h"
+#include "support/scriptedfiledialogs.h"
+
+namespace kelpo::test {
+namespace {
+
+TEST(BatchPattern, ZeroRunAndFolderNames) {
+  const struct {
+    int d, z;
+    const char* run;
+  } runs[] = {{5, 2, "00"},  {0, 2, "00"},  {-3, 1, "0"},    {15, 2, "0"},     {99, 1, ""},    {150, 2, ""},
+              {150, 4, "00"}, {9999, 5, "00"}, {12345, 6, "00"}, {100000, 9, ""}, {5, 0, ""}};
+  for (const auto& r : runs) EXPECT_EQ(ZeroRun(r.d, r.z), QLatin1String(r.run)) << r.d << " " << r.z;
+  EXPECT_EQ(RecordFolderName("[0][n]", "5", 5, 2), u"005");
+  EXPECT_EQ(RecordFolderName("Delo_[0][N]", "15а", 15, 2), u"Delo_015а");
+  EXPECT_EQ(RecordFolderName("[n]-[n]", "7", 7, 0), u"7-7");
+}
+
+TEST(BatchPattern, FoldersAreMatchedOneLevelBelowTheRootLikeAMask) {
+  QTemporaryDir root;
+  for (const char* d : {"Delo_005", "015 first", "015 second", "Папка", "sub/005"}) QDir(root.path()).mkpath(d);
+  QFile(root.filePath("007")).open(QIODevice::WriteOnly);  // a file, not a folder
+  auto names = [&](const QString& mask) {
+    QStringList found;
+    for (const QString& f : MatchingFolders(root.path(), mask)) found << QFileInfo(f).fileName();
+    return found;
+  };
+  EXPECT_EQ(names("delo_005"), QStringList{"Delo_005"});
+  EXPECT_EQ(names("DELO_00?"), QStringList{"Delo_005"});
+  EXPECT_EQ(names("015*"), (QStringList{"015 first", "015 second"}));
+  EXPECT_EQ(names("папка"), QStringList{});  // only Latin letters ignore case
+  EXPECT_EQ(names("Папка"), QStringList{"Папка"});
+  EXPECT_EQ(names("007"), QStringList{});
+  EXPECT_EQ(names("sub/005"), QStringList{});
+  EXPECT_EQ(names("../" + QFileInfo(root.path()).fileName()), QStringList{});
+  EXPECT_EQ(names(".."), QStringList{});
+}
+
+class BatchLoadTest : public StripTest {
+ protected:
+  void SetUp() override {
+    StripTest::SetUp();
+    if (HasFatalFailure()) return;
+    strip->MultiAdd = true;
+    strip->UpdateButtons();
+    ASSERT_TRUE(root_.isValid());
+  }
+  void TearDown() override {
+    TKelpoImagesFrame::FreePatternMultiForm();
+    StripTest::TearDown();
+  }
+
+  // A record folder under the root with files of the given names.
+  void MakeFolder(const QString& name, const QStringList& files) {
+    ASSERT_TRUE(QDir(root_.path()).mkpath(name));
+    for (const QString& f : files) {
+      QFile file(root_.filePath(name + "/" + f));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      if (f.endsWith(".jpg")) file.write(JpegOf(60, 30));
+      else if (f.endsWith(".png")) file.write(EncodePng(QImage(8, 4, QImage::Format_RGB32)));
+      else file.write("text of " + f.toUtf8());
+    }
+  }
+
+  // Opens the dialog with the strip's button and lets act fill and drive it.
+  void RunDialog(const std::function<void(TPatternMultiForm*)>& act) {
+    bool acted = false;
+    QTimer::singleShot(0, [&] {
+      ASSERT_NE(PatternMultiForm, nullptr);
+      ASSERT_TRUE(PatternMultiForm->isVisible());
+      acted = true;
+      act(PatternMultiForm);
+    });
+    ASSERT_TRUE(strip->MultiAddBtn->isEnabled());
+    QTest::mouseClick(strip->MultiAddBtn, Qt::LeftButton);
+    EXPECT_TRUE(acted);
+    EXPECT_FALSE(PatternMultiForm->isVisible());
+  }
+
+  void Fill(TPatternMultiForm* d, int from, int to, int zeros, const QString& pattern) {
+    d->cxButtonEdit1->setText(root_.path());
+    d->cxSpinEdit1->setValue(from);
+    d->cxSpinEdit2->setValue(to);
+    d->cxSpinEdit3->setValue(zeros);
+    d->cxTextEdit3->setText(pattern);
+  }
+
+  std::vector<int> Types(int record) {
+    std::vector<int> types;
+    for (const PageRow& r : Pages(record)) types.push_back(r.type);
+    return types;
+  }
+
+  QTemporaryDir root_;
+};
+
+TEST_F(BatchLoadTest, EachRecordGetsItsFolderAfterItsLastPage) {
+  AddFile(3, 5, "пять");
+  AddFile(4, 7, "семь");
+  AddFile(5, 15, "пятнадцать");
+  AddFile(6, 150, "сто пятьдесят");
+  AddFile(7, 200, "двести");
+  Exec("update IMAGES set NOM=NOM");  // nothing yet
+  Exec("insert into IMAGES (GUID,GUID_REC,ID_TYPE,FILESIZE,NOM) values (gen_uuid(), CHAR_TO_UUID('" + Key(3) +
+       "'), 8, 1, 1)");
+  Exec("insert into IMAGES (GUID,GUID_REC,ID_TYPE,FILESIZE,NOM) values (gen_uuid(), CHAR_TO_UUID('" + Key(3) +
+       "'), 8, 1, 2)");
+  dm_->Delo.Reopen();
+  ASSERT_TRUE(dm_->Delo.Locate("GUID", Key(1)));
+  for (const char* folder : {"005", "015", "150", "200"}) MakeFolder(folder, {"b.jpg", "A.png", "c.txt", "x.zzz"});
+  const int refreshes = form->refreshes;
+
+  RunDialog([&](TPatternMultiForm* d) {
+    EXPECT_EQ(d->cxSpinEdit1->value(), 1);  // the current record's number
+    Fill(d, 5, 150, 2, "[0][n]");
+    QTest::mouseClick(d->cxButton1, Qt::LeftButton);
+  });
+
+  EXPECT_EQ(Noms(3), (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(Types(3), (std::vector<int>{8, 8, 4, 1, 8}));
+  for (int record : {5, 6}) {
+    SCOPED_TRACE(record);
+    EXPECT_EQ(Noms(record), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Types(record), (std::vector<int>{4, 1, 8}));
+  }
+  EXPECT_TRUE(Pages(4).empty());
+  EXPECT_TRUE(Pages(7).empty());  // after the last number
+  const std::vector<PageRow> five = Pages(5);
+  EXPECT_EQ(QSize(five[1].width, five[1].height), QSize(60, 30));
+  EXPECT_FALSE(five[1].small.isEmpty());
+
+  ASSERT_EQ(TestDialogs().shown.size(), 1u);
+  const QString text = TestDialogs().shown[0].text;
+  EXPECT_TRUE(text.startsWith("Загрузка выполнена.\nЗагрузка заняла ")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Дело 5: загружено файлов: 3"));
+  EXPECT_TRUE(text.contains("Дело 7: папка \"007\" не найдена"));
+  EXPECT_TRUE(text.contains("Дело 150: загружено файлов: 3"));
+  EXPECT_FALSE(text.contains("x.zzz"));
+  // The form stands on the last record done; strip and form were refreshed once, at the end.
+  EXPECT_EQ(dm_->Delo.FieldByName("DNOM").AsInteger(), 150);
+  EXPECT_FALSE(dm_->Delo.ControlsDisabled());
+  EXPECT_EQ(form->refreshes, refreshes + 1);
+  EXPECT_EQ(strip->ImagesAr.size(), 3u);
+  // Settings written on closing.
+  EXPECT_EQ(ReadIniString("PatternDialog", "Path", ""), root_.path());
+  EXPECT_EQ(ReadIniString("PatternDialog", "Null", ""), "2");
+  EXPECT_EQ(ReadIniString("PatternDialog", "Pattern", ""), "[0][n]");
+}
+
+TEST_F(BatchLoadTest, NoStartRecordLoadsNothingButStillReports) {
+  MakeFolder("1", {"a.jpg"});
+  RunDialog([&](TPatternMultiForm* d) {
+    Fill(d, 40, 50, 0, "[n]");
+    QTest::mouseClick(d->cxButton1, Qt::LeftButton);
+  });
+  EXPECT_TRUE(Pages(1).empty());
+  ASSERT_EQ(TestDialogs().shown.size(), 1u);
+  EXPECT_TRUE(TestDialogs().shown[0].text.startsWith("Загрузка выполнена.\nЗагрузка заняла 0 сек"));
+  // Several matching folders skip the record.
+  MakeFolder("1 a", {"a.jpg"});
+  MakeFolder("1 b", {"a.jpg"});
+  TestDialogs().clear();
+  RunDialog([&](TPatternMultiForm* d) {
+    Fill(d, 1, 1, 0, "[n] ?");
+    QTest::mouseClick(d->cxButton1, Qt::LeftButton);
+  });
+  EXPECT_TRUE(Pages(1).empty());
+  EXPECT_TRUE(TestDialogs().anyContains("Дело 1: папке \"1 ?\" соответствует несколько папок"));
+}
+
+TEST_F(BatchLoadTest, AFileGoneAfterTheListingIsSkippedAndNamed) {
+  QStringList files;
+  for (int i = 0; i < 20; ++i) files << QString("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+  MakeFolder("1", files);
+  RunDialog([&](TPatternMultiForm* d) {
+    Fill(d, 1, 1, 0, "[n]");
+    // After the first page at most 16 more are read ahead: the last one is still to be read.
+    QObject::connect(d, &TPatternMultiForm::FileProcessed, d, [&](const QString& path) {
+      if (path.endsWith("p00.jpg")) EXPECT_TRUE(QFile::remove(root_.filePath("1/p19.jpg")));
+    });
+    QTest::mouseClick(d->cxButton1, Qt::LeftButton);
+  });
+  EXPECT_EQ(Pages(1).size(), 19u);
+  EXPECT_TRUE(TestDialogs().anyContains("Дело 1: пропущен файл p19.jpg (не удалось прочитать)"));
+  EXPECT_TRUE(TestDialogs().anyContains("Дело 1: загружено файлов: 19"));
+}
+
+TEST_F(BatchLoadTest, CancelStopsAfterTheCurrentFileAndKeepsWhatWasStored) {
+  AddFile(3, 3, "три");
+  dm_->Delo.Reopen();
+  ASSERT_TRUE(dm_->Delo.Locate("GUID", Key(1)));
+  MakeFolder("1", {"a.jpg", "b.jpg"});
+  MakeFolder("2", {"a.jpg", "b.jpg", "c.jpg"});
+  MakeFolder("3", {"a.jpg"});
+  RunDialog([&](TPatternMultiForm* d) {
+    Fill(d, 1, 3, 0, "[n]");
+    QObject::connect(d, &TPatternMultiForm::FileProcessed, d, [&](const QString& path) {
+      if (path.endsWith("2/a.jpg")) {
+        EXPECT_FALSE(d->cxTextEdit3->isEnabled());
+        EXPECT_FALSE(d->cxButton1->isEnabled());
+        QTest::mouseClick(d->cxButton2, Qt::LeftButton);
+      }
+    });
+    QTest::mouseClick(d->cxButton1, Qt::LeftButton);
+  });
+  EXPECT_EQ(Pages(1).size(), 2u);
+  EXPECT_EQ(Pages(2).size(), 1u);
+  EXPECT_EQ(Pages(3).size(), 0u);
+  ASSERT_EQ(TestDialogs().shown.size(), 1u) << TestDialogs().texts().join("|").toStdString();
+  EXPECT_TRUE(TestDialogs().shown[0].text.startsWith("Загрузка прервана.\nЗагрузка заняла "));
+  EXPECT_EQ(ReadIniString("PatternDialog", "Pattern", ""), "[n]");
+}
+
+TEST_F(BatchLoadTest, ADatabaseErrorStopsTheRunNamingRecordAndFile) {
+  Exec("create exception E_BATCH 'refused'");
+  Exec("create trigger T_BATCH for IMAGES before insert as begin if (new.NOM = 2) then exception E_BATCH; end");
+  MakeFolder("1", {"a.jpg", "b.jpg", "c.jpg"});
+  MakeFolder("2", {"a.jpg"});
+  RunDialog([&](TPatternMultiForm* d) {
+    Fill(d, 1, 2, 0, "[n]");
+    QTest::mouseClick(d->cxButton1, Qt::LeftButton);
+  });
+  EXPECT_EQ(Pages(1).size(), 1u);  // the page before the error stays
+  EXPECT_TRUE(Pages(2).empty());   // the run stopped
+  ASSERT_EQ(TestDialogs().shown.size(), 2u);
+  EXPECT_TRUE(TestDialogs().shown[0].text.contains("Дело 1")) << TestDialogs().shown[0].text.toStdString();
+  EXPECT_TRUE(TestDialogs().shown[0].text.contains("1/b.jpg"));
+  EXPECT_TRUE(TestDialogs().shown[1].text.startsWith("Загрузка прервана."));
+}
+
+TEST_F(BatchLoadTest, SettingsAreWrittenOnCancelAndTheCloseBoxAndReadOnce) {
+  RunDialog([&](TPatternMultiForm* d) {
+    Fill(d, 1, 1, 3, "d[n]");
+    QTest::mouseClick(d->cxButton2, Qt::LeftButton);
+  });
+  EXPECT_EQ(ReadIniString("PatternDialog", "Pattern", ""), "d[n]");
+  EXPECT_EQ(ReadIniString("PatternDialog", "Null", ""), "3");
+  RunDialog([&](TPatternMultiForm* d) {
+    EXPECT_EQ(d->cxTextEdit3->text(), "d[n]");  // the same dialog, kept
+    d->cxTextEdit3->setText("e[n]");
+    d->cxSpinEdit3->setValue(1);
+    d->close();
+  });
+  EXPECT_EQ(ReadIniString("PatternDialog", "Pattern", ""), "e[n]");
+  EXPECT_EQ(ReadIniString("PatternDialog", "Null", ""), "1");
+  EXPECT_TRUE(TestDialogs().shown.empty());
+
+  // A new dialog reads them; an unreadable zero count gives 0.
+  WriteIniString("PatternDialog", "Null", "x");
+  TKelpoImagesFrame::FreePatternMultiForm();
+  RunDialog([&](TPatternMultiForm* d) {
+    EXPECT_EQ(d->cxTextEdit3->text(), "e[n]");
+    EXPECT_EQ(d->cxButtonEdit1->text(), root_.path());
+    EXPECT_EQ(d->cxSpinEdit3->value(), 0);
+    TestFileDialogs().answer("/chosen/folder");
+    QTest::mouseClick(d->BrowseBtn, Qt::LeftButton);
+    EXPECT_EQ(d->cxButtonEdit1->text(), "/chosen/folder");
+    d->reject();
+  });
+}
+
+TEST(BatchReport, LongReportsAreCut) {
+  QStringList lines;
+  for (int i = 0; i < 45; ++i) lines << QString::number(i);
+  const QStringList shown = TPatternMultiForm::ReportText(lines).split('\r');
+  ASSERT_EQ(shown.size(), 31);
+  EXPECT_EQ(shown[29], "29");
+  EXPECT_EQ(shown[30], "… и ещё 15");
+  EXPECT_EQ(TPatternMultiForm::ReportText({"a", "b"}), "a\rb");
+}
+
+}  // namespace
+}  // namespace kelpo::test
