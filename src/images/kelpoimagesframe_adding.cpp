@@ -86,7 +86,11 @@ TBaseFormFrame* TKelpoImagesFrame::ParentForm() const {
 }
 
 void TKelpoImagesFrame::RefreshForm() {
-  if (TBaseFormFrame* form = ParentForm()) form->RefreshBtnClick();
+  TBaseFormFrame* form = ParentForm();
+  if (!form) return;
+  form->RefreshBtnClick();
+  // Adding a page saves a record being typed: the first file of a job joins the count.
+  form->ExecuteQuery();
 }
 
 void TKelpoImagesFrame::PostParent() {
