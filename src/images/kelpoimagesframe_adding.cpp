@@ -93,6 +93,12 @@ void TKelpoImagesFrame::RefreshForm() {
   form->ExecuteQuery();
 }
 
+void TKelpoImagesFrame::FocusThumbnails() {
+  // The keys go on with the pages just added, wherever the form's refresh or a hidden panel
+  // left the focus.
+  if (isVisible()) ImageMView->setFocus();
+}
+
 void TKelpoImagesFrame::PostParent() {
   if (ParentDataSet && ParentDataSet->Active() &&
       (ParentDataSet->State() == db::DataSetState::Edit || ParentDataSet->State() == db::DataSetState::Insert))
@@ -234,6 +240,7 @@ void TKelpoImagesFrame::AppBtnClick() {
   FillStatus2(Selected());
   RefreshBtnClick();
   RefreshForm();
+  FocusThumbnails();
 }
 
 void TKelpoImagesFrame::DropFileTarget1Drop(const QStringList& names) {
@@ -255,6 +262,7 @@ void TKelpoImagesFrame::DropFileTarget1Drop(const QStringList& names) {
   FillStatus2(Selected());
   RefreshBtnClick();
   RefreshForm();
+  FocusThumbnails();
 }
 
 void TKelpoImagesFrame::PasteFromClipboard() {

@@ -153,4 +153,33 @@ TEST_F(FilePagesTest, TheFirstFileOfANewJobSavedWithItsPagesIsCounted) {
   EXPECT_EQ(test::StatusParam(form->SLabel, "fcount"), "1");
 }
 
+TEST_F(FilePagesTest, TheKeysStayWithTheThumbnailsAfterAdding) {
+  TKelpoDeloForm* form = openFiles();
+  ASSERT_NE(form, nullptr);
+  TKelpoImagesFrame* strip = form->ImagesFrame;
+  const QStringList paths = nineFiles();
+  // The progress panel over the window, as the program has it.
+  SetAppSplash(new TProgressPanel(window_.get()));
+  for (bool fileMode : {false, true}) {
+    SCOPED_TRACE(fileMode);
+    // The user types the file's name, then opens "Файлы" and adds pages with "+".
+    form->TabControl->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    auto* panel = qobject_cast<TBaseDeloFrame*>(form->CurrentFrame);
+    ASSERT_NE(panel, nullptr);
+    panel->Editor("NAME")->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), panel->Editor("NAME"));
+    form->TabControl->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    (fileMode ? strip->Button2 : strip->Button1)->click();
+    add(strip, paths.mid(0, 2));
+    QCoreApplication::processEvents();
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_EQ(focus, strip->ImageMView) << (focus ? focus->objectName().toStdString() : "none");
+    const int before = strip->ImageMView->currentIndex().row();
+    if (focus) QTest::keyClick(focus, Qt::Key_Right);
+    EXPECT_EQ(strip->ImageMView->currentIndex().row(), before + 1);
+  }
+}
+
 }  // namespace
