@@ -12,6 +12,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QFile>
 #include <QFileInfo>
@@ -180,6 +181,83 @@ TEST_F(FilePagesTest, TheKeysStayWithTheThumbnailsAfterAdding) {
     if (focus) QTest::keyClick(focus, Qt::Key_Right);
     EXPECT_EQ(strip->ImageMView->currentIndex().row(), before + 1);
   }
+}
+
+TEST_F(FilePagesTest, DeletingAPageAfterMovingAboutAndReorderingKeepsTheRightPages) {
+  struct Case {
+    const char* name;
+    bool fileMode;
+    bool waitForThumbnails;
+  };
+  const Case cases[] = {{"thumbnails", false, true}, {"file mode", true, true}, {"still decoding", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestDialogs().clear();
+    Exec("delete from IMAGES");
+    Exec("delete from KATALOG");
+    TKelpoDeloForm* form = openFiles();
+    ASSERT_NE(form, nullptr);
+    TKelpoImagesFrame* strip = form->ImagesFrame;
+    (c.fileMode ? strip->Button2 : strip->Button1)->click();
+    const QStringList paths = nineFiles();
+    QStringList order = names(paths);
+    add(strip, paths);
+    ASSERT_EQ(strip->ImagesAr.size(), 9u);
+    rememberTypes(strip, order);
+    if (c.waitForThumbnails) QTest::qWait(50);
+
+    click(strip, 1);  // the PNG
+    QTest::keyClick(strip->ImageMView, Qt::Key_Right);
+    ASSERT_EQ(strip->ImageMView->currentIndex().row(), 2);
+    dragSelectedTo(strip, 0);  // the text goes first
+    order.move(2, 0);
+    EXPECT_EQ(storedOrder(), typesOf(order));
+    click(strip, 7);
+    test::TestDialogs().answer(mbYes);
+    QTest::mouseClick(strip->DBtn, Qt::LeftButton);
+    EXPECT_EQ(test::TestDialogs().texts(), QStringList{"Удалить файл?"});
+    test::TestDialogs().clear();
+    order.removeAt(7);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(storedOrder(), typesOf(order));
+    EXPECT_EQ(strip->ImagesAr.size(), 8u);
+    EXPECT_EQ(test::StatusParam(form->SLabel, "fcount"), "8");
+
+    // Right after a reorder, before anything else: the moved page itself goes.
+    click(strip, 3);
+    dragSelectedTo(strip, 1);
+    order.move(3, 1);
+    test::TestDialogs().answer(mbYes);
+    QTest::mouseClick(strip->DBtn, Qt::LeftButton);
+    order.removeAt(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(storedOrder(), typesOf(order));
+    EXPECT_EQ(strip->ImagesAr.size(), 7u);
+    SwitchTo(36);
+  }
+}
+
+TEST_F(FilePagesTest, AClickArrivingWhileAPageIsBeingDeletedDeletesTheNextOneAfterwards) {
+  TKelpoDeloForm* form = openFiles();
+  ASSERT_NE(form, nullptr);
+  TKelpoImagesFrame* strip = form->ImagesFrame;
+  const QStringList paths = nineFiles();
+  QStringList order = names(paths);
+  add(strip, paths);
+  rememberTypes(strip, order);
+  click(strip, 7);
+  // A second click on "−" already waits in the queue when the first one reloads the file.
+  QTimer::singleShot(0, strip, [&] { QTest::mouseClick(strip->DBtn, Qt::LeftButton); });
+  test::TestDialogs().answer(mbYes);
+  test::TestDialogs().answer(mbYes);
+  QTest::mouseClick(strip->DBtn, Qt::LeftButton);
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(test::TestDialogs().texts(), (QStringList{"Удалить файл?", "Удалить файл?"}));
+  order.removeAt(7);
+  order.removeAt(0);  // the reload selects the first page
+  EXPECT_EQ(storedOrder(), typesOf(order));
+  EXPECT_EQ(strip->ImagesAr.size(), 7u);
 }
 
 }  // namespace
