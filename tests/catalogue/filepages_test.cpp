@@ -247,12 +247,18 @@ TEST_F(FilePagesTest, AClickArrivingWhileAPageIsBeingDeletedDeletesTheNextOneAft
   rememberTypes(strip, order);
   click(strip, 7);
   // A second click on "−" already waits in the queue when the first one reloads the file.
-  QTimer::singleShot(0, strip, [&] { QTest::mouseClick(strip->DBtn, Qt::LeftButton); });
+  bool firstDone = false, nested = false;
+  QTimer::singleShot(0, strip, [&] {
+    nested = !firstDone;
+    QTest::mouseClick(strip->DBtn, Qt::LeftButton);
+  });
   test::TestDialogs().answer(mbYes);
   test::TestDialogs().answer(mbYes);
   QTest::mouseClick(strip->DBtn, Qt::LeftButton);
+  firstDone = true;
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
+  EXPECT_TRUE(nested) << "the second click ran inside the first one's reload";
   EXPECT_EQ(test::TestDialogs().texts(), (QStringList{"Удалить файл?", "Удалить файл?"}));
   order.removeAt(7);
   order.removeAt(0);  // the reload selects the first page
