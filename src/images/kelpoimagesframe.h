@@ -286,6 +286,8 @@ class TKelpoImagesFrame : public TBaseFrame, public TPictureOwner {
   // The record form the strip sits on, if any.
   TBaseFormFrame* ParentForm() const;
   void RefreshForm();
+  // The thumbnails take the keys after pages were added.
+  void FocusThumbnails();
   // Adds files under the progress panel, then reloads; an unreadable file ends the loop.
   void LoadFiles(const QStringList& paths);
   void InsertRow(const QString& guid, int fType, const QByteArray& bytes, int height, int width,

@@ -86,7 +86,17 @@ TBaseFormFrame* TKelpoImagesFrame::ParentForm() const {
 }
 
 void TKelpoImagesFrame::RefreshForm() {
-  if (TBaseFormFrame* form = ParentForm()) form->RefreshBtnClick();
+  TBaseFormFrame* form = ParentForm();
+  if (!form) return;
+  form->RefreshBtnClick();
+  // Adding a page saves a record being typed: the first file of a job joins the count.
+  form->ExecuteQuery();
+}
+
+void TKelpoImagesFrame::FocusThumbnails() {
+  // The keys go on with the pages just added, wherever the form's refresh or a hidden panel
+  // left the focus.
+  if (isVisible()) ImageMView->setFocus();
 }
 
 void TKelpoImagesFrame::PostParent() {
@@ -230,6 +240,7 @@ void TKelpoImagesFrame::AppBtnClick() {
   FillStatus2(Selected());
   RefreshBtnClick();
   RefreshForm();
+  FocusThumbnails();
 }
 
 void TKelpoImagesFrame::DropFileTarget1Drop(const QStringList& names) {
@@ -251,6 +262,7 @@ void TKelpoImagesFrame::DropFileTarget1Drop(const QStringList& names) {
   FillStatus2(Selected());
   RefreshBtnClick();
   RefreshForm();
+  FocusThumbnails();
 }
 
 void TKelpoImagesFrame::PasteFromClipboard() {

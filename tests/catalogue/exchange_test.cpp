@@ -185,8 +185,9 @@ class CountingFrame : public TBasePanelFrame {
 };
 
 TEST_F(Exchange, CardsWithoutPagesAndRefusals) {
-  TBaseMainFrame mainFrame(nullptr);
+  // The list outlives the main frame, which leaves its current frame when it goes.
   CountingFrame list;
+  TBaseMainFrame mainFrame(nullptr);
   mainFrame.CurrentFrame = &list;
   MainFrame = &mainFrame;
   const QString path = makeJobFile("job.fdb");
