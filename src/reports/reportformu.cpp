@@ -20,6 +20,7 @@
 #include "common/externalapps.h"
 #include "common/fileprocs.h"
 #include "common/filetypes.h"
+#include "common/formatting.h"
 #include "common/tempfolder.h"
 #include "common/vars.h"
 #include "controls/appwait.h"
@@ -232,28 +233,39 @@ bool TReportForm::SaveHtml(const QString& path) {
   const QStringList images = page.ImageSources();
   const QString folder = folderOf(path);
   QString text;
+  QString notSaved;  // why some pictures stayed remote
   if (Kelpo || images.isEmpty()) {
     text = WithUtf8Charset(page.Html());
   } else {
     // Each picture is fetched beside the file as 1.jpg, 2.png, ... and linked by that name.
-    // In the temporary folder earlier copies are simply replaced; elsewhere the user decides.
-    const bool ask = QFileInfo(folder).canonicalFilePath() != QFileInfo(TempFolder()).canonicalFilePath();
-    bool stop = false;
     QStringList names;
+    QStringList existing;
     for (qsizetype i = 0; i < images.size(); ++i) {
-      const QString link = ParseLink(images[i]);
-      const QString type = PictureType(link);
-      QString name;
-      if (!stop && IsSavedPictureType(type)) {
-        name = QString::number(i + 1) + QLatin1Char('.') + LowerLatin(type);
-        const ReplaceAnswer answer =
-            ask && QFileInfo::exists(folder + name) ? AskReplacePicture(folder + name) : ReplaceAnswer::Replace;
-        stop = answer == ReplaceAnswer::StopAll;
-        if (answer == ReplaceAnswer::Replace) DownloadUrlToFile(link, folder + name);  // a failure keeps the link
-        else name.clear();
-      }
+      const QString type = PictureType(ParseLink(images[i]));
+      const QString name =
+          IsSavedPictureType(type) ? QString::number(i + 1) + QLatin1Char('.') + LowerLatin(type) : QString();
+      if (!name.isEmpty() && QFileInfo::exists(folder + name)) existing << name;
       names << name;
     }
+    // In the temporary folder earlier copies are simply replaced; elsewhere the user decides
+    // once, and "Нет" leaves the folder as it was.
+    const bool temporary = QFileInfo(folder).canonicalFilePath() == QFileInfo(TempFolder()).canonicalFilePath();
+    if (!temporary && !AskReplacePictures(folder, existing)) return false;
+    int failed = 0;
+    for (qsizetype i = 0; i < images.size(); ++i) {
+      if (names[i].isEmpty()) continue;
+      // A picture that did not arrive keeps its address rather than a link to nothing.
+      if (!DownloadUrlToFile(ParseLink(images[i]), folder + names[i])) {
+        names[i].clear();
+        ++failed;
+      }
+    }
+    if (failed > 0)
+      notSaved = QStringLiteral("Не удалось сохранить %1 %2 из %3: в странице остались их исходные адреса.")
+                     .arg(failed)
+                     .arg(PluralWord(failed, QStringLiteral("рисунок"), QStringLiteral("рисунка"),
+                                     QStringLiteral("рисунков")))
+                     .arg(images.size());
     const TReportPage::Copy copy = page.CopyWithSources(names);
     text = ForeignReportHtml(copy.html, copy.bodyHtml);
   }
@@ -261,6 +273,7 @@ bool TReportForm::SaveHtml(const QString& path) {
     ShowError(QStringLiteral("Не удалось записать файл «%1».").arg(QDir::toNativeSeparators(path)));
     return false;
   }
+  if (!notSaved.isEmpty()) ShowWarning(notSaved);
   if (Kelpo && !images.isEmpty() && !FileName.isEmpty()) {
     const QStringList failed = CopyReportPictures(folderOf(FileName), folder);
     if (!failed.isEmpty())

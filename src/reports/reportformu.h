@@ -41,8 +41,10 @@ class TReportForm : public QDialog {
   // Sets FileName and loads that local file into the browser.
   void ShowFile(const QString& fileName);
 
-  // Writes the shown document to path, under the wait window (see Kelpo). False when nothing
-  // could be written; the user has been told.
+  // Writes the shown document to path, under the wait window (see Kelpo). With Kelpo false the
+  // pictures are downloaded beside it (the user is asked once before files are replaced, and
+  // told how many could not be fetched). False when nothing was written: the user has been
+  // told, or refused to replace the pictures.
   bool SaveHtml(const QString& path);
   // A new file name in the private temporary folder: lower-cased "{GUID}.html".
   static QString GetTempHtml();

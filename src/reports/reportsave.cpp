@@ -96,6 +96,15 @@ ReplaceAnswer AskReplacePicture(const QString& path) {
   return answer == mbNo ? ReplaceAnswer::Keep : ReplaceAnswer::StopAll;
 }
 
+bool AskReplacePictures(const QString& folder, const QStringList& existing) {
+  if (existing.isEmpty()) return true;
+  const QString text = existing.size() == 1
+                           ? QStringLiteral("Файл «%1» уже есть в папке «%2».\rЗаменить его?")
+                           : QStringLiteral("Файлы «%1» уже есть в папке «%2».\rЗаменить их?");
+  return MessageDlg(text.arg(existing.join(QStringLiteral("», «")), QDir::toNativeSeparators(QDir::cleanPath(folder))),
+                    MsgType::Confirmation, mbYes | mbNo) == mbYes;
+}
+
 QStringList CopyReportPictures(const QString& fromFolder, const QString& toFolder) {
   QStringList failed;
   if (QFileInfo(fromFolder).canonicalFilePath() == QFileInfo(toFolder).canonicalFilePath()) return failed;

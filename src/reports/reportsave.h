@@ -30,6 +30,10 @@ enum class ReplaceAnswer { Replace, Keep, StopAll };
 // Asks before an existing file is replaced by a picture of the report.
 ReplaceAnswer AskReplacePicture(const QString& path);
 
+// Asks once before the pictures named in existing (files of folder) are replaced; true when
+// there are none or the user agrees.
+bool AskReplacePictures(const QString& folder, const QStringList& existing);
+
 // Copies the pictures (*.jpg, *.png, *.gif, *.tiff) of fromFolder into toFolder, asking before
 // it replaces a file. Names of the pictures that could not be copied, empty when all were.
 QStringList CopyReportPictures(const QString& fromFolder, const QString& toFolder);

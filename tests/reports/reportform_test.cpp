@@ -32,6 +32,7 @@
 #include "controls/waitsplash.h"
 #include "reports/reportformu.h"
 #include "reports/reportpage.h"
+#include "reports/localhttpserver.h"
 #include "support/scripteddialogs.h"
 #include "support/tempprogramfolder.h"
 
@@ -408,6 +409,66 @@ TEST_F(ReportFormTest, OpeningAndClosingEmptyThePrivateTempFolder) {
   EXPECT_EQ(form_->exec(), QDialog::Rejected);
   EXPECT_TRUE(QDir(TempFolder()).entryList(QDir::Files).isEmpty());
   EXPECT_TRUE(QFile::exists(folder_.path("TEMP/shared.html")));
+}
+
+// A report of the report server: its pictures are fetched over HTTP beside the saved page.
+class RemotePictureTest : public ReportFormTest {
+ protected:
+  void SetUp() override {
+    ReportFormTest::SetUp();
+    ASSERT_TRUE(http_.isListening());
+    http_.Serve("/img/photo.jpg", "JPEG bytes");
+    http_.Serve("/img/chart.png", "PNG bytes");
+    create(false);
+    show("<html><head><meta charset=\"utf-8\"></head><body><p>Фонд 1</p><img src=\"" +
+         http_.Url("/img/photo.jpg").toUtf8() + "\"><img src=\"" + http_.Url("/img/chart.png").toUtf8() +
+         "\"><img src=\"" + http_.Url("/img/gone.jpg").toUtf8() + "\"></body></html>");
+  }
+  test::LocalHttpServer http_;
+};
+
+TEST_F(RemotePictureTest, SavedBesideThePageAndAMissingOneIsCounted) {
+  saveAs(out("fond.html"));
+  EXPECT_EQ(read(out("1.jpg")), "JPEG bytes");
+  EXPECT_EQ(read(out("2.png")), "PNG bytes");
+  EXPECT_FALSE(QFile::exists(out("3.jpg")));
+  const QString page = QString::fromUtf8(read(out("fond.html")));
+  EXPECT_TRUE(page.contains("<img src=\"1.jpg\"><img src=\"2.png\"><img src=\"" + http_.Url("/img/gone.jpg") + "\">"))
+      << page.toStdString();
+  ASSERT_EQ(test::TestDialogs().shown.size(), 1u) << test::TestDialogs().texts().join("|").toStdString();
+  EXPECT_EQ(test::TestDialogs().shown[0].type, MsgType::Warning);
+  EXPECT_TRUE(test::TestDialogs().shown[0].text.startsWith("Не удалось сохранить 1 рисунок из 3"))
+      << test::TestDialogs().shown[0].text.toStdString();
+}
+
+TEST_F(RemotePictureTest, ExistingPicturesAreReplacedOnlyAfterOneQuestion) {
+  writeFile(out("1.jpg"), "mine");
+  writeFile(out("2.png"), "mine too");
+  test::TestDialogs().answer(mbNo);
+  saveAs(out("fond.html"));
+  ASSERT_EQ(test::TestDialogs().shown.size(), 1u) << "one question for both files";
+  EXPECT_EQ(test::TestDialogs().shown[0].type, MsgType::Confirmation);
+  EXPECT_TRUE(test::TestDialogs().shown[0].text.contains("«1.jpg», «2.png»")) << test::TestDialogs().shown[0].text.toStdString();
+  EXPECT_EQ(read(out("1.jpg")), "mine");
+  EXPECT_EQ(read(out("2.png")), "mine too");
+  EXPECT_FALSE(QFile::exists(out("fond.html"))) << "\"Нет\" saves nothing";
+
+  test::TestDialogs().clear();
+  test::TestDialogs().answer(mbYes);
+  saveAs(out("fond.html"));
+  EXPECT_EQ(read(out("1.jpg")), "JPEG bytes");
+  EXPECT_EQ(read(out("2.png")), "PNG bytes");
+  EXPECT_TRUE(QFile::exists(out("fond.html")));
+}
+
+TEST_F(RemotePictureTest, OpenedCopyCarriesThePictures) {
+  FakeOffice office;
+  form_->cxButton5->click();
+  const QStringList args = office.args();
+  ASSERT_EQ(args.size(), 2);
+  const QString folder = QFileInfo(args[1]).absolutePath() + "/";
+  EXPECT_EQ(read(folder + "1.jpg"), "JPEG bytes");
+  EXPECT_TRUE(QString::fromUtf8(read(args[1])).contains("<img src=\"2.png\">"));
 }
 
 }  // namespace
