@@ -170,11 +170,19 @@ CREATE TABLE KATALOG (
   GSOHRANNOST  CHAR(16) CHARACTER SET OCTETS,
   KCODE        VARCHAR(200),
   PICCOUNT     INTEGER,
+  KOP          SMALLINT DEFAULT 0,
   CONSTRAINT PK_KATALOG PRIMARY KEY (GUID)
 );
 CREATE INDEX KATALOG_IDA_KTYPE ON KATALOG (IDA, KTYPE);
 CREATE INDEX KATALOG_GUID_PARENT ON KATALOG (GUID_PARENT);
 CREATE INDEX KATALOG_GUID_OPIS ON KATALOG (GUID_OPIS);
+
+/* The fonds ticked in the card list's fond filter, per archive. */
+CREATE TABLE TEMPFONDS (
+  IDA     INTEGER NOT NULL,
+  FNOM    INTEGER,
+  USERIM  SMALLINT
+);
 
 /* Page images of a record; the files lie in a network folder (GUID_FOLDER), the thumbnails in
    the archive's thumbnail database. KOD is the folder's kind. */

@@ -9,6 +9,7 @@
 #include "common/formatting.h"
 #include "common/vars.h"
 #include "data/kelpodmod.h"
+#include "data/maindm.h"
 #include "frames/baseframe.h"
 #include "frames/basemainframe.h"
 #include "platform/db/field.h"
@@ -28,6 +29,12 @@ bool CardListShown() {
   const TBaseFrame* frame = MainFrame ? MainFrame->CurrentFrame : nullptr;
   return frame && (frame->FrameIndex == 49 || frame->FrameIndex == 19);
 }
+
+// The full system's modes work on the server database, with its archives; this edition on the
+// open file.
+bool ServerBranch() { return AppMode != kThisEditionMode && MainDM; }
+
+TBaseDM* FondData() { return ServerBranch() ? static_cast<TBaseDM*>(MainDM) : static_cast<TBaseDM*>(KelpoDM); }
 
 }  // namespace
 
@@ -63,12 +70,42 @@ TFondSelectForm::~TFondSelectForm() {
 }
 
 void TFondSelectForm::FormCreate() {
-  // A single local archive: no archive tabs.
-  TabControl->hide();
-  TabControl->setFixedWidth(0);
-  data.assign(1, TArh{});
+  if (ServerBranch()) {
+    LoadArchives();
+  } else {
+    // A single local archive: no archive tabs.
+    TabControl->hide();
+    TabControl->setFixedWidth(0);
+    data.assign(1, TArh{});
+  }
   FormResize();
   LoadFonds(0);
+}
+
+void TFondSelectForm::LoadArchives() {
+  data.clear();
+  db::Query& q = MainDM->Query;
+  q.Close();
+  // Only whole numbers of the list reach the statement.
+  QStringList ids;
+  for (const QString& part : ArchiveIDs.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    bool ok = false;
+    const int id = part.trimmed().toInt(&ok);
+    if (ok) ids << QString::number(id);
+  }
+  q.SetSQL(ids.isEmpty() ? QStringLiteral("select ID,SHORTNAME from ARCHIVES order by ID")
+                         : QStringLiteral("select ID,SHORTNAME from ARCHIVES where ID in (") +
+                               ids.join(QLatin1Char(',')) + QStringLiteral(") order by ID"));
+  for (q.ExecQuery(); !q.Eof(); q.Next()) {
+    TArh arh;
+    arh.ID = q.Fields(0).AsInteger();
+    arh.Name = q.Fields(1).AsString();
+    data.push_back(arh);
+  }
+  q.Close();
+  filling_ = true;  // the first tab is loaded by FormCreate
+  for (const TArh& arh : data) TabControl->addTab(arh.Name);
+  filling_ = false;
 }
 
 void TFondSelectForm::resizeEvent(QResizeEvent* event) {
@@ -98,13 +135,18 @@ int TFondSelectForm::CurrentArchive() const { return qMax(0, TabControl->current
 void TFondSelectForm::LoadFonds(int Index) {
   if (Index < 0 || Index >= static_cast<int>(data.size())) return;
   TArh& arh = data[static_cast<size_t>(Index)];
-  if (!arh.Loaded && KelpoDM) {
-    db::Query& q = KelpoDM->Query;
+  TBaseDM* dm = FondData();
+  if (!arh.Loaded && dm) {
+    const bool server = ServerBranch();
+    db::Query& q = dm->Query;
     q.Close();
-    QStringList sql{QStringLiteral("select fnom,userim,count(*) as C from katalog"), QStringLiteral("where fnom>0 ")};
+    QStringList sql{QStringLiteral("select fnom,userim,count(*) as C from katalog"),
+                    server ? QStringLiteral("where fnom>0 and kop=0 ") : QStringLiteral("where fnom>0 ")};
+    if (server) sql << QStringLiteral(" and ida=:ida");
     if (CardListShown()) sql << QStringLiteral("and KTYPE=0");
     sql << QStringLiteral("group by 1,2") << QStringLiteral("order by 2,1");
     q.SetSQL(sql.join(QLatin1Char('\n')));
+    if (server) q.ParamByName(QStringLiteral("IDA")).SetInteger(arh.ID);
     std::vector<TFond> fonds;
     for (q.ExecQuery(); !q.Eof(); q.Next()) {
       TFond f;
@@ -114,7 +156,9 @@ void TFondSelectForm::LoadFonds(int Index) {
       fonds.push_back(f);
     }
     q.Close();
-    q.SetSQL(QStringLiteral("select fnom,userim from TEMPFONDS"));
+    q.SetSQL(server ? QStringLiteral("select fnom,userim from TEMPFONDS where IDA=:IDA")
+                    : QStringLiteral("select fnom,userim from TEMPFONDS"));
+    if (server) q.ParamByName(QStringLiteral("IDA")).SetInteger(arh.ID);
     for (q.ExecQuery(); !q.Eof(); q.Next()) {
       const int fnom = q.Fields(0).AsIntegerOr(0);
       const int userim = q.Fields(1).AsIntegerOr(0);
@@ -140,7 +184,9 @@ void TFondSelectForm::LoadFonds(int Index) {
   filling_ = false;
 }
 
-void TFondSelectForm::TabControlChange() { LoadFonds(CurrentArchive()); }
+void TFondSelectForm::TabControlChange() {
+  if (!filling_) LoadFonds(CurrentArchive());
+}
 
 void TFondSelectForm::CheckListClickCheck() {
   std::vector<TFond>& fonds = data[static_cast<size_t>(CurrentArchive())].Fonds;
@@ -149,8 +195,9 @@ void TFondSelectForm::CheckListClickCheck() {
 }
 
 void TFondSelectForm::ClearStoredChoice() {
-  if (!KelpoDM) return;
-  db::Query& q = KelpoDM->WQuery;
+  TBaseDM* dm = FondData();
+  if (!dm) return;
+  db::Query& q = dm->WQuery;
   q.Close();
   q.SetSQL(QStringLiteral("delete from TEMPFONDS"));
   q.ExecQuery();
@@ -159,12 +206,15 @@ void TFondSelectForm::ClearStoredChoice() {
 
 void TFondSelectForm::cxButton1Click() {
   ClearStoredChoice();
-  if (KelpoDM) {
-    db::Query& q = KelpoDM->WQuery;
-    q.SetSQL(QStringLiteral("insert into TEMPFONDS(FNOM,USERIM) VALUES(:FNOM,:USERIM)"));
+  if (TBaseDM* dm = FondData()) {
+    const bool server = ServerBranch();
+    db::Query& q = dm->WQuery;
+    q.SetSQL(server ? QStringLiteral("insert into TEMPFONDS(IDA,FNOM,USERIM) VALUES(:IDA,:FNOM,:USERIM)")
+                    : QStringLiteral("insert into TEMPFONDS(FNOM,USERIM) VALUES(:FNOM,:USERIM)"));
     for (const TArh& arh : data)
       for (const TFond& f : arh.Fonds) {
         if (!f.Checked) continue;
+        if (server) q.ParamByName(QStringLiteral("IDA")).SetInteger(arh.ID);
         q.ParamByName(QStringLiteral("FNOM")).SetInteger(f.fnom);
         q.ParamByName(QStringLiteral("USERIM")).SetInteger(f.userim);
         q.ExecQuery();
@@ -191,9 +241,14 @@ void TFondSelectForm::done(int result) {
 void TFondSelectForm::FormCloseQuery() {
   if (Cancel) return;
   QString caption;
-  for (const TArh& arh : data)
+  for (const TArh& arh : data) {
+    QString fonds;
     for (const TFond& f : arh.Fonds)
-      if (f.Checked) caption += f.Name + QStringLiteral("; ");
+      if (f.Checked) fonds += f.Name + QStringLiteral("; ");
+    // The server's archives are named before their fonds.
+    if (!fonds.isEmpty() && ServerBranch()) caption += arh.Name + QStringLiteral(": ");
+    caption += fonds;
+  }
   FStr = caption.isEmpty() ? kAllFonds : caption;
 }
 

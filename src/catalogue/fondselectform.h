@@ -36,7 +36,7 @@ class TFondSelectForm : public QDialog {
   explicit TFondSelectForm(QWidget* owner);
   ~TFondSelectForm() override;
 
-  QTabBar* TabControl = nullptr;  // the archives; hidden in this edition
+  QTabBar* TabControl = nullptr;  // the server's archives; hidden in this edition
   QListWidget* CheckList = nullptr;
   QFrame* Panel1 = nullptr;
   QPushButton* cxButton1 = nullptr;  // "Применить"
@@ -70,6 +70,8 @@ class TFondSelectForm : public QDialog {
 
  private:
   void FormCreate();
+  // The full system's archives (limited to ArchiveIDs when it is set), one tab each.
+  void LoadArchives();
   int CurrentArchive() const;
   bool filling_ = false;  // CheckList is being filled by code
 };
