@@ -1,6 +1,8 @@
 #include "catalogue/reportunit.h"
 
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -12,10 +14,14 @@
 #include <vector>
 
 #include "common/externalapps.h"
+#include "common/fileprocs.h"
 #include "common/programfolder.h"
 #include "common/tempfolder.h"
 #include "common/vars.h"
+#include "controls/appwait.h"
+#include "controls/waitguard.h"
 #include "data/kelpodmod.h"
+#include "data/maindm.h"
 #include "frames/basemainframe.h"
 #include "frames/framewidgets.h"
 #include "platform/db/database.h"
@@ -28,6 +34,9 @@ namespace {
 
 constexpr int kGridWidth = 260;
 constexpr int kIdRole = Qt::UserRole;
+constexpr int kFileRole = Qt::UserRole + 1;    // FNAME of a server report
+constexpr int kParamsRole = Qt::UserRole + 2;  // PARAMS of a server report
+constexpr int kPageWaitMs = 120000;
 
 struct TemplateEntry {
   int reportType;
@@ -52,6 +61,17 @@ const std::vector<TReportItem>* ListOf(int reportType) {
 QString NoticePage(const QString& text) {
   return QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body><p>%1</p></body></html>")
       .arg(text.toHtmlEscaped());
+}
+
+// Loads address into view under the wait window and returns when the page is there (or after
+// a long silence), so that its file may go at once.
+void LoadUnderWait(QWebEngineView* view, const QUrl& address) {
+  WaitGuard wait(AppWaitSplash());
+  QEventLoop loop;
+  QObject::connect(view, &QWebEngineView::loadFinished, &loop, &QEventLoop::quit);
+  QTimer::singleShot(kPageWaitMs, &loop, &QEventLoop::quit);
+  view->load(address);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 }  // namespace
@@ -115,7 +135,81 @@ void TReportFrame::ShowFrame() {
   ForwardButton->setEnabled(hasHistory && main->HistPos != int(main->HistList.size()) - 1);
   BackButton->setEnabled(hasHistory && main->HistPos != 0);
   if (Kelpo && (ReportType == 1 || ReportType == 2)) BindList(ReportType);
+  if (!Kelpo) BindServerList(ReportType);
   PreviewBtnClick();
+}
+
+QString TReportFrame::ServerHeading(int reportType) {
+  switch (reportType) {
+    case 1: return QStringLiteral("--- Список отчётов для фондов ---");
+    case 2: return QStringLiteral("--- Список отчётов для описей ---");
+    case 3: return QStringLiteral("--- Список отчётов для дел ---");
+    case 4: return QStringLiteral("--- Список отчётов для документов ---");
+    case 5: return QStringLiteral("--- Список отчётов для учреждений - фондообразователей ---");
+    case 6: return QStringLiteral("--- Список отчётов для лиц - фондообразователей ---");
+    case 8: return QStringLiteral("--- Статистика пользователей ---");
+    case 9: return QStringLiteral("--- Список отчётов для персонального состава ---");
+    default: return QString();
+  }
+}
+
+void TReportFrame::BindServerList(int reportType) {
+  if (!MainDM) return;
+  const QString heading = ServerHeading(reportType);
+  if (!heading.isEmpty()) TopPanel->setText(heading);
+  MainDM->OpenReportDataSets();
+  cxGrid1->setRowCount(0);
+  if (MainDM->RepGroups.Locate(QStringLiteral("ID"), reportType)) {
+    db::Dataset& reports = MainDM->Reports;
+    int row = 0;
+    for (reports.First(); !reports.Eof(); reports.Next(), ++row) {
+      cxGrid1->setRowCount(row + 1);
+      const QString name = reports.FieldByName(QStringLiteral("NAME")).AsString();
+      auto* item = new QTableWidgetItem(name);
+      item->setData(kFileRole, reports.FieldByName(QStringLiteral("FNAME")).AsString());
+      item->setData(kParamsRole, reports.FieldByName(QStringLiteral("PARAMS")).AsString());
+      item->setToolTip(name);
+      cxGrid1->setItem(row, 0, item);
+    }
+  }
+  boundType_ = 0;
+  EmptyLabel->setVisible(cxGrid1->rowCount() == 0);
+  if (cxGrid1->rowCount() > 0) cxGrid1->setCurrentCell(0, 0);
+}
+
+QString TReportFrame::ServerTemplatePath(const QString& fname) {
+  const QString folder = ProgramFolder() + QStringLiteral("reports/");
+  const QString path = QDir::cleanPath(folder + fname);
+  return fname.isEmpty() || !path.startsWith(folder) ? QString() : path;
+}
+
+QUrl TReportFrame::RunServerReport(bool preview, QString& notice) {
+  const QTableWidgetItem* item = cxGrid1->currentRow() >= 0 ? cxGrid1->item(cxGrid1->currentRow(), 0) : nullptr;
+  if (!item || !MainDM) {
+    notice = QStringLiteral("Отчёт не выбран.");
+    return QUrl();
+  }
+  const QString fname = item->data(kFileRole).toString();
+  const QString params = item->data(kParamsRole).toString();
+  if (!IsLocalServer()) {
+    QString query;
+    if (!MakeReportUrl(params, preview, query, MainDM->ServerCon)) return QUrl();  // cancelled
+    QString address = CurrentCon.Server + QStringLiteral("/reports/") +
+                      QString::fromLatin1(QUrl::toPercentEncoding(fname, "/")) + query;
+    if (!address.startsWith(QLatin1String("http"))) address.prepend(QStringLiteral("http://"));
+    return QUrl(address);
+  }
+  const QString tpl = ServerTemplatePath(fname);
+  if (tpl.isEmpty())
+    notice = QStringLiteral("Недопустимое имя шаблона отчёта: «%1».").arg(fname);
+  else if (!QFileInfo(tpl).isFile())
+    notice = QStringLiteral("Шаблон отчёта не найден:\r%1").arg(QDir::toNativeSeparators(tpl));
+  if (!notice.isEmpty()) return QUrl();
+  const db::Database& base = MainDM->ibase;
+  QString html;
+  if (!RunPhpReport(tpl, base.DatabaseName(), base.UserName(), html, preview, params, base.Password()))
+    return QUrl();
+  return QUrl::fromLocalFile(html);
 }
 
 void TReportFrame::BindList(int reportType) {
@@ -150,31 +244,36 @@ QString TReportFrame::CurrentTemplate() const {
   return TemplatePath(boundType_, item->data(kIdRole).toInt());
 }
 
-QString TReportFrame::RunCurrent(bool preview, QString& notice) {
-  const QString tpl = CurrentTemplate();
+QUrl TReportFrame::RunCurrent(bool preview, QString& notice) {
   notice.clear();
+  if (!Kelpo) return RunServerReport(preview, notice);
+  const QString tpl = CurrentTemplate();
   if (tpl.isEmpty())
     notice = QStringLiteral("Отчёт не выбран.");
   else if (!QFileInfo(tpl).isFile())
     notice = QStringLiteral("Шаблон отчёта не найден:\r%1").arg(QDir::toNativeSeparators(tpl));
-  if (!notice.isEmpty()) return QString();
+  if (!notice.isEmpty()) return QUrl();
   // Without an open file the template gets an empty database name.
   const db::Database* base = BaseDM ? &BaseDM->ibase : nullptr;
   const bool open = base && base->Connected();
   QString html;
   if (!RunPhpReport(tpl, open ? base->DatabaseName() : QString(), base ? base->UserName() : QString(), html, preview,
                     QString(), base ? base->Password() : QString()))
-    return QString();  // the user has seen why
-  return html;
+    return QUrl();  // the user has seen why
+  return QUrl::fromLocalFile(html);
 }
 
 void TReportFrame::PreviewBtnClick() {
   ClearTempFolder();
   QString notice;
-  const QString html = RunCurrent(true, notice);
-  if (!html.isEmpty())
-    Browser->load(QUrl::fromLocalFile(html));
-  else  // also replaces a page whose file has just been deleted
+  const QUrl page = RunCurrent(true, notice);
+  if (!page.isEmpty() && !Kelpo) {
+    // The server's page is shown once it is there; its file is not kept.
+    LoadUnderWait(Browser, page);
+    ClearTempFolder();
+  } else if (!page.isEmpty()) {
+    Browser->load(page);
+  } else  // also replaces a page whose file has just been deleted
     Browser->setHtml(notice.isEmpty() ? QString() : NoticePage(notice.replace(QLatin1Char('\r'), QLatin1Char(' '))));
 }
 
@@ -186,11 +285,14 @@ void TReportFrame::RepBtnClick() {
     ReportForm = form.get();
     ClearTempFolder();
     QString notice;
-    const QString html = RunCurrent(false, notice);
+    const QUrl page = RunCurrent(false, notice);
     if (!notice.isEmpty()) ShowWarning(notice);
     // A report that could not be made is not shown as if it had been.
-    if (!html.isEmpty()) {
-      form->ShowFile(html);
+    if (!page.isEmpty()) {
+      if (page.isLocalFile())
+        form->ShowFile(page.toLocalFile());
+      else
+        form->ShowAddress(page);
       form->exec();
     }
     ReportForm = nullptr;

@@ -4,7 +4,9 @@
 // and "Отчёт", which shows the full report in the report window. Every report is a PHP
 // template in Templates/ of the program folder, run over the open database file.
 //
-// Created once by the main frame, which sets Kelpo to true right after creating it.
+// Created once by the main frame, which sets Kelpo to true right after creating it. With Kelpo
+// false (the full system) the list is MainDM's server report list for ReportType: a template of
+// reports/ in the program folder when the server is local, else a page of the report server.
 // User-interface thread only.
 #include <QString>
 
@@ -13,6 +15,7 @@
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class QUrl;
 class QWebEngineView;
 
 namespace kelpo {
@@ -48,12 +51,20 @@ class TReportFrame : public TBasePanelFrame {
   // The template of the grid's current row; empty when there is none.
   QString CurrentTemplate() const;
 
+  // The heading of the server's report list for reportType; empty for a type without one.
+  static QString ServerHeading(int reportType);
+  // The local template of a server report: reports/ of the program folder + fname; empty
+  // when fname would lead out of that folder.
+  static QString ServerTemplatePath(const QString& fname);
+
  private:
   void BindList(int reportType);
-  // Runs the current row's template into the temporary folder and gives the page's file.
-  // Empty when there is none: notice says why when the template is missing, else the
-  // interpreter's failure has been shown.
-  QString RunCurrent(bool preview, QString& notice);
+  void BindServerList(int reportType);
+  // Runs the current row's report and gives the page: a file of the temporary folder, or an
+  // address of the report server. Empty when there is none: notice says why when the
+  // template is missing; otherwise the user has seen the failure or cancelled.
+  QUrl RunCurrent(bool preview, QString& notice);
+  QUrl RunServerReport(bool preview, QString& notice);
 
   int boundType_ = 0;       // the list the grid shows: 0 none yet, 1 or 2
   int savedRow_[2] = {0, 0};  // the current row of each list while the other is shown

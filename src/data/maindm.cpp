@@ -40,6 +40,14 @@ TMainDM::TMainDM()
   Reports.SetUpdateTransaction(&repWriteTrans);
   Reports.SetSelectSQL(QStringLiteral("SELECT ID_TABLE, NAME, GUID, PARAMS, FNAME FROM REPORTS where ID_TABLE=:ID order by NAME"));
   Reports.SetMasterSource(&DSRepGroups);
+  SetRepGroups({{1, QStringLiteral("Фонды")},
+                {2, QStringLiteral("Описи")},
+                {3, QStringLiteral("Дела")},
+                {4, QStringLiteral("Документы")},
+                {5, QStringLiteral("Учреждения - фондообразователи")},
+                {6, QStringLiteral("Лица - фондообразователи")},
+                {8, QStringLiteral("Статистика пользователей")},
+                {9, QStringLiteral("Персональный состав")}});
   SetUpSettingsDataSets();
 }
 

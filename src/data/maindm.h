@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/vars.h"
 #include "data/basedm.h"
 
 class QIODevice;
@@ -37,12 +38,17 @@ class TMainDM : public TBaseDM {
   // One entry per archive, filled by the full system.
   std::vector<TSmallBase> SmallBases;
 
+  // The server connection as the report server is told it (database path on the server, user,
+  // password), set by the full system when it connects. Holds a password: never logged.
+  TConParams ServerCon;
+
   // The report connection with its transactions; its database is set by the full system.
   db::Database ibaseRep;
   db::Transaction repReadTrans;
   db::Transaction repWriteTrans;
-  // The groups of reports by object type (ID, NAME), in memory, sorted by ID; the reports of
-  // the current group on the report connection.
+  // The groups of reports by object type (ID, NAME), in memory, sorted by ID (the report
+  // frame's ReportType values, set up at creation); the reports of the current group on the
+  // report connection.
   db::Dataset RepGroups;
   db::DataSource DSRepGroups;
   db::Dataset Reports;

@@ -39,9 +39,13 @@ TIntegerIntervalForm::TIntegerIntervalForm(QWidget* owner) : QDialog(owner) {
   cxButton1 = new QPushButton(QStringLiteral("OK"), Panel1);
   cxButton1->setObjectName(QStringLiteral("cxButton1"));
   cxButton1->setDefault(true);
+  // Closing without a choice must run no report.
+  cxButton2 = new QPushButton(QStringLiteral("Отмена"), Panel1);
+  cxButton2->setObjectName(QStringLiteral("cxButton2"));
   auto* buttons = new QHBoxLayout(Panel1);
   buttons->addStretch();
   buttons->addWidget(cxButton1);
+  buttons->addWidget(cxButton2);
   buttons->addStretch();
 
   auto* edits = new QGridLayout;
@@ -55,6 +59,7 @@ TIntegerIntervalForm::TIntegerIntervalForm(QWidget* owner) : QDialog(owner) {
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
   connect(cxButton1, &QPushButton::clicked, this, &TIntegerIntervalForm::cxButton1Click);
+  connect(cxButton2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TIntegerIntervalForm::cxButton1Click() { accept(); }

@@ -132,6 +132,11 @@ void TReportForm::ShowFile(const QString& fileName) {
   Browser->load(QUrl::fromLocalFile(fileName));
 }
 
+void TReportForm::ShowAddress(const QUrl& address) {
+  FileName = address.toString();
+  Browser->load(address);
+}
+
 void TReportForm::BrowserLoadStarted() {
   if (loading_) return;
   loading_ = true;

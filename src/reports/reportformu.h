@@ -12,6 +12,7 @@
 class QCheckBox;
 class QFileDialog;
 class QPushButton;
+class QUrl;
 class QWebEngineView;
 
 namespace kelpo {
@@ -40,6 +41,8 @@ class TReportForm : public QDialog {
 
   // Sets FileName and loads that local file into the browser.
   void ShowFile(const QString& fileName);
+  // Sets FileName to address (a page of the report server) and loads it.
+  void ShowAddress(const QUrl& address);
 
   // Writes the shown document to path, under the wait window (see Kelpo). With Kelpo false the
   // pictures are downloaded beside it (the user is asked once before files are replaced, and

@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QUrl>
 #include <QUuid>
+#include <optional>
 
 #include "common/fileprocs.h"
 #include "common/filetypes.h"
@@ -41,12 +42,12 @@ QString replaceLatinCaseless(const QString& text, const QString& pattern, const 
   return result;
 }
 
-// The ends of the interval that ":I1" and ":I2" stand for.
-std::pair<int, int> askInterval(bool preview) {
-  if (preview) return {kPreviewStart, kPreviewEnd};
+// The ends of the interval that ":I1" and ":I2" stand for; nothing when the user cancelled.
+std::optional<std::pair<int, int>> askInterval(bool preview) {
+  if (preview) return std::pair{kPreviewStart, kPreviewEnd};
   TIntegerIntervalForm form(QApplication::activeWindow());
-  form.exec();
-  return {form.cxSpinEdit1->value(), form.cxSpinEdit2->value()};
+  if (form.exec() != QDialog::Accepted) return std::nullopt;
+  return std::pair{form.cxSpinEdit1->value(), form.cxSpinEdit2->value()};
 }
 
 bool hasInterval(const QString& text) {
@@ -94,7 +95,7 @@ bool RunPhpReport(const QString& Template, const QString& DbName, const QString&
   const QString outFile = TempFolder() + guid.toString(QUuid::WithBraces).toLower() + QStringLiteral(".html");
 
   QString filled;
-  FillReportParams(Params, Preview, filled);
+  if (!FillReportParams(Params, Preview, filled)) return false;  // the user cancelled
   QStringList args{QStringLiteral("-c"), QStringLiteral("php.ini"), QStringLiteral("-f"), Template,
                    QStringLiteral("--"), DbName, User, Password,
                    Preview ? QStringLiteral("1") : QStringLiteral("0")};
@@ -148,15 +149,17 @@ bool RunPhpReport(const QString& Template, const QString& DbName, const QString&
   return false;
 }
 
-void FillReportParams(const QString& Params, bool Preview, QString& Result) {
+bool FillReportParams(const QString& Params, bool Preview, QString& Result) {
   Result = replaceLatinCaseless(Params, QStringLiteral(":IDA"), QString::number(CurIDA));
-  if (!hasInterval(Result)) return;
-  const auto [start, end] = askInterval(Preview);
-  Result = replaceLatinCaseless(Result, QStringLiteral(":I1"), QString::number(start));
-  Result = replaceLatinCaseless(Result, QStringLiteral(":I2"), QString::number(end));
+  if (!hasInterval(Result)) return true;
+  const auto interval = askInterval(Preview);
+  if (!interval) return false;
+  Result = replaceLatinCaseless(Result, QStringLiteral(":I1"), QString::number(interval->first));
+  Result = replaceLatinCaseless(Result, QStringLiteral(":I2"), QString::number(interval->second));
+  return true;
 }
 
-void MakeReportUrl(const QString& Params, bool Preview, QString& Query, const TConParams& server) {
+bool MakeReportUrl(const QString& Params, bool Preview, QString& Query, const TConParams& server) {
   auto encoded = [](const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); };
   const QString connection = QStringLiteral("?basename=127.0.0.1:") + encoded(server.Path) +
                              QStringLiteral("&user=") + encoded(server.User) +
@@ -164,12 +167,14 @@ void MakeReportUrl(const QString& Params, bool Preview, QString& Query, const TC
   QString rest = (Preview ? QStringLiteral("&preview=1") : QStringLiteral("&preview=0")) + Params;
   rest = replaceLatinCaseless(rest, QStringLiteral(":IDA"), QStringLiteral("&ida=") + QString::number(CurIDA));
   if (hasInterval(rest)) {
-    const auto [start, end] = askInterval(Preview);
-    rest = replaceLatinCaseless(rest, QStringLiteral(":I1"), QStringLiteral("&i1=") + QString::number(start));
-    rest = replaceLatinCaseless(rest, QStringLiteral(":I2"), QStringLiteral("&i2=") + QString::number(end));
+    const auto interval = askInterval(Preview);
+    if (!interval) return false;
+    rest = replaceLatinCaseless(rest, QStringLiteral(":I1"), QStringLiteral("&i1=") + QString::number(interval->first));
+    rest = replaceLatinCaseless(rest, QStringLiteral(":I2"), QStringLiteral("&i2=") + QString::number(interval->second));
   }
   rest.remove(QLatin1Char(' '));
   Query = connection + rest;
+  return true;
 }
 
 }  // namespace kelpo

@@ -20,19 +20,21 @@ namespace kelpo {
 // While the interpreter runs the wait window shows and the windows keep painting, but user
 // input is held back. HtmlFile is the output file once the interpreter ran, else empty.
 // Returns true when the template ended with exit code 0 and wrote something; otherwise the
-// user has seen why (the interpreter's error output).
+// user has seen why (the interpreter's error output) or cancelled the interval it asks for.
 bool RunPhpReport(const QString& Template, const QString& DbName, const QString& User, QString& HtmlFile,
                   bool Preview, const QString& Params, const QString& Password);
 
 // Params with ":IDA" (any letter case) replaced by CurIDA; when ":I1" and ":I2" both occur
 // (exact case) they are replaced (any letter case, ":I1" first) by the ends of an interval:
-// 1 and 20 for a preview, else what the user enters in TIntegerIntervalForm.
-void FillReportParams(const QString& Params, bool Preview, QString& Result);
+// 1 and 20 for a preview, else what the user enters in TIntegerIntervalForm. False when the
+// user cancelled the interval: then nothing is to run.
+bool FillReportParams(const QString& Params, bool Preview, QString& Result);
 
 // The query string with which the full system asks its report server for a report; server
 // is that system's server connection (database path, user, password). The three values are
 // percent-encoded so that "&", "#" or blanks in them cannot break the query; every blank of
-// the rest is removed.
-void MakeReportUrl(const QString& Params, bool Preview, QString& Query, const TConParams& server);
+// the rest is removed. The query holds the password: it is never written to a log. False when
+// the user cancelled the interval.
+bool MakeReportUrl(const QString& Params, bool Preview, QString& Query, const TConParams& server);
 
 }  // namespace kelpo

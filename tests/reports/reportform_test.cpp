@@ -32,7 +32,7 @@
 #include "controls/waitsplash.h"
 #include "reports/reportformu.h"
 #include "reports/reportpage.h"
-#include "reports/localhttpserver.h"
+#include "support/localhttpserver.h"
 #include "support/scripteddialogs.h"
 #include "support/tempprogramfolder.h"
 

@@ -1,5 +1,7 @@
 // Running report templates through the PHP interpreter, and the report parameters.
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <signal.h>
 
 #include <QApplication>
@@ -271,19 +273,27 @@ TEST(ReportParams, IntervalIsAskedOutsideAPreview) {
     form->findChild<QPushButton*>("cxButton1")->click();
   });
   QString result;
-  FillReportParams(":I1-:I2-:i1", false, result);
+  EXPECT_TRUE(FillReportParams(":I1-:I2-:i1", false, result));
   EXPECT_TRUE(shown);
   EXPECT_EQ(result, "5-12-5");
 
-  // Closing the window by its frame keeps what the edits hold.
-  QTimer::singleShot(0, [] {
-    auto* form = qobject_cast<TIntegerIntervalForm*>(QApplication::activeModalWidget());
-    ASSERT_NE(form, nullptr);
-    form->cxSpinEdit2->setValue(3);
-    form->close();
-  });
-  FillReportParams(":I1-:I2", false, result);
-  EXPECT_EQ(result, "1-3");
+  // Closing the window by its frame or "Отмена" runs nothing.
+  const std::function<void(TIntegerIntervalForm*)> cancels[] = {
+      [](TIntegerIntervalForm* form) { form->close(); },
+      [](TIntegerIntervalForm* form) { form->findChild<QPushButton*>("cxButton2")->click(); },
+  };
+  for (const auto& cancel : cancels) {
+    QTimer::singleShot(0, [&] {
+      auto* form = qobject_cast<TIntegerIntervalForm*>(QApplication::activeModalWidget());
+      ASSERT_NE(form, nullptr);
+      form->cxSpinEdit2->setValue(3);
+      cancel(form);
+    });
+    EXPECT_FALSE(FillReportParams(":I1-:I2", false, result));
+    QString query;
+    QTimer::singleShot(0, [&] { cancel(qobject_cast<TIntegerIntervalForm*>(QApplication::activeModalWidget())); });
+    EXPECT_FALSE(MakeReportUrl("&a=:I1&b=:I2", false, query, TConParams{}));
+  }
 }
 
 TEST(ReportParams, ServerQueryKeepsConnectionValuesApart) {
