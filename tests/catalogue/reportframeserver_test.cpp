@@ -185,6 +185,19 @@ TEST_F(ReportFrameServerTest, IntervalIsAskedAndCancelRunsNothing) {
   EXPECT_TRUE(test::TestDialogs().shown.empty()) << test::TestDialogs().texts().join("|").toStdString();
 }
 
+TEST_F(ReportFrameServerTest, TemplateNameStaysInsideTheReportsFolder) {
+  EXPECT_EQ(TReportFrame::ServerTemplatePath("archive.php"), folder.path("reports/archive.php"));
+  EXPECT_EQ(TReportFrame::ServerTemplatePath("fonds/list.php"), folder.path("reports/fonds/list.php"));
+  for (const QString& name : {"", "../archive.php", "fonds/../../x.php", ".."})
+    EXPECT_EQ(TReportFrame::ServerTemplatePath(name), "") << name.toStdString();
+
+  report(2, "Чужой", "../PHP/php.ini", "");
+  show(2);
+  EXPECT_EQ(test::TestDialogs().shown.size(), 0u);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return text(frame_->Browser).contains("Недопустимое имя шаблона отчёта"); }, 30000))
+      << text(frame_->Browser).toStdString();
+}
+
 TEST_F(ReportFrameServerTest, RemoteServerPageHasTheEncodedQuery) {
   test::LocalHttpServer http;
   ASSERT_TRUE(http.isListening());
