@@ -17,7 +17,9 @@
 #include "common/vars.h"
 #include "controls/radiogroup.h"
 #include "data/kelpodmod.h"
+#include "data/maindm.h"
 #include "images/kelpoimagesframe.h"
+#include "images/scantofolder.h"
 #include "platform/imaging/imageencoders.h"
 #include "platform/imaging/imageops.h"
 #include "platform/imaging/imageview.h"
@@ -305,6 +307,10 @@ void TScanDialogForm::Button1Click() {
 
 void TScanDialogForm::cxButton1Click() {
   cxButton1->setEnabled(false);  // one scan is stored once
+  if (NetOwner && MainDM) {
+    if (!ImageEnView1->IsEmpty()) SaveScanToFolder(*NetOwner, ImageEnView1->Image(), MainDM->GetGuid(), 0, 1);
+    return;
+  }
   if (!owner_ || ImageEnView1->IsEmpty()) return;
   const QByteArray jpeg = EncodeJpeg(ImageEnView1->Image(), 80);
   if (jpeg.isEmpty()) {

@@ -14,6 +14,7 @@ class QPushButton;
 namespace kelpo {
 
 class TImageView;
+class TNetImagesOwner;
 class TKelpoImagesFrame;
 class TRadioGroup;
 class TSaneDevice;
@@ -41,6 +42,8 @@ class TScanDialogForm : public QDialog {
   QCheckBox* cxCheckBox2 = nullptr;   // "Автоматически выравнивать"
   QPushButton* cxButton1 = nullptr;   // "Сохранить в БД"
   QPushButton* cxButton2 = nullptr;   // "Закрыть"
+  // The full system's strip, when it opened the dialog: scans go to its network folder.
+  TNetImagesOwner* NetOwner = nullptr;
 
   void FormActivate();
   void ComboBox1Change();
