@@ -20,6 +20,20 @@ QString existingFolder(const QString& folder) {
   return path;
 }
 
+// The filter of a save dialog that names the suffix (a PNG page opens on "PNG (*.png)"), so that
+// the list does not show the first filter's files for another format.
+QString filterNaming(const QString& filter, const QString& suffix) {
+  if (suffix.isEmpty()) return {};
+  const QString pattern = QStringLiteral("*.") + suffix.toLower();
+  for (const QString& one : filter.split(QStringLiteral(";;"))) {
+    const int open = one.lastIndexOf(QLatin1Char('('));
+    const QStringList patterns = one.mid(open + 1).chopped(one.endsWith(QLatin1Char(')')) ? 1 : 0)
+                                     .toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (open >= 0 && patterns.contains(pattern)) return one;
+  }
+  return {};
+}
+
 class QtFileDialogs final : public FileDialogService {
  public:
   QString getOpenFileName(const QString& caption, const QString& folder, const QString& filter) override {
@@ -37,6 +51,8 @@ class QtFileDialogs final : public FileDialogService {
     QFileDialog dialog(QApplication::activeWindow(), caption, existingFolder(folder), filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(defaultSuffix);
+    const QString named = filterNaming(filter, defaultSuffix);
+    if (!named.isEmpty()) dialog.selectNameFilter(named);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);  // the callers ask themselves
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().first();
