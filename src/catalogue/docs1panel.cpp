@@ -27,21 +27,13 @@ TDocs1::TDocs1(QWidget* owner) : QWidget(owner) {
   setObjectName(QStringLiteral("Docs1"));
   Panel = new QFrame(this);
   Panel->setObjectName(QStringLiteral("Panel"));
-  QWidget* previous = nullptr;
-  for (const FieldEditorLine& line : kDocumentFields) {
-    QWidget* editor = MakeFieldEditor(Panel, line);
-    if (previous) setTabOrder(previous, editor);
-    previous = editor;
-    FEditors << editor;
-  }
+  FEditors = MakeFieldEditors(Panel, kDocumentFields);
   AttachSortDateRule(qobject_cast<QLineEdit*>(Editor(QStringLiteral("DATE1"))),
                      qobject_cast<TaDBDateEdit*>(Editor(QStringLiteral("DATASORT"))));
 }
 
 QWidget* TDocs1::Editor(const QString& field) const {
-  for (QWidget* editor : FEditors)
-    if (editor->objectName() == field) return editor;
-  return nullptr;
+  return FindFieldEditor(FEditors, field);
 }
 
 void TDocs1::SetDataSource(db::DataSource* DS) { KelpoSetDataSource(DS); }

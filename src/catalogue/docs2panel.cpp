@@ -39,13 +39,7 @@ TDocs2::TDocs2(QWidget* owner) : QWidget(owner) {
   setObjectName(QStringLiteral("Docs2"));
   Panel = new QFrame(this);
   Panel->setObjectName(QStringLiteral("Panel"));
-  QWidget* previous = nullptr;
-  for (const FieldEditorLine& line : kCardFields) {
-    QWidget* editor = MakeFieldEditor(Panel, line);
-    if (previous) setTabOrder(previous, editor);
-    previous = editor;
-    FEditors << editor;
-  }
+  FEditors = MakeFieldEditors(Panel, kCardFields);
   // Typing in the cipher row derives the sorting date again from the start date.
   auto* date1 = qobject_cast<QLineEdit*>(Editor(QStringLiteral("DATE1")));
   auto* sort = qobject_cast<TaDBDateEdit*>(Editor(QStringLiteral("DATASORT")));
@@ -54,9 +48,7 @@ TDocs2::TDocs2(QWidget* owner) : QWidget(owner) {
 }
 
 QWidget* TDocs2::Editor(const QString& field) const {
-  for (QWidget* editor : FEditors)
-    if (editor->objectName() == field) return editor;
-  return nullptr;
+  return FindFieldEditor(FEditors, field);
 }
 
 void TDocs2::SetDataSource(db::DataSource* DS) {

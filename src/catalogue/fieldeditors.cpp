@@ -55,4 +55,20 @@ db::DataSource* FieldEditorSource(QWidget* editor) {
   return binding ? binding->DataSource() : nullptr;
 }
 
+QList<QWidget*> MakeFieldEditors(QWidget* parent, std::span<const FieldEditorLine> lines) {
+  QList<QWidget*> editors;
+  for (const FieldEditorLine& line : lines) {
+    QWidget* editor = MakeFieldEditor(parent, line);
+    if (!editors.isEmpty()) QWidget::setTabOrder(editors.last(), editor);
+    editors << editor;
+  }
+  return editors;
+}
+
+QWidget* FindFieldEditor(const QList<QWidget*>& editors, const QString& field) {
+  for (QWidget* editor : editors)
+    if (editor->objectName() == field) return editor;
+  return nullptr;
+}
+
 }  // namespace kelpo
