@@ -70,12 +70,8 @@ class Exchange : public ::testing::Test {
   void SetUp() override {
     TestFirebirdServer& server = TestFirebirdServer::Shared();
     ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
-    const QString stem = server.Root() + "/" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QString error;
-    const QString serverName = server.CreateDatabase(stem + "-server.fdb", test::SourceFolder() + "db/server.sql", &error);
-    ASSERT_FALSE(serverName.isEmpty()) << error.toStdString();
-    const QString thumbsName = server.CreateDatabase(stem + "-thumbs.fdb", test::SourceFolder() + "db/thumbs.sql", &error);
-    ASSERT_FALSE(thumbsName.isEmpty()) << error.toStdString();
+    QString serverName, thumbsName, error;
+    ASSERT_TRUE(server.CreateServerDatabases(&serverName, &thumbsName, &error)) << error.toStdString();
 
     QDir(folder.path()).mkpath("Templates");
     ASSERT_TRUE(QFile::copy(test::BuiltProgramFolder() + "Templates/kelpo10.fdb", folder.path("Templates/kelpo10.fdb")));

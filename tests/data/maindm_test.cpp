@@ -23,12 +23,8 @@ class MainDMTest : public ::testing::Test {
   void SetUp() override {
     TestFirebirdServer& server = TestFirebirdServer::Shared();
     ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
-    const QString stem = server.Root() + "/" + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QString error;
-    serverName = server.CreateDatabase(stem + "-server.fdb", test::SourceFolder() + "db/server.sql", &error);
-    ASSERT_FALSE(serverName.isEmpty()) << error.toStdString();
-    thumbsName = server.CreateDatabase(stem + "-thumbs.fdb", test::SourceFolder() + "db/thumbs.sql", &error);
-    ASSERT_FALSE(thumbsName.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(server.CreateServerDatabases(&serverName, &thumbsName, &error)) << error.toStdString();
 
     dm.ibase.SetDatabaseName(serverName);
     dm.ibase.SetUserName(server.User());

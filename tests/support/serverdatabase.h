@@ -23,13 +23,8 @@ class ServerDatabaseTest : public ::testing::Test {
   void SetUp() override {
     TestFirebirdServer& server = TestFirebirdServer::Shared();
     ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
-    const QString stem = server.Root() + "/" + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QString error;
-    serverPath = stem + "-server.fdb";
-    serverName = server.CreateDatabase(serverPath, SourceFolder() + "db/server.sql", &error);
-    ASSERT_FALSE(serverName.isEmpty()) << error.toStdString();
-    thumbsName = server.CreateDatabase(stem + "-thumbs.fdb", SourceFolder() + "db/thumbs.sql", &error);
-    ASSERT_FALSE(thumbsName.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(server.CreateServerDatabases(&serverName, &thumbsName, &error, &serverPath)) << error.toStdString();
     dm = std::make_unique<TMainDM>();
     dm->ibase.SetDatabaseName(serverName);
     dm->ibase.SetUserName(server.User());

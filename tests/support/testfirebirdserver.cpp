@@ -8,6 +8,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QUuid>
+
+#include "support/testpaths.h"
 
 namespace kelpo::test {
 namespace {
@@ -96,6 +99,16 @@ bool TestFirebirdServer::RunIsql(const QStringList& arguments, const QByteArray&
   isql.waitForFinished(60000);
   if (output) *output = QString::fromLocal8Bit(isql.readAll());
   return isql.exitStatus() == QProcess::NormalExit && isql.exitCode() == 0;
+}
+
+bool TestFirebirdServer::CreateServerDatabases(QString* serverName, QString* thumbsName, QString* error,
+                                               QString* serverPath) const {
+  const QString stem = Root() + "/" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+  if (serverPath) *serverPath = stem + "-server.fdb";
+  *serverName = CreateDatabase(stem + "-server.fdb", SourceFolder() + "db/server.sql", error);
+  if (serverName->isEmpty()) return false;
+  *thumbsName = CreateDatabase(stem + "-thumbs.fdb", SourceFolder() + "db/thumbs.sql", error);
+  return !thumbsName->isEmpty();
 }
 
 QString TestFirebirdServer::CreateDatabase(const QString& path, const QString& scriptFile, QString* error) const {

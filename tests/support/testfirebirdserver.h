@@ -45,6 +45,12 @@ class TestFirebirdServer {
   // (DatabaseName(path)); empty, with the reason in *error, when a statement fails.
   QString CreateDatabase(const QString& path, const QString& scriptFile, QString* error = nullptr) const;
 
+  // The full system's pair, made from db/server.sql and db/thumbs.sql under new names: the
+  // server database (its file *serverPath when given) and the thumbnail database. False, with
+  // the reason in *error, when either fails.
+  bool CreateServerDatabases(QString* serverName, QString* thumbsName, QString* error,
+                             QString* serverPath = nullptr) const;
+
   // One started server for the whole test process (started at first use).
   static TestFirebirdServer& Shared();
 
