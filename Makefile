@@ -21,8 +21,11 @@ run: build
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# Builds the benches and the templates they copy, then runs every bench to its end.
 bench: configure
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
+	@set -e; for b in $(BUILD)/bench/*_bench; do \
+	  [ -x "$$b" ] || continue; echo "== $$b"; QT_QPA_PLATFORM=offscreen "$$b"; done
 
 clean:
 	rm -rf $(BUILD)

@@ -212,61 +212,70 @@ void FirstPageSideBySide(benchmark::State& state) {
   state.counters["ratio"] = plainNs > 0 ? layerNs / plainNs : 0;
 }
 
-void LastLayer(benchmark::State& state) {
-  Layer layer(state, false);
-  Dataset& ds = *layer.ds;
-  for (auto _ : state) {
-    ds.Close();
-    ds.Open();
-    ds.Last();
-    benchmark::DoNotOptimize(ds.RecNo());
-  }
+void LayerLast(Dataset& ds) {
+  ds.Close();
+  ds.Open();
+  ds.Last();
+  benchmark::DoNotOptimize(ds.RecNo());
 }
 
-void LastPlain(benchmark::State& state) {
-  Plain p(QString(kSelect).arg(TableFor(state)));
-  for (auto _ : state) {
-    IResultSet* rs = p.Open();
-    int n = 0;
-    while (rs->fetchNext(&p.st, p.buffer.data()) == IStatus::RESULT_OK) ++n;
-    rs->close(&p.st);
-    benchmark::DoNotOptimize(n);
-  }
+void PlainLast(Plain& p) {
+  IResultSet* rs = p.Open();
+  int n = 0;
+  while (rs->fetchNext(&p.st, p.buffer.data()) == IStatus::RESULT_OK) ++n;
+  rs->close(&p.st);
+  benchmark::DoNotOptimize(n);
 }
 
 // Every row, every value but the memo read as text: what an export of a list does.
-void FullFetchLayer(benchmark::State& state) {
-  Layer layer(state, false);
-  Dataset& ds = *layer.ds;
-  for (auto _ : state) {
-    ds.Close();
-    ds.Open();
-    std::vector<Field*> fields;
-    for (int i = 0; i < ds.FieldCount(); ++i)
-      if (ds.Fields(i).DataType() != FieldType::Memo) fields.push_back(&ds.Fields(i));
-    for (; !ds.Eof(); ds.Next())
-      for (Field* f : fields) benchmark::DoNotOptimize(f->AsString());
-  }
+void LayerFullFetch(Dataset& ds) {
+  ds.Close();
+  ds.Open();
+  std::vector<Field*> fields;
+  for (int i = 0; i < ds.FieldCount(); ++i)
+    if (ds.Fields(i).DataType() != FieldType::Memo) fields.push_back(&ds.Fields(i));
+  for (; !ds.Eof(); ds.Next())
+    for (Field* f : fields) benchmark::DoNotOptimize(f->AsString());
 }
 
-void FullFetchPlain(benchmark::State& state) {
-  Plain p(QString(kSelect).arg(TableFor(state)));
-  for (auto _ : state) {
-    IResultSet* rs = p.Open();
-    while (rs->fetchNext(&p.st, p.buffer.data()) == IStatus::RESULT_OK) p.ReadRow(false);
-    rs->close(&p.st);
-  }
+void PlainFullFetch(Plain& p) {
+  IResultSet* rs = p.Open();
+  while (rs->fetchNext(&p.st, p.buffer.data()) == IStatus::RESULT_OK) p.ReadRow(false);
+  rs->close(&p.st);
 }
+
+// Both sides in turn within each iteration, as FirstPageSideBySide runs them.
+template <void (*LayerSide)(Dataset&), void (*PlainSide)(Plain&)>
+void SideBySide(benchmark::State& state) {
+  Layer layer(state, false);
+  Plain p(QString(kSelect).arg(TableFor(state)));
+  double layerNs = 0, plainNs = 0;
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    LayerSide(*layer.ds);
+    auto t1 = Clock::now();
+    PlainSide(p);
+    auto t2 = Clock::now();
+    layerNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    plainNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["layer_ms"] = layerNs / n / 1e6;
+  state.counters["plain_ms"] = plainNs / n / 1e6;
+  state.counters["ratio"] = plainNs > 0 ? layerNs / plainNs : 0;
+}
+
+void LastSideBySide(benchmark::State& state) { SideBySide<LayerLast, PlainLast>(state); }
+void FullFetchSideBySide(benchmark::State& state) { SideBySide<LayerFullFetch, PlainFullFetch>(state); }
 
 }  // namespace
 
 BENCHMARK(FirstPageLayer)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FirstPagePlain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FirstPageSideBySide)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(LastLayer)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(LastPlain)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(FullFetchLayer)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(FullFetchPlain)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(LastSideBySide)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(FullFetchSideBySide)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

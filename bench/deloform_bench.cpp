@@ -1,5 +1,5 @@
 // The file form and the file list's number search on a job file, each beside the work it is
-// measured against in the same run:
+// measured against in the same run, the two sides in turn within each iteration:
 //  - 1,000 record moves with the personal-file panel shown in the form (ten panels bound to
 //    the files) against the same moves with that panel alone bound;
 //  - finding the last of 100,000 files by its number against fetching every row and
@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <chrono>
 #include <memory>
 
 #include "catalogue/delopanels.h"
@@ -21,8 +22,10 @@
 #include "platform/db/database.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasetmodel.h"
+#include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/ui/kelpoapplication.h"
+#include "nodialogs.h"
 
 using namespace kelpo;
 
@@ -59,89 +62,104 @@ struct Job {
   }
 };
 
-void MoveThrough(benchmark::State& state, db::Dataset& files) {
-  for (auto _ : state) {
-    files.First();
-    for (int i = 1; i < kMoves; ++i) {
-      if (files.Eof()) files.First();
-      else files.Next();
-    }
+using Clock = std::chrono::steady_clock;
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+void MoveThrough(db::Dataset& files) {
+  files.First();
+  for (int i = 1; i < kMoves; ++i) {
+    if (files.Eof()) files.First();
+    else files.Next();
   }
-  state.SetItemsProcessed(state.iterations() * kMoves);
 }
 
-void BM_FormWithTenPanels(benchmark::State& state) {
+// The form and the panel each on a data source of its own, only one of them enabled while it
+// is timed; the documents follow the files through the module's own source on both sides. The
+// sides run in turn within each iteration, so that load on the machine hits both alike.
+void BM_FormWithTenPanelsBesideThePanelAlone(benchmark::State& state) {
   Job job(300);
+  for (int n = 1; n <= 6; ++n) job.dm->Sprav(n)->Open();
+  db::DataSource formSource(&job.dm->Delo), panelSource(&job.dm->Delo);
   QWidget window;
   window.resize(1000, 700);
   auto* form = new TKelpoDeloForm(&window);
   form->setGeometry(window.rect());
-  form->SetDataSet(&job.dm->Delo, &job.dm->DSDelo);
+  form->SetDataSet(&job.dm->Delo, &formSource);
   form->ShowFrame();
   form->show();
-  window.show();
-  if (form->CurrentFrame != form->DeloFrames[3]) state.SkipWithError("the personal-file panel is not shown");
-  MoveThrough(state, job.dm->Delo);
-  form->ExitFrame();
-}
-BENCHMARK(BM_FormWithTenPanels)->Unit(benchmark::kMillisecond);
-
-void BM_PersonalPanelAlone(benchmark::State& state) {
-  Job job(300);
-  for (int n = 1; n <= 6; ++n) job.dm->Sprav(n)->Open();
-  QWidget window;
-  window.resize(1000, 700);
-  auto* panel = new TKelpoDelo4(&window);
+  QWidget panelWindow;
+  panelWindow.resize(1000, 700);
+  auto* panel = new TKelpoDelo4(&panelWindow);
   panel->show();
   panel->setGeometry(0, 0, 1000, 600);
-  panel->SetDataSource(&job.dm->DSDelo, &job.dm->Delo);
+  panel->SetDataSource(&panelSource, &job.dm->Delo);
   window.show();
-  MoveThrough(state, job.dm->Delo);
+  panelWindow.show();
+  if (form->CurrentFrame != form->DeloFrames[3]) state.SkipWithError("the personal-file panel is not shown");
+  double formMs = 0, panelMs = 0;
+  for (auto _ : state) {
+    panelSource.SetEnabled(false);
+    formSource.SetEnabled(true);
+    auto t0 = Clock::now();
+    MoveThrough(job.dm->Delo);
+    auto t1 = Clock::now();
+    formMs += Ms(t0, t1);
+    formSource.SetEnabled(false);
+    panelSource.SetEnabled(true);
+    t0 = Clock::now();
+    MoveThrough(job.dm->Delo);
+    t1 = Clock::now();
+    panelMs += Ms(t0, t1);
+  }
+  formSource.SetEnabled(true);
+  form->ExitFrame();
+  const double n = static_cast<double>(state.iterations());
+  state.counters["form_ms"] = formMs / n;
+  state.counters["panel_ms"] = panelMs / n;
+  state.counters["ratio"] = panelMs > 0 ? formMs / panelMs : 0;  // goal <= 1.3
 }
-BENCHMARK(BM_PersonalPanelAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormWithTenPanelsBesideThePanelAlone)->Unit(benchmark::kMillisecond);
 
 constexpr int kManyFiles = 100000;
 
-void BM_NumberSearchFindsTheLastFile(benchmark::State& state) {
+// Both sides move the same grid to the row found, as the search moves it.
+void BM_NumberSearchBesideALoop(benchmark::State& state) {
   Job job(kManyFiles);
+  db::Dataset& files = job.dm->Delo;
   TGridView grid;
   grid.AddColumn(QStringLiteral("FULLNOMER"), QStringLiteral("Номер"));
   grid.SetDataSource(&job.dm->DSDelo);
   TIncrementalSearch search(&grid, 0);
+  const QString wanted = QString::number(kManyFiles);
+  double searchMs = 0, loopMs = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    job.dm->Delo.Close();
-    job.dm->Delo.Open();
-    state.ResumeTiming();
-    if (search.Find(QString::number(kManyFiles)) != kManyFiles - 1) state.SkipWithError("not found");
-    search.EndSearch();
-  }
-}
-BENCHMARK(BM_NumberSearchFindsTheLastFile)->Unit(benchmark::kMillisecond);
-
-void BM_FetchAllAndCompareInALoop(benchmark::State& state) {
-  Job job(kManyFiles);
-  db::Dataset& files = job.dm->Delo;
-  // The same grid, moved to the row found, as the search moves it.
-  TGridView grid;
-  grid.AddColumn(QStringLiteral("FULLNOMER"), QStringLiteral("Номер"));
-  grid.SetDataSource(&job.dm->DSDelo);
-  for (auto _ : state) {
-    state.PauseTiming();
     files.Close();
     files.Open();
-    state.ResumeTiming();
+    auto t0 = Clock::now();
+    if (search.Find(wanted) != kManyFiles - 1) state.SkipWithError("not found");
+    auto t1 = Clock::now();
+    searchMs += Ms(t0, t1);
+    search.EndSearch();
+
+    files.Close();
+    files.Open();
+    t0 = Clock::now();
     files.FetchAll();
     const db::Field& number = files.FieldByName(QStringLiteral("FULLNOMER"));
-    const QString wanted = QString::number(kManyFiles);
     int found = -1;
     for (int row = 0; row < files.RowCount() && found < 0; ++row)
       if (files.ValueAt(row, number).toString().startsWith(wanted, Qt::CaseInsensitive)) found = row;
-    if (found != kManyFiles - 1) state.SkipWithError("not found");
     grid.DataModel()->SetCurrentRow(found);
+    t1 = Clock::now();
+    loopMs += Ms(t0, t1);
+    if (found != kManyFiles - 1) state.SkipWithError("not found");
   }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["search_ms"] = searchMs / n;
+  state.counters["loop_ms"] = loopMs / n;
+  state.counters["ratio"] = loopMs > 0 ? searchMs / loopMs : 0;  // goal <= 1.2
 }
-BENCHMARK(BM_FetchAllAndCompareInALoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NumberSearchBesideALoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -150,6 +168,7 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("FIREBIRD")) qputenv("FIREBIRD", KELPO_PROGRAM_DIR "/firebird");
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   KelpoApplication app(argc, argv);
+  kelpo::bench::RefuseDialogs();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -29,6 +29,7 @@
 #include "platform/imaging/imageencoders.h"
 #include "platform/imaging/jpegcodec.h"
 #include "platform/ui/filedialogs.h"
+#include "nodialogs.h"
 
 using namespace kelpo;
 using Clock = std::chrono::steady_clock;
@@ -206,6 +207,10 @@ void RecordToPdf(benchmark::State& state) {
   double oursMs = 0, qtMs = 0, plainMs = 0;
   long rssGrowthKb = -1;
   for (auto _ : state) {
+    // A new file each time: the strip asks before replacing one.
+    state.PauseTiming();
+    QFile::remove(ours);
+    state.ResumeTiming();
     const long rss0 = MaxRssKb();
     const auto t0 = Clock::now();
     f.strip->SaveAllToPdf(f.dir.path());
@@ -290,6 +295,7 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (!qEnvironmentVariableIsSet("FIREBIRD")) qputenv("FIREBIRD", KELPO_PROGRAM_DIR "/firebird");
   QApplication app(argc, argv);
+  kelpo::bench::RefuseDialogs();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -30,6 +30,7 @@
 #include "platform/imaging/imageencoders.h"
 #include "platform/imaging/jpegcodec.h"
 #include "platform/imaging/thumbnails.h"
+#include "nodialogs.h"
 
 using namespace kelpo;
 using namespace Firebird;
@@ -439,6 +440,7 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (!qEnvironmentVariableIsSet("FIREBIRD")) qputenv("FIREBIRD", KELPO_PROGRAM_DIR "/firebird");
   QApplication app(argc, argv);
+  kelpo::bench::RefuseDialogs();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

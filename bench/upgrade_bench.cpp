@@ -1,11 +1,14 @@
 // The last upgrade step (9 to 10) through OpenLocalBase on a file of 10,000 records and 10,000
 // pages of 20 KB (incompressible) with thumbnails, beside a baseline in the same run: a copy of
 // the version-10 template holding the same rows in staging tables without triggers, moved into
-// the real tables by three "insert ... select" and one commit. Goal: at most twice the baseline.
+// the real tables by three "insert ... select" and one commit, written as the upgrade writes
+// (forced writes off, one flush at the end). Goal: at most twice the baseline.
 // Peak memory is reported before and after the step, for 2,500 and 10,000 pages: it must not
 // grow with the page count.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -95,6 +98,13 @@ void Fill(const QString& path, const QString& charSet, const QString& katalog, c
   d.Close();
 }
 
+void SyncFile(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 void Copy(const QString& from, const QString& to) {
   QFile::remove(to);
   QFile::copy(from, to);
@@ -134,8 +144,11 @@ void BM_ConvertTo10AgainstInsertSelect(benchmark::State& state) {
     QElapsedTimer timer;
     timer.start();
     {
+      // As the upgrade writes its new file: forced writes off while the rows go in, back on
+      // after the commit, and the file flushed to the disk once.
       db::Database d;
       d.SetDatabaseName(baseline);
+      d.SetForcedWrites(0);
       d.Open();
       db::Transaction t(d, db::Transaction::WriteOptions());
       db::Query q(d, &t);
@@ -151,6 +164,10 @@ void BM_ConvertTo10AgainstInsertSelect(benchmark::State& state) {
       q.Close();
       t.Commit();
       d.Close();
+      d.SetForcedWrites(1);
+      d.Open();
+      d.Close();
+      SyncFile(baseline);
     }
     const double baselineSeconds = timer.nsecsElapsed() / 1e9;
 

@@ -105,6 +105,8 @@ CREATE TABLE KATALOG (
 );
 CREATE INDEX KATALOG_GUID_PARENT ON KATALOG (GUID_PARENT);
 CREATE INDEX KATALOG_KTYPE ON KATALOG (KTYPE);
+/* The file list's order, read along this index instead of sorting the table. */
+CREATE INDEX KATALOG_DNOM_DLITER ON KATALOG (DNOM, DLITER);
 
 /* Page images and attached files of a catalogue record. */
 CREATE TABLE IMAGES (

@@ -210,12 +210,9 @@ void TKelpoDeloForm::ExitFrame() {
 void TKelpoDeloForm::ExecuteQuery() {
   if (!KelpoDM || !DataSet || !DataSet->Active()) return;
   HiddenParams hidden(SLabel, QStringLiteral("count"));
-  db::Query& q = KelpoDM->Query;
-  q.Close();
-  q.SetSQL(QStringLiteral("Select count(*) from KATALOG where KTYPE<0"));
-  q.ExecQuery();
-  SLabel->SetParam(QStringLiteral("count"), q.Fields(0).AsString());
-  q.Close();
+  // The files' select counts every file (KTYPE<0): its count is taken once per opening and
+  // follows the files saved and deleted since, so a save does not count the whole table.
+  SLabel->SetParam(QStringLiteral("count"), QString::number(DataSet->RecordCount()));
 }
 
 void TKelpoDeloForm::AppendBtnClick() {

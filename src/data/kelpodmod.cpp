@@ -9,6 +9,7 @@
 
 #include "common/vars.h"
 #include "data/kelpopictures.h"
+#include "data/fileorderindex.h"
 #include "data/openingfailure.h"
 #include "platform/ui/dialogservice.h"
 
@@ -221,6 +222,7 @@ bool TKelpoDM::OpenLocalBase(const QString& Path) {
         return false;
       }
     }
+    EnsureFileOrderIndex(ibase);
     return OpenDataSets();
   });
 }

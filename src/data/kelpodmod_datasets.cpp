@@ -21,7 +21,8 @@ const QString kRecordDelete = QStringLiteral("DELETE FROM KATALOG WHERE GUID = C
 const QString kRecordRefreshWhere = QStringLiteral("where KATALOG.GUID = CHAR_TO_UUID(:OLD_GUID)");
 
 // The card select as the card list edits it: line 13 and 14 hold its two filters, line 15 the
-// order clause.
+// order clause. The columns of that order are selected too, so that a saved card goes to its
+// place in the list.
 QStringList CardSelectLines() {
   return {
       QStringLiteral("SELECT"),
@@ -33,7 +34,7 @@ QStringList CardSelectLines() {
       QStringLiteral("  DATASORT,"),
       QStringLiteral("  CODE,"),
       QStringLiteral("  FILECOUNT,"),
-      QStringLiteral("  k.fnom,k.fliter,k.userim,onom,oliter,begyear,endyear,dnom,dliter,lnom,lists,kcode"),
+      QStringLiteral("  k.fnom,k.fliter,k.userim,onom,oliter,begyear,endyear,dnom,dliter,lnom,lists,kcode,F,O,ISDOC,SORT1"),
       QStringLiteral("FROM"),
       QStringLiteral("    KATALOG k"),
       QStringLiteral("where KTYPE=0"),
@@ -111,7 +112,7 @@ void TKelpoDM::SetupRecordDataSets() {
   Docs.SetDeleteSQL(kRecordDelete);
   Docs.SetRefreshSQL(QStringLiteral(
       "SELECT TRIM(UUID_TO_CHAR(GUID)) as GUID, DATE1, DATE2, NAME, PRIM, DATASORT, CODE, FILECOUNT, "
-      "fnom,fliter,userim,onom,oliter,begyear,endyear,dnom,dliter,lnom,lists,kcode FROM KATALOG ") +
+      "fnom,fliter,userim,onom,oliter,begyear,endyear,dnom,dliter,lnom,lists,kcode,F,O,ISDOC,SORT1 FROM KATALOG ") +
                      kRecordRefreshWhere);
   Docs.SetDisplayFormat(QStringLiteral("DATASORT"), QStringLiteral("dd.mm.yyyy"));
   Docs.AddCalcField(QStringLiteral("PVIS"), db::FieldType::Integer);

@@ -4,6 +4,7 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
@@ -96,7 +97,8 @@ TGridView::TGridView(QWidget* parent) : QTableView(parent), model_(new Model(thi
   setSortingEnabled(false);
   setWordWrap(true);
   setStyleSheet(QStringLiteral("QTableView { gridline-color: black; }"));
-  verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);  // fitted by FitVisibleRows
+  ApplyDefaultRowHeight();
   horizontalHeader()->setSectionsClickable(true);
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setSortIndicatorShown(false);
@@ -168,7 +170,97 @@ int TGridView::FittingWidth(int column) const {
 
 void TGridView::changeEvent(QEvent* event) {
   QTableView::changeEvent(event);
-  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) ApplyColumnSizes();
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    ApplyDefaultRowHeight();
+    ApplyColumnSizes();
+  }
+}
+
+void TGridView::ApplyDefaultRowHeight() {
+  // A row of one text line as the delegate sizes it, so that rows not fitted yet stand as high
+  // as fitted one-line rows.
+  QStandardItemModel probe(1, 1);
+  probe.setData(probe.index(0, 0), QStringLiteral("1"));
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.font = font();
+  option.fontMetrics = fontMetrics();
+  int height = itemDelegate()->sizeHint(option, probe.index(0, 0)).height() + (showGrid() ? 1 : 0);
+  if (!verticalHeader()->isHidden()) {
+    QStyleOptionHeader number;
+    number.initFrom(verticalHeader());
+    number.text = QStringLiteral("1");
+    number.fontMetrics = verticalHeader()->fontMetrics();
+    height = qMax(height, style()->sizeFromContents(QStyle::CT_HeaderSection, &number, QSize(), verticalHeader()).height());
+  }
+  QHeaderView* rows = verticalHeader();
+  rows->setMinimumSectionSize(qMin(rows->minimumSectionSize(), height));
+  rows->setDefaultSectionSize(height);
+}
+
+int TGridView::FittedRowHeight(int row) const {
+  int height = sizeHintForRow(row);
+  if (!verticalHeader()->isHidden()) height = qMax(height, verticalHeader()->sectionSizeHint(row));
+  return qMax(height, verticalHeader()->minimumSectionSize());
+}
+
+bool TGridView::FitRowsInView() {
+  const int first = rowAt(0);
+  if (first < 0) return false;
+  QHeaderView* rows = verticalHeader();
+  const int bottom = viewport()->height();
+  bool changed = false;
+  // The positions are added up here: asking the header after each resize would make it
+  // recount the positions of every row.
+  int y = rowViewportPosition(first);
+  for (int r = first; r < model_->rowCount() && y < bottom; ++r) {
+    const int height = FittedRowHeight(r);
+    if (height != rowHeight(r)) {
+      rows->resizeSection(r, height);
+      changed = true;
+    }
+    y += height;
+  }
+  return changed;
+}
+
+void TGridView::FitRowsUpTo(int last) {
+  QHeaderView* rows = verticalHeader();
+  int y = 0;
+  for (int r = last; r >= 0 && y < viewport()->height(); --r) {
+    const int height = FittedRowHeight(r);
+    if (height != rowHeight(r)) rows->resizeSection(r, height);
+    y += height;
+  }
+}
+
+void TGridView::FitVisibleRows() {
+  if (fitting_ || model_->rowCount() == 0) return;
+  fitting_ = true;
+  const int current = currentIndex().row();
+  auto shown = [&](int row) {
+    const int top = rowViewportPosition(row);
+    return row >= 0 && top >= 0 && top + rowHeight(row) <= viewport()->height();
+  };
+  const bool keepCurrent = shown(current);
+  // Rows grown above the current one may push it out of view. The view scrolls back to it by
+  // the heights of the rows above it, so those are fitted first, up to a viewport's height.
+  for (int pass = 0; pass < 4; ++pass) {
+    const bool changed = FitRowsInView();
+    if (!keepCurrent || shown(current)) {
+      if (!changed) break;
+      continue;
+    }
+    FitRowsUpTo(current);
+    updateGeometries();  // the scroll bar's range by the new heights before scrolling
+    scrollTo(model_->index(current, qMax(0, currentIndex().column())));
+  }
+  fitting_ = false;
+}
+
+void TGridView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+  QTableView::dataChanged(topLeft, bottomRight, roles);
+  FitVisibleRows();
 }
 
 bool TGridView::IsFixedColumn(int column) const {
@@ -262,6 +354,7 @@ void TGridView::FetchUpTo(int rows) {
 
 void TGridView::updateGeometries() {
   QTableView::updateGeometries();
+  FitVisibleRows();
   // Per record, the bar's maximum is the rows minus those that fit at the bottom; the rows not
   // fetched yet count as well.
   const int total = PendingRecordCount();
@@ -276,6 +369,7 @@ void TGridView::scrollContentsBy(int dx, int dy) {
     if (first + VisibleRowCount() >= model_->rowCount()) FetchUpTo(first + VisibleRowCount() + 1);
   }
   QTableView::scrollContentsBy(dx, dy);
+  if (dy != 0) FitVisibleRows();
 }
 
 QModelIndex TGridView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {

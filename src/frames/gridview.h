@@ -6,6 +6,11 @@
 // selected row in a fixed colour, fits its columns to its width and shows "Нет данных" while
 // it has no rows. The view's current row and the dataset's cursor move together.
 //
+// Row heights: only the rows in view are fitted to their texts (up to six lines), as they come
+// into view; the others keep one line. Sizing every fetched row would lay out the text of a
+// hundred thousand rows when the list goes to its end. A cell that still cuts its text shows
+// it whole as its hint.
+//
 // Columns are added by field name with a caption. Visibility and order are the header's
 // (setColumnHidden, horizontalHeader()->moveSection); a column of fixed width is one the user
 // may not resize. Header clicks are reported with the sort order they ask for (a first click on
@@ -76,6 +81,7 @@ class TGridView : public QTableView {
   QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
   void scrollContentsBy(int dx, int dy) override;
   void updateGeometries() override;
+  void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override;
 
  private:
   struct Column {
@@ -97,12 +103,21 @@ class TGridView : public QTableView {
   void FetchUpTo(int rows);
   // The dataset's record count while rows remain unfetched, else -1.
   int PendingRecordCount() const;
+  // Fits the rows in view to their texts; keeps the current row in view when it was.
+  void FitVisibleRows();
+  // Fits the rows from the first one shown down to the viewport's bottom; true when one changed.
+  bool FitRowsInView();
+  // Fits last and the rows above it that a viewport could show with it.
+  void FitRowsUpTo(int last);
+  int FittedRowHeight(int row) const;
+  void ApplyDefaultRowHeight();
 
   Model* model_;
   std::vector<Column> columns_;
   int sortColumn_ = -1;
   bool sortDesc_ = false;
   bool following_ = false;  // moving the view to the dataset's row
+  bool fitting_ = false;    // fitting the rows in view
 };
 
 }  // namespace kelpo

@@ -9,7 +9,7 @@ QString CardSelect(const QString& cipherFilter, const QString& fondFilter) {
              "SELECT\n"
              "  TRIM(UUID_TO_CHAR(GUID)) as GUID,\n  DATE1,\n  DATE2,\n  NAME,\n  PRIM,\n"
              "  DATASORT,\n  CODE,\n  FILECOUNT,\n"
-             "  k.fnom,k.fliter,k.userim,onom,oliter,begyear,endyear,dnom,dliter,lnom,lists,kcode\n"
+             "  k.fnom,k.fliter,k.userim,onom,oliter,begyear,endyear,dnom,dliter,lnom,lists,kcode,F,O,ISDOC,SORT1\n"
              "FROM\n    KATALOG k\nwhere KTYPE=0\n") +
          cipherFilter + QStringLiteral("\n") + fondFilter +
          QStringLiteral(
@@ -95,7 +95,7 @@ QString CardUpdate() {
 QString CardRefresh() {
   return QStringLiteral(
       "SELECT TRIM(UUID_TO_CHAR(GUID)) as GUID, DATE1, DATE2, NAME, PRIM, DATASORT, CODE, "
-      "FILECOUNT, fnom,fliter,userim,onom,oliter,begyear,endyear,dnom,dliter,lnom,lists,kcode FROM "
+      "FILECOUNT, fnom,fliter,userim,onom,oliter,begyear,endyear,dnom,dliter,lnom,lists,kcode,F,O,ISDOC,SORT1 FROM "
       "KATALOG where KATALOG.GUID = CHAR_TO_UUID(:OLD_GUID)");
 }
 

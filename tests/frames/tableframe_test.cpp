@@ -133,6 +133,36 @@ TEST_F(TableFrameTest, GridFetchesInPortionsAndPagesByTheVisibleRows) {
   EXPECT_EQ(StatusParam(list->SLabel, "recn"), QStringLiteral("1"));
 }
 
+// Only the rows in view are fitted to their texts: going to the end of a long list lays out
+// the rows it shows there, not every row it fetched on the way; a long note shows whole.
+TEST_F(TableFrameTest, RowsAreFittedAsTheyComeIntoView) {
+  Exec(QStringLiteral("insert into KATALOG (GUID, KTYPE, FNOM, DNOM, PRIM) "
+                      "with recursive n as (select 1 i from rdb$database union all select i + 1 from n where i < 600) "
+                      "select gen_uuid(), 0, 1, i, 'Примечание к карточке номер ' || i || ', длинное, в несколько "
+                      "строк: о переписке, фотографиях и документах семьи за многие годы' from n"));
+  dm_->Docs.Reopen();
+  ShowList();
+  TGridView* grid = list->Table;
+  QCoreApplication::processEvents();
+  const int oneLine = grid->verticalHeader()->defaultSectionSize();
+  EXPECT_GT(grid->rowHeight(0), oneLine);
+  Click("LastBtn");
+  QCoreApplication::processEvents();
+  ASSERT_EQ(grid->model()->rowCount(), 600);
+  EXPECT_EQ(grid->rowAt(grid->viewport()->height() - 1), 599);
+  EXPECT_GT(grid->rowHeight(599), oneLine);
+  EXPECT_EQ(grid->rowHeight(300), oneLine);  // never shown, never laid out
+  // The rows shown hold their whole texts.
+  const QModelIndex last = grid->model()->index(599, 1);
+  QStyleOptionViewItem option;
+  option.initFrom(grid);
+  option.rect = grid->visualRect(last);
+  option.features |= QStyleOptionViewItem::WrapText;
+  const QRect needed = grid->fontMetrics().boundingRect(QRect(0, 0, option.rect.width() - 8, 10000), Qt::TextWordWrap,
+                                                        last.data().toString());
+  EXPECT_LE(needed.height(), grid->rowHeight(599));
+}
+
 // A list longer than the rows fetched so far can be walked to its end: the scroll bar covers
 // every record, and dragging it, paging and Ctrl+End fetch what they reach.
 TEST_F(TableFrameTest, EveryRecordCanBeReachedPastTheRowsFetched) {

@@ -16,6 +16,8 @@ enum class DataEvent {
   RowsInserted,
   RowsAboutToBeRemoved,
   RowsRemoved,
+  RowAboutToBeMoved,
+  RowMoved,
 };
 
 // The events DisableControls holds back.

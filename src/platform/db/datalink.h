@@ -44,6 +44,10 @@ class DataLink {
   virtual void RowsInserted(int first, int count) {}
   virtual void RowsAboutToBeRemoved(int first, int count) {}
   virtual void RowsRemoved(int first, int count) {}
+  // One row moved from one place to another (a posted row going to its place in the order);
+  // to is its place after the move.
+  virtual void RowAboutToBeMoved(int from, int to) {}
+  virtual void RowMoved(int from, int to) {}
 
  private:
   friend class DataSource;

@@ -9,7 +9,9 @@
 // Writing: Post runs InsertSQL or UpdateSQL, Delete runs DeleteSQL, in the update transaction,
 // committed at once when AutoCommit is on (the default). In those statements :X takes the value
 // of field X being posted and :OLD_X the value the row had when it was read. After a post the
-// row is re-read through RefreshSQL when one is set. A failed post leaves the dataset in edit
+// row is re-read through RefreshSQL when one is set, then moved to its place in the select's
+// order when that order names the select's own columns (fetching up to it when it lies past
+// the rows fetched), so that RecNo is its position in the list. A failed post leaves the dataset in edit
 // or insert with every typed value, the update transaction rolled back.
 //
 // Fields are made from the select's columns when the dataset opens; Field objects live as long
@@ -23,6 +25,7 @@
 #include "platform/db/dataevent.h"
 #include "platform/db/datalink.h"
 #include "platform/db/field.h"
+#include "platform/db/roworder.h"
 #include "platform/db/rowstore.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -213,6 +216,14 @@ class Dataset : public RecordSource, public TransactionClient {
   void Execute(Statement& s, const QString& sql, bool insert, std::vector<QVariant>& current, int row);
   bool RefreshRow(int row);
   void RemoveRow(int row);
+  // A posted row goes to its place in the select's order (dataset_placing.cpp).
+  void PlacePostedRow();
+  std::vector<QVariant> OrderValues(const std::vector<RowOrder::Key>& keys, int row) const;
+  // The first row of [first, last] that sorts after values; last + 1 when none does.
+  int FirstAfter(const std::vector<RowOrder::Key>& keys, const std::vector<QVariant>& values, int first, int last);
+  void DropCopiesOf(const std::vector<RowOrder::Key>& keys, const std::vector<QVariant>& values, int row, int from);
+  bool SameRecord(int a, int b) const;
+  void MoveRow(int from, int to);
   void MasterChanged();
   void CopyMasterParams();
   QString TruncationHint() const;
@@ -249,6 +260,8 @@ class Dataset : public RecordSource, public TransactionClient {
   bool eof_ = true;
   int serverCount_ = -1;  // count(*) of the select when asked, -1 unknown
   int countDelta_ = 0;    // rows posted (+) and deleted (-) since the count was taken
+
+  std::unique_ptr<RowOrder> order_;  // the order of the post being placed
 
   std::vector<QVariant> edit_;      // data fields of the record being typed
   std::vector<QVariant> editCalc_;  // its calculated fields

@@ -192,7 +192,7 @@ void Dataset::Post() {
   if (inserting) ++countDelta_;
   state_ = DataSetState::Browse;
   Notify(DataEvent::StateChanged);
-  if (!refreshSQL_.trimmed().isEmpty()) RefreshRow(cur_);
+  if (refreshSQL_.trimmed().isEmpty() || RefreshRow(cur_)) PlacePostedRow();
   Notify(DataEvent::RecordChanged);
   Notify(DataEvent::DataSetChanged);
 }

@@ -125,7 +125,7 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
 bool DatasetModel::canFetchMore(const QModelIndex& parent) const {
   Dataset* ds = DataSet();
   // Not while rows are going in or out: observers of the model may ask from inside the change.
-  return !parent.isValid() && !inserting_ && !removing_ && !resetting_ && ds && ds->Active() && !ds->AllFetched();
+  return !parent.isValid() && !inserting_ && !removing_ && !moving_ && !resetting_ && ds && ds->Active() && !ds->AllFetched();
 }
 
 void DatasetModel::fetchMore(const QModelIndex& parent) {
@@ -191,6 +191,21 @@ void DatasetModel::RowsRemoved(int first, int count) {
   removing_ = false;
   rows_ -= count;
   endRemoveRows();
+}
+
+void DatasetModel::RowAboutToBeMoved(int from, int to) {
+  if (from < 0 || from >= rows_ || to < 0 || to >= rows_ || from == to) return;
+  // The destination counts the rows before the move.
+  moving_ = beginMoveRows(QModelIndex(), from, from, QModelIndex(), to > from ? to + 1 : to);
+}
+
+void DatasetModel::RowMoved(int, int) {
+  if (!moving_) {
+    Reset();
+    return;
+  }
+  moving_ = false;
+  endMoveRows();
 }
 
 }  // namespace kelpo::db

@@ -68,6 +68,8 @@ class DatasetModel : public QAbstractTableModel, private DataLink {
   void RowsInserted(int first, int count) override;
   void RowsAboutToBeRemoved(int first, int count) override;
   void RowsRemoved(int first, int count) override;
+  void RowAboutToBeMoved(int from, int to) override;
+  void RowMoved(int from, int to) override;
 
   void Reset();
   void RowChanged(int row);
@@ -82,6 +84,7 @@ class DatasetModel : public QAbstractTableModel, private DataLink {
   int portion_ = 50;
   bool inserting_ = false;
   bool removing_ = false;
+  bool moving_ = false;
   bool resetting_ = false;
 };
 

@@ -73,6 +73,8 @@ void DataSource::Notify(DataEvent event, int a, int b, Field* field) {
       case DataEvent::RowsInserted: l->RowsInserted(a, b); break;
       case DataEvent::RowsAboutToBeRemoved: l->RowsAboutToBeRemoved(a, b); break;
       case DataEvent::RowsRemoved: l->RowsRemoved(a, b); break;
+      case DataEvent::RowAboutToBeMoved: l->RowAboutToBeMoved(a, b); break;
+      case DataEvent::RowMoved: l->RowMoved(a, b); break;
     }
   }
 }

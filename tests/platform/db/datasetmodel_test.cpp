@@ -68,13 +68,16 @@ TEST(DatasetModel, PassesTheModelTesterThroughEveryChange) {
   EXPECT_EQ(f.ds.CurrentRow(), 5);
   f.ds.FieldByName("NOM").SetAsInteger(1000);
   f.ds.Post();
+  // Past every other number: moved there, the rows up to it fetched.
+  EXPECT_EQ(f.ds.RecNo(), 121);
+  EXPECT_EQ(f.model.rowCount(), f.ds.RowCount());
   f.ds.Insert();
   f.ds.Cancel();
   EXPECT_EQ(f.model.rowCount(), f.ds.RowCount());
   f.ds.Edit();
   f.ds.FieldByName("CODE").SetAsString("новый");
   f.ds.Post();
-  EXPECT_EQ(f.model.data(f.model.index(5, 1)).toString(), QStringLiteral("новый"));
+  EXPECT_EQ(f.model.data(f.model.index(f.ds.CurrentRow(), 1)).toString(), QStringLiteral("новый"));
   EXPECT_EQ(f.t.Scalar("select NOM from CARDS where CODE = 'новый'").toInt(), 1000);
   f.ds.Delete();
   EXPECT_EQ(f.model.rowCount(), f.ds.RowCount());

@@ -1,0 +1,218 @@
+// The file list as the program shows it (its frame with the grid's nine columns, bound to the
+// data module's files) beside the same select read by a dataset alone, on job files of 100,000
+// and 1,000,000 files. The two sides run in turn within each iteration, so that load on the
+// machine hits both alike.
+//  - Last: "Последняя" until the grid has drawn the last rows, against the dataset's Last
+//    (goal: at most 1.5 times); the heap each side holds afterwards (goal: at most 1.5 times).
+//  - NumberSearch: typing the last file's number into the list, against fetching every row
+//    and comparing in a plain loop.
+//  - Open: opening the list until its first rows are drawn (goal at 1,000,000: 0.5 s), with
+//    the status line's counter timed on its own.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QLocale>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <chrono>
+#include <memory>
+
+#include "catalogue/incrementalsearch.h"
+#include "catalogue/kelpodelotableframe.h"
+#include "common/programfolder.h"
+#include "common/vars.h"
+#include "data/kelpodmod.h"
+#include "frames/gridview.h"
+#include "platform/db/database.h"
+#include "platform/db/dataset.h"
+#include "platform/db/field.h"
+#include "platform/ui/kelpoapplication.h"
+#include "nodialogs.h"
+
+using namespace kelpo;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+double HeapMb() { return static_cast<double>(mallinfo2().uordblks) / (1 << 20); }
+
+// A job file with the given number of files, typed in number order, shown in the file list.
+struct Job {
+  QTemporaryDir dir;
+  std::unique_ptr<TKelpoDM> dm;
+  std::unique_ptr<QWidget> window;
+  TKelpoDeloTableFrame* list = nullptr;
+  std::unique_ptr<db::Dataset> alone;  // the list's select with nothing bound
+  int files;
+
+  explicit Job(int count) : files(count) {
+    SetProgramFolder(dir.path());
+    const QString path = dir.filePath(QStringLiteral("job.fdb"));
+    QFile::copy(QStringLiteral(KELPO_PROGRAM_DIR "/Templates/kelpo10.fdb"), path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    Connections[0].User = QStringLiteral("SYSDBA");
+    Connections[0].Password = QStringLiteral("masterkey");
+    dm = std::make_unique<TKelpoDM>();
+    if (!dm->OpenLocalBase(path)) qFatal("the job file cannot be opened");
+    KelpoDM = dm.get();
+    BaseDM = dm.get();
+    dm->ibase.Execute(QStringLiteral(
+        "execute block as declare i integer = 1; begin while (i <= %1) do begin "
+        "insert into KATALOG (GUID, KTYPE, DNOM, DATE1, DATE2, KOLLIST, NAME, PRIM) values (gen_uuid(), -1, :i, "
+        "'01.02.1941', '31.12.1945', mod(:i, 300) + 1, 'Письма и фотографии семьи Ивановых, полученные с фронта и из "
+        "эвакуации, с пометками и конвертами, том ' || :i, 'Примечание ' || :i); i = i + 1; end end")
+                          .arg(count));
+    dm->HardRefresh(&dm->Delo);
+    window = std::make_unique<QWidget>();
+    window->resize(1148, 720);
+    list = new TKelpoDeloTableFrame(window.get());
+    list->SetDataSet(&dm->Delo, &dm->DSDelo);
+    list->setGeometry(window->rect());
+    window->show();
+    list->ShowFrame();
+    Settle();
+    alone = std::make_unique<db::Dataset>(dm->ibase);
+    alone->SetTransaction(&dm->ReadTrans);
+    alone->SetSelectSQL(dm->Delo.SelectText());
+  }
+  ~Job() {
+    alone.reset();
+    window.reset();
+    KelpoDM = nullptr;
+    BaseDM = nullptr;
+  }
+  // Lets the window draw what changed.
+  void Settle() {
+    QCoreApplication::processEvents();
+    list->Table->viewport()->repaint();
+  }
+  void ReopenList() {
+    dm->Delo.Close();
+    dm->Delo.Open();
+    Settle();
+  }
+};
+
+Job& JobOf(const benchmark::State& state) {
+  static std::unique_ptr<Job> job;
+  if (!job || job->files != state.range(0)) {
+    job.reset();
+    job = std::make_unique<Job>(static_cast<int>(state.range(0)));
+  }
+  return *job;
+}
+
+void Last(benchmark::State& state) {
+  Job& job = JobOf(state);
+  double listMs = 0, aloneMs = 0, listHeap = 0, aloneHeap = 0;
+  for (auto _ : state) {
+    job.ReopenList();
+    job.alone->Close();
+    const double before = HeapMb();
+    auto t0 = Clock::now();
+    job.list->LastBtn->click();
+    job.Settle();
+    auto t1 = Clock::now();
+    listMs += Ms(t0, t1);
+    listHeap = HeapMb() - before;
+    if (job.dm->Delo.RecNo() != job.files) state.SkipWithError("the list is not on its last file");
+    job.dm->Delo.Close();
+    job.Settle();
+
+    const double beforeAlone = HeapMb();
+    job.alone->Open();
+    t0 = Clock::now();
+    job.alone->Last();
+    t1 = Clock::now();
+    aloneMs += Ms(t0, t1);
+    aloneHeap = HeapMb() - beforeAlone;
+    job.alone->Close();
+    job.dm->Delo.Open();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["list_ms"] = listMs / n;
+  state.counters["dataset_ms"] = aloneMs / n;
+  state.counters["ratio"] = aloneMs > 0 ? listMs / aloneMs : 0;  // goal <= 1.5
+  state.counters["list_heap_mb"] = listHeap;
+  state.counters["dataset_heap_mb"] = aloneHeap;
+  state.counters["heap_ratio"] = aloneHeap > 0 ? listHeap / aloneHeap : 0;  // goal <= 1.5
+}
+
+void NumberSearch(benchmark::State& state) {
+  Job& job = JobOf(state);
+  const QString wanted = QString::number(job.files);
+  double listMs = 0, aloneMs = 0;
+  for (auto _ : state) {
+    job.ReopenList();
+    auto t0 = Clock::now();
+    const int found = job.list->NumberSearch->Find(wanted);
+    job.Settle();
+    auto t1 = Clock::now();
+    listMs += Ms(t0, t1);
+    job.list->NumberSearch->EndSearch();
+    if (found != job.files - 1) state.SkipWithError("the list did not find the last file");
+
+    job.alone->Close();
+    job.alone->Open();
+    t0 = Clock::now();
+    job.alone->FetchAll();
+    const db::Field& number = job.alone->FieldByName(QStringLiteral("FULLNOMER"));
+    int row = -1;
+    for (int r = 0; r < job.alone->RowCount() && row < 0; ++r)
+      if (job.alone->ValueAt(r, number).toString().startsWith(wanted, Qt::CaseInsensitive)) row = r;
+    job.alone->MoveBy(row - job.alone->CurrentRow());
+    t1 = Clock::now();
+    aloneMs += Ms(t0, t1);
+    if (row != job.files - 1) state.SkipWithError("the loop did not find the last file");
+    job.alone->Close();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["list_ms"] = listMs / n;
+  state.counters["dataset_ms"] = aloneMs / n;
+  state.counters["ratio"] = aloneMs > 0 ? listMs / aloneMs : 0;
+}
+
+void Open(benchmark::State& state) {
+  Job& job = JobOf(state);
+  double openMs = 0, countMs = 0;
+  for (auto _ : state) {
+    job.dm->Delo.Close();
+    job.Settle();
+    auto t0 = Clock::now();
+    job.dm->Delo.Open();
+    job.Settle();
+    auto t1 = Clock::now();
+    job.list->ExecuteQuery();
+    auto t2 = Clock::now();
+    openMs += Ms(t0, t1);
+    countMs += Ms(t1, t2);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["open_ms"] = openMs / n;  // goal at 1,000,000 files: 500
+  state.counters["count_ms"] = countMs / n;
+}
+
+}  // namespace
+
+BENCHMARK(Open)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(Last)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(NumberSearch)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(Open)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(Last)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(NumberSearch)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!qEnvironmentVariableIsSet("FIREBIRD")) qputenv("FIREBIRD", KELPO_PROGRAM_DIR "/firebird");
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  KelpoApplication app(argc, argv);
+  kelpo::bench::RefuseDialogs();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
