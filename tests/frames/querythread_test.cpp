@@ -14,6 +14,7 @@
 #include "common/vars.h"
 #include "data/basedm.h"
 #include "data/qdmod.h"
+#include "frames/querythreadu.h"
 #include "frames/baseframe.h"
 #include "platform/db/dberror.h"
 #include "support/scripteddialogs.h"
