@@ -124,11 +124,12 @@ bool TUpgradeFiles::CopyTemplate(const QString& templatePath, QString* error) co
     *error = QStringLiteral("Шаблон %1 не открывается: %2").arg(templatePath, SystemErrorText(errno));
     return false;
   }
-  // The new file gets the user's file's permissions (other users of the installation keep
-  // their access), and at least read and write for its owner.
+  // The new file gets the user's file's group and permissions (other users of the installation
+  // keep their access), and at least read and write for its owner.
   struct stat st {};
   mode_t mode = 0644;
-  if (::stat(Native(fname_).constData(), &st) == 0) mode = st.st_mode & 07777;
+  gid_t group = gid_t(-1);
+  if (::stat(Native(fname_).constData(), &st) == 0) mode = st.st_mode & 07777, group = st.st_gid;
   mode |= S_IRUSR | S_IWUSR;
   const int out = ::open(Native(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (out < 0) {
@@ -136,7 +137,8 @@ bool TUpgradeFiles::CopyTemplate(const QString& templatePath, QString* error) co
     ::close(in);
     return false;
   }
-  ::fchmod(out, mode);
+  (void)::fchown(out, uid_t(-1), group);  // allowed to a member of that group; else the folder's
+  ::fchmod(out, mode);  // after the group: a change of group may clear the setgid bit
   char buf[1 << 16];
   bool ok = true;
   int failure = 0;
