@@ -208,7 +208,7 @@ BENCHMARK(PrintInventory)->Arg(2000)->Iterations(2)->Unit(benchmark::kMillisecon
 
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  PrepareFirebirdEnvironment(QStringLiteral(KELPO_PROGRAM_DIR));
+  db::PrepareFirebirdEnvironment(QStringLiteral(KELPO_PROGRAM_DIR));
   PrepareWebEngine();
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   KelpoApplication app(argc, argv);
