@@ -192,6 +192,13 @@ void TPicViewFrame::LoadImage(const QByteArray& Stream, int ftype, bool ReadOnly
   if (format) {
     picture = DecodeImage(Stream, *format);
     frames_ = std::max(1, CountFrames(Stream, *format));
+    // A page the machine cannot hold is not opened at full size; its thumbnail still shows.
+    const QSize size = PictureSize(Stream, *format);
+    if (picture.isNull() && size.isValid() && !FitsFullSize(size))
+      ShowError(QStringLiteral("Изображение %1 × %2 пикселей слишком велико, чтобы открыть его в полный размер: "
+                               "для него не хватит памяти.")
+                    .arg(size.width())
+                    .arg(size.height()));
   }
   Show(picture);
   Image->RemoveObjects();
