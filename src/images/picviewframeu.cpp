@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cerrno>
 #include <exception>
 #include <thread>
 
@@ -30,6 +31,7 @@
 #include "platform/imaging/imageops.h"
 #include "platform/imaging/imageview.h"
 #include "platform/imaging/thumbnails.h"
+#include "platform/system/systemerror.h"
 #include "platform/ui/dialogservice.h"
 
 namespace kelpo {
@@ -651,7 +653,7 @@ void TPicViewFrame::cxButton18Click() {
     QFile out(target);
     const QByteArray bytes = EncodeJpeg(picture_, 80);
     if (bytes.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
-      ShowError(QStringLiteral("Не удалось записать файл ") + target);
+      ShowError(QStringLiteral("Не удалось записать файл %1: %2").arg(target, SystemErrorText(errno)));
       return;
     }
     out.close();
