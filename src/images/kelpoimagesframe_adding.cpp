@@ -16,6 +16,7 @@
 
 #include "common/fileprocs.h"
 #include "common/filetypes.h"
+#include "common/formatting.h"
 #include "common/vars.h"
 #include "controls/appsplash.h"
 #include "data/kelpodmod.h"
@@ -220,7 +221,7 @@ void TKelpoImagesFrame::LoadFiles(const QStringList& paths) {
       if (page.Undecodable) undecodable << QFileInfo(paths[i]).fileName();
       splash.SetCaption(kLoading + QStringLiteral("\nОбработано: ") + QString::number(i + 1) +
                         QStringLiteral(" из ") + QString::number(n));
-      splash.SetPosition(n < 2 ? 100 : static_cast<int>(std::lround(i * 100.0 / (n - 1))));
+      splash.SetPosition(ProgressPercent(i, n - 1));
     }
   } catch (const std::exception& e) {
     failure = QString::fromUtf8(e.what());

@@ -6,6 +6,7 @@
 
 #include "platform/imaging/imageencoders.h"
 #include "platform/imaging/jpegcodec.h"
+#include "platform/imaging/orientation.h"
 
 namespace kelpo {
 namespace {
@@ -40,7 +41,10 @@ QByteArray MakeThumbnail(const QByteArray& bytes, int fType, int* width, int* he
   QSize full;
   QImage image;
   if (*format == ImageFormat::Jpeg) {
-    image = DecodeJpegScaled(bytes, kThumbnailSide, &full);
+    // The camera's orientation turns the thumbnail and the measured size alike.
+    const int orientation = JpegOrientation(bytes);
+    image = Oriented(DecodeJpegScaled(bytes, kThumbnailSide, &full), orientation);
+    full = OrientedSize(full, orientation);
   } else {
     image = DecodeImage(bytes, *format);
     full = image.size();

@@ -67,11 +67,33 @@ int CountTiffPages(const QByteArray& bytes) {
   return pages;
 }
 
-QImage DecodeTiff(const QByteArray& bytes) {
-  if (bytes.isEmpty()) return {};
+TTiffLayout ReadTiffLayout(const QByteArray& bytes) {
+  TTiffLayout layout;
+  if (bytes.isEmpty()) return layout;
+  Source src{bytes.constData(), toff_t(bytes.size()), 0};
+  TIFF* tif = OpenSilently(&src);
+  if (!tif) return layout;
+  uint16_t bits = 0, samples = 0, photometric = 0, compression = 0;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  layout.BitsPerSample = bits;
+  layout.SamplesPerPixel = samples;
+  layout.Compression = compression;
+  if (TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) layout.Photometric = photometric;
+  TIFFClose(tif);
+  return layout;
+}
+
+QImage DecodeTiff(const QByteArray& bytes, int page) {
+  if (bytes.isEmpty() || page < 0) return {};
   Source src{bytes.constData(), toff_t(bytes.size()), 0};
   TIFF* tif = OpenSilently(&src);
   if (!tif) return {};
+  if (page > 0 && !TIFFSetDirectory(tif, tdir_t(page))) {
+    TIFFClose(tif);
+    return {};
+  }
 
   QImage image;
   uint32_t width = 0, height = 0;
