@@ -73,9 +73,9 @@ TEST(Orientation, TheTagTurnsThePictureTheThumbnailAndTheSize) {
     const QImage shown = DecodeImage(tagged, ImageFormat::Jpeg);
     ASSERT_EQ(shown.size(), o >= 5 ? QSize(80, 160) : QSize(160, 80));
     EXPECT_EQ(Seen(shown, shown.rect()), kShown[o]);
-    int w = 0, h = 0;
-    const QImage small = DecodeImage(MakeThumbnail(tagged, 1, &w, &h), ImageFormat::Jpeg);
-    EXPECT_EQ(QSize(w, h), shown.size());
+    QSize measured;
+    const QImage small = DecodeImage(MakeThumbnail(tagged, 1, &measured), ImageFormat::Jpeg);
+    EXPECT_EQ(measured, shown.size());
     ASSERT_EQ(small.size(), o >= 5 ? QSize(50, 100) : QSize(100, 50));
     EXPECT_EQ(Seen(small, small.rect()), kShown[o]);
   }
