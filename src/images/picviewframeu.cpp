@@ -201,6 +201,13 @@ void TPicViewFrame::LoadImage(const QByteArray& Stream, int ftype, bool ReadOnly
     picture = DecodeImage(Stream, *format_);
     frames_ = std::max(1, CountFrames(Stream, *format_));
     kind_ = PictureKindOf(Stream, *format_);
+    // A page the machine cannot hold is not opened at full size; its thumbnail still shows.
+    const QSize size = PictureSize(Stream, *format_);
+    if (picture.isNull() && size.isValid() && !FitsFullSize(size))
+      ShowError(QStringLiteral("Изображение %1 × %2 пикселей слишком велико, чтобы открыть его в полный размер: "
+                               "для него не хватит памяти.")
+                    .arg(size.width())
+                    .arg(size.height()));
   }
   FrameBar->SetFrames(0, frames_);
   Show(picture);

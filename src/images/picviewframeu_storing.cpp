@@ -1,6 +1,7 @@
 // The picture viewer: writing the edited picture back into its page.
 #include <QFile>
 #include <QPushButton>
+#include <cerrno>
 #include <stdexcept>
 
 #include "common/fileprocs.h"
@@ -11,6 +12,7 @@
 #include "platform/imaging/imageview.h"
 #include "platform/imaging/picturekind.h"
 #include "platform/imaging/thumbnails.h"
+#include "platform/system/systemerror.h"
 #include "platform/ui/dialogservice.h"
 
 namespace kelpo {
@@ -89,7 +91,7 @@ void TPicViewFrame::cxButton18Click() {
     QFile out(target);
     const QByteArray bytes = EncodeJpeg(picture_, 80);
     if (bytes.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
-      ShowError(QStringLiteral("Не удалось записать файл ") + target);
+      ShowError(QStringLiteral("Не удалось записать файл %1: %2").arg(target, SystemErrorText(errno)));
       return;
     }
     out.close();
