@@ -28,6 +28,7 @@ QString Why(const TStoredPage& page) {
     case TPreparedPage::TState::TooLarge: return QStringLiteral("больше 2 ГБ");
     case TPreparedPage::TState::Unreadable: return QStringLiteral("не удалось прочитать");
     case TPreparedPage::TState::UnknownType: return QStringLiteral("неизвестный тип файла");
+    case TPreparedPage::TState::NotRegular: return QStringLiteral("не обычный файл");
     default: return QString();
   }
 }

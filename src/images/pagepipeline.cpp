@@ -1,27 +1,29 @@
 #include "images/pagepipeline.h"
 
 #include <QFileInfo>
-#include <QImageReader>
+#include <QFile>
 #include <QThread>
 #include <algorithm>
 
 #include "common/filetypes.h"
+#include "common/regularfile.h"
 #include "images/kelpoimagesframe.h"
 #include "platform/imaging/thumbnails.h"
 
 namespace kelpo {
 
+namespace {
+// The beginning of a file that tells how much its thumbnail may take.
+constexpr qint64 kHeadBytes = 64 * 1024;
+}  // namespace
+
 qint64 TPagePipeline::EstimatePrepareCost(const QString& path) {
-  const QFileInfo info(path);
-  const qint64 size = std::max<qint64>(info.size(), 0);
-  const std::optional<ImageFormat> format = PictureFormat(FileTypeByExt(info.suffix()));
-  if (!format) return size;
-  // The header's size: decoding at full size takes four bytes a pixel; a multi-scan JPEG keeps
-  // up to six bytes a pixel of coefficients, a single-scan one far less: two is taken between.
-  const QSize claimed = QImageReader(path).size();
-  if (!claimed.isValid()) return size;
-  const qint64 pixels = qint64(claimed.width()) * claimed.height();
-  return size + pixels * (*format == ImageFormat::Jpeg ? 2 : 4);
+  QFile file(path);
+  const int fType = FileTypeByExt(QFileInfo(path).suffix());
+  // A file that cannot be opened now costs nothing to prepare: it is skipped. Only regular
+  // files are opened here (a pipe would wait); the rest is PreparePage's to name.
+  if (!NotRegularFileReason(path).isEmpty() || !file.open(QIODevice::ReadOnly)) return 0;
+  return ThumbnailMemoryBound(file.read(kHeadBytes), file.size(), fType);
 }
 
 TPagePipeline::TPagePipeline(int threads, qint64 budget, CostEstimate estimate)

@@ -4,8 +4,8 @@
 // the order they were appended.
 //
 // Memory: the pages being prepared and those prepared but not yet stored share one budget.
-// Before a worker reads a file it reserves the file's estimated cost (its size plus what
-// decoding its thumbnail may take, from the header); once prepared the reservation shrinks to
+// Before a worker reads a file it reserves the most preparing it may take, judged from its
+// header (ThumbnailMemoryBound: the file's bytes and the thumbnail decoder's); once prepared the reservation shrinks to
 // the bytes the page holds, and Done frees it. A file is started only when its reservation fits
 // the budget, except the one the consumer needs next, which is started alone in the worst case:
 // the peak stays within the budget plus one file. At most kMaxWaiting pages are ahead of the
@@ -28,7 +28,7 @@ class TPagePipeline {
   static constexpr int kMaxWaiting = 16;
   static constexpr qint64 kMemoryBudget = qint64(768) << 20;
 
-  // The bytes preparing path may take at its peak, estimated before it is read.
+  // The most bytes preparing path may take, judged from its beginning before it is read.
   using CostEstimate = std::function<qint64(const QString& path)>;
   static qint64 EstimatePrepareCost(const QString& path);
 

@@ -100,10 +100,9 @@ bool SaveScanToFolder(TNetImagesOwner& Owner, const QImage& View, const QString&
     return false;
   }
   try {
-    int width = 0;
-    int height = 0;
+    QSize size(0, 0);
     if (FType >= 1 && FType <= 6) {
-      QByteArray small = MakeThumbnail(bytes, FType, &width, &height);
+      QByteArray small = MakeThumbnail(bytes, FType, &size);
       QBuffer stream(&small);
       stream.open(QIODevice::ReadOnly);
       MainDM->SelectSmallBase(CurIDA);
@@ -124,8 +123,8 @@ bool SaveScanToFolder(TNetImagesOwner& Owner, const QImage& View, const QString&
     q.ParamByName(QStringLiteral("FILESIZE")).SetInteger(int(bytes.size()));
     q.ParamByName(QStringLiteral("GUID_IUSER")).SetString(UserGuid);
     q.ParamByName(QStringLiteral("GUID_UUSER")).SetString(UserGuid);
-    q.ParamByName(QStringLiteral("HEIGHT")).SetInteger(height);
-    q.ParamByName(QStringLiteral("WIDTH")).SetInteger(width);
+    q.ParamByName(QStringLiteral("HEIGHT")).SetInteger(size.height());
+    q.ParamByName(QStringLiteral("WIDTH")).SetInteger(size.width());
     q.ParamByName(QStringLiteral("NOM")).SetInteger(Nom != 0 ? Nom : Owner.NextPageNumber());
     q.ParamByName(QStringLiteral("KOD")).SetInteger(Owner.RecordKind());
     q.ExecQuery();

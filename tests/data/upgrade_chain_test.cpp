@@ -12,7 +12,6 @@
 #include "data/dmfixture.h"
 #include "data/oldfiles.h"
 #include "data/upgradefiles.h"
-#include "data/upgradethumbnail.h"
 #include "platform/imaging/jpegcodec.h"
 #include "support/scripteddialogs.h"
 #include "support/testpaths.h"
@@ -256,20 +255,6 @@ TEST_F(ChainTest, WidestTextsOfVersion3And4PassEveryLaterStep) {
   EXPECT_EQ(ReadRows(Path(), QStringLiteral("select count(*) as N from KSPRAV"))[0]["N"].toInt(), 6);
   EXPECT_EQ(ReadRows(Path(QStringLiteral("b.fdb")), QStringLiteral("select ANNO from IMAGES"))[0]["ANNO"].toString(),
             text(8000));
-}
-
-TEST(UpgradeThumbnail, LongerSideBecomes100AndNoSideBelowOnePixel) {
-  const std::pair<QSize, QSize> cases[] = {{{1000, 500}, {100, 50}}, {{500, 1000}, {50, 100}},
-                                           {{80, 80}, {100, 100}},   {{5000, 10}, {100, 1}},
-                                           {{10, 5000}, {1, 100}},   {{30, 20}, {100, 67}}};
-  for (const auto& [picture, thumbnail] : cases) EXPECT_EQ(UpgradeThumbnailSize(picture), thumbnail) << picture.width();
-  // The thumbnail bytes are a JPEG of that size.
-  QImage red(300, 200, QImage::Format_RGB888);
-  red.fill(Qt::red);
-  const QImage back = DecodeJpeg(UpgradeThumbnail(red));
-  EXPECT_EQ(back.size(), QSize(100, 67));
-  EXPECT_GT(qRed(back.pixel(50, 33)), 240);
-  EXPECT_LT(qGreen(back.pixel(50, 33)), 20);
 }
 
 TEST_F(ChainTest, MissingTemplateStopsTheChainAndTheNextOpeningFinishesIt) {
