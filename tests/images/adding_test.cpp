@@ -77,7 +77,8 @@ TEST_F(AddingTest, FilesFromTheDialogAreStoredAsReadWithThumbnailAndSize) {
   EXPECT_EQ(ReadBack(QStringLiteral("select PRIM from KATALOG where GUID=CHAR_TO_UUID('%1')").arg(Key(1))),
             QStringLiteral("набрано"));
   EXPECT_EQ(strip->ImagesAr.size(), 6u);
-  EXPECT_TRUE(TestDialogs().shown.empty()) << TestDialogs().texts().join(" | ").toStdString();
+  EXPECT_EQ(TestDialogs().texts(),
+            QStringList{QStringLiteral("Пропущены файлы, они не загружены:\nc.xyz (неизвестный тип файла)")});
 }
 
 TEST_F(AddingTest, DialogFilterOffersEveryCaseOfTheExtensions) {
@@ -113,10 +114,12 @@ TEST_F(AddingTest, BadFilesAreNamedAndTheGoodOnesStay) {
   const QString big = WriteFile("big.pdf", QByteArray());
   ASSERT_TRUE(QFile::resize(big, qint64(1) << 31));  // sparse: nothing is written to disk
   const QString good = WriteFile("good.png", EncodePng(QImage(20, 10, QImage::Format_RGB32)));
+  const QString dangling = FilePath("dangling.jpg");
+  ASSERT_TRUE(QFile::link(FilePath("nowhere"), dangling));  // named, not read
   const QString gone = FilePath("gone.jpg");
-  ASSERT_TRUE(QFile::link(FilePath("nowhere"), gone));  // cannot be opened
+  ASSERT_TRUE(QFile::link("/proc/self/mem", gone));  // opens, but reading it fails
   const QString after = WriteFile("after.txt", QByteArray("never reached"));
-  ChooseFiles({bad, big, good, gone, after});
+  ChooseFiles({dangling, bad, big, good, gone, after});
   Click(strip->AppBtn);
 
   const std::vector<PageRow> rows = Pages();
@@ -128,10 +131,11 @@ TEST_F(AddingTest, BadFilesAreNamedAndTheGoodOnesStay) {
   EXPECT_EQ(rows[1].type, 4);
   EXPECT_EQ(strip->ImagesAr.size(), 2u) << "the pages written before the failure show";
   const QStringList texts = TestDialogs().texts();
-  ASSERT_EQ(texts.size(), 3) << texts.join(" | ").toStdString();
+  ASSERT_EQ(texts.size(), 4) << texts.join(" | ").toStdString();
   EXPECT_EQ(texts[0], QStringLiteral("Файл больше 2 ГБ и не может быть сохранён в базе: big.pdf"));
   EXPECT_EQ(texts[1], QStringLiteral("Не удалось прочитать файл: gone.jpg"));
-  EXPECT_TRUE(texts[2].contains(QStringLiteral("bad.jpg")));
+  EXPECT_EQ(texts[2], QStringLiteral("Пропущены файлы, они не загружены:\ndangling.jpg (ссылка никуда не ведёт)"));
+  EXPECT_TRUE(texts[3].contains(QStringLiteral("bad.jpg")));
   EXPECT_FALSE(AppSplash().isVisible());
 }
 
@@ -153,7 +157,8 @@ TEST_F(AddingTest, DroppedFolderAddsItsOwnKnownFilesSortedAndMovesAreAnsweredWit
   for (const PageRow& r : Pages()) types.push_back(r.type);
   EXPECT_EQ(types, (std::vector<int>{1, 4, 8, 7})) << "A.jpg, b.PNG, c.Txt, then loose.pdf; big.tif skipped";
   EXPECT_EQ(TestDialogs().texts(),
-            QStringList{QStringLiteral("Файл больше 2 ГБ и не может быть сохранён в базе: big.tif")});
+            (QStringList{QStringLiteral("Файл больше 2 ГБ и не может быть сохранён в базе: big.tif"),
+                         QStringLiteral("Пропущены файлы, они не загружены:\nz.xyz (неизвестный тип файла)")}));
   EXPECT_TRUE(QFile::exists(loose));
   EXPECT_TRUE(QFile::exists(FilePath("folder/A.jpg")));
   EXPECT_GT(form->refreshes, refreshes);
