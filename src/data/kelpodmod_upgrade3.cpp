@@ -3,13 +3,12 @@
 // a new key, every reference text an entry of KSPRAV, every page its type, number, size and
 // a new thumbnail.
 #include "data/kelpodmod.h"
+#include "data/upgradestatements.h"
 #include "data/upgradestep.h"
 #include "data/upgradewriter.h"
 #include "platform/imaging/thumbnails.h"
 
 namespace kelpo {
-
-extern const QString kOldRecordInsert;
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "common/fileprocs.h"
 #include "data/maindm.h"
+#include "platform/db/dberror.h"
 #include "platform/db/query.h"
 #include "platform/imaging/imageencoders.h"
 #include "platform/imaging/thumbnails.h"
@@ -99,6 +100,7 @@ bool SaveScanToFolder(TNetImagesOwner& Owner, const QImage& View, const QString&
     ShowError(QStringLiteral("Не удалось записать файл «%1».").arg(QDir::toNativeSeparators(file)));
     return false;
   }
+  bool thumbnailSaved = false;
   try {
     QSize size(0, 0);
     if (FType >= 1 && FType <= 6) {
@@ -107,6 +109,7 @@ bool SaveScanToFolder(TNetImagesOwner& Owner, const QImage& View, const QString&
       stream.open(QIODevice::ReadOnly);
       MainDM->SelectSmallBase(CurIDA);
       MainDM->SaveSmallImage(Guid, stream);
+      thumbnailSaved = true;
     }
     Owner.PostParent();
     db::Query& q = MainDM->WQuery;
@@ -130,7 +133,15 @@ bool SaveScanToFolder(TNetImagesOwner& Owner, const QImage& View, const QString&
     q.ExecQuery();
     q.Close();
   } catch (...) {
-    QFile::remove(file);  // no page without its row
+    // No page file and no thumbnail without the server's row.
+    QFile::remove(file);
+    if (thumbnailSaved) {
+      try {
+        MainDM->DeleteSmallImage(Guid);
+      } catch (const db::DbError&) {
+        // The first error is the one the user is told.
+      }
+    }
     throw;
   }
   Owner.Refresh();
