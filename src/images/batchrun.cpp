@@ -60,11 +60,10 @@ TBatchRun::~TBatchRun() = default;
 
 void TBatchRun::Stop() {
   stopped_ = true;
-  storer_->Stop();
+  if (storer_) storer_->Stop();
 }
 
 void TBatchRun::Exec() {
-  clockStart_ = NowMs();
   QEventLoop loop;
   loop_ = &loop;
   Feed();

@@ -96,7 +96,6 @@ class TBatchRun : public QObject {
   QEventLoop* loop_ = nullptr;
   bool finished_ = false;
   bool stopped_ = false;
-  qint64 clockStart_ = 0;
 };
 
 }  // namespace kelpo
