@@ -142,7 +142,8 @@ TEST_F(AddingTest, BadFilesAreNamedAndTheGoodOnesStay) {
 }
 
 // A FIFO (which would block the window for ever when opened) or a device is never read: it
-// is named in a message of its own, the files around it are stored, a link to a file is read.
+// is named with its reason in the message of skipped files, the files around it are stored, a
+// link to a file is read.
 TEST_F(AddingTest, OnlyRegularFilesAreReadAndTheOthersAreNamed) {
   const QString fifo = FilePath("pipe.jpg");
   ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -160,9 +161,8 @@ TEST_F(AddingTest, OnlyRegularFilesAreReadAndTheOthersAreNamed) {
   EXPECT_EQ(rows[1].original, rows[0].original);
   const QStringList texts = TestDialogs().texts();
   ASSERT_EQ(texts.size(), 1) << texts.join(" | ").toStdString();
-  EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Пропущены не обычные файлы"))) << texts[0].toStdString();
-  EXPECT_TRUE(texts[0].contains(QStringLiteral("pipe.jpg")));
-  EXPECT_TRUE(texts[0].contains(QStringLiteral("zero.txt")));
+  EXPECT_EQ(texts[0], QStringLiteral("Пропущены файлы, они не загружены:\npipe.jpg (канал (FIFO))\n"
+                                     "zero.txt (ссылка на устройство)"));
 }
 
 TEST_F(AddingTest, DroppedFolderAddsItsOwnKnownFilesSortedAndMovesAreAnsweredWithCopy) {
