@@ -23,8 +23,10 @@ namespace {
 
 constexpr qint64 kCopyChunk = 1 << 20;
 
+// err is the errno of the failed call; 0 when Qt failed without one.
 QString WriteError(const QString& target, int err) {
-  return QStringLiteral("Не удалось записать файл «%1»: %2.").arg(QDir::toNativeSeparators(target), SystemErrorText(err));
+  return QStringLiteral("Не удалось записать файл «%1»: %2.")
+      .arg(QDir::toNativeSeparators(target), err != 0 ? SystemErrorText(err) : QStringLiteral("ошибка записи"));
 }
 
 }  // namespace
