@@ -25,6 +25,7 @@
 #include "common/vars.h"
 #include "controls/appwait.h"
 #include "controls/waitguard.h"
+#include "platform/ui/filedialogdates.h"
 #include "platform/ui/dialogservice.h"
 #include "reports/reportpage.h"
 #include "reports/reportsave.h"
@@ -104,6 +105,7 @@ void TReportForm::BuildForm() {
   SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
   SaveDialog->setFileMode(QFileDialog::AnyFile);
   SaveDialog->setNameFilter(QStringLiteral("HTML (веб страница) (*.html)"));
+  ShowLocalDates(*SaveDialog);
 
   connect(cxButton1, &QPushButton::clicked, this, &TReportForm::cxButton1Click);
   connect(cxButton2, &QPushButton::clicked, this, &TReportForm::cxButton2Click);
