@@ -3,14 +3,13 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
-#include <QEventLoop>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QUuid>
@@ -27,7 +26,10 @@
 #include "controls/waitguard.h"
 #include "platform/ui/filedialogdates.h"
 #include "platform/ui/dialogservice.h"
+#include "platform/web/webcontextmenu.h"
 #include "reports/reportpage.h"
+#include "reports/reportpdf.h"
+#include "reports/reportprintpreview.h"
 #include "reports/reportsave.h"
 
 namespace kelpo {
@@ -90,6 +92,7 @@ void TReportForm::BuildForm() {
 
   Browser = new QWebEngineView(this);
   Browser->setObjectName(QStringLiteral("Browser"));
+  InstallWorkingContextMenu(Browser);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -177,23 +180,26 @@ void TReportForm::cxButton3Click() {
     ShowError(QStringLiteral("Не удалось открыть отчёт в веб-браузере."));
 }
 
+// The pages are made once, as vector PDF in the temporary folder, and that file is both what
+// the preview shows and what goes to the printer.
 void TReportForm::cxButton4Click() {
-  QPrinter printer(QPrinter::HighResolution);
-  QPrintPreviewDialog preview(&printer, this);
-  preview.setObjectName(QStringLiteral("PrintPreview"));
-  bool printing = false;
-  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, &printing](QPrinter* target) {
-    // The view prints asynchronously and refuses a second job meanwhile (no signal then, so
-    // a nested request must not wait); the preview needs the pages when this returns.
-    if (printing) return;
-    printing = true;
-    QEventLoop loop;
-    connect(Browser, &QWebEngineView::printFinished, &loop, &QEventLoop::quit);
-    Browser->print(target);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    printing = false;
-  });
-  preview.exec();
+  QUuid guid;
+  NewGuid(guid);
+  const QString pdf = TempFolder() + guid.toString(QUuid::WithBraces).toLower() + QStringLiteral(".pdf");
+  const auto removePdf = qScopeGuard([&pdf] { QFile::remove(pdf); });
+  QString error;
+  bool made = false;
+  {
+    WaitGuard wait(AppWaitSplash());
+    made = TReportPdf::Write(Browser->page(), pdf, error);
+  }
+  if (!made) {
+    ShowError(error);
+    return;
+  }
+  const QString title = Browser->title().trimmed();
+  TReportPrintPreview preview(pdf, title.isEmpty() ? windowTitle() : title, this);
+  if (preview.Open()) preview.exec();
 }
 
 void TReportForm::cxButton5Click() {
