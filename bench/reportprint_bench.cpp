@@ -102,9 +102,11 @@ struct Report {
                    .arg(files));
     db.Close();
     SetProgramFolder(folder.path());
-    if (!RunPhpReport(folder.filePath(QStringLiteral("Templates/opis_del.php")), job, QStringLiteral("SYSDBA"), html,
-                      false, QString(), QStringLiteral("masterkey")))
-      std::fprintf(stderr, "the template failed\n");
+  }
+  // After the report window is made: its creation empties the temporary folder.
+  bool Run() {
+    return RunPhpReport(folder.filePath(QStringLiteral("Templates/opis_del.php")), folder.filePath(QStringLiteral("job.fdb")),
+                        QStringLiteral("SYSDBA"), html, false, QString(), QStringLiteral("masterkey"));
   }
   ~Report() {
     RemoveTempFolder();
@@ -140,9 +142,10 @@ void PrintInventory(benchmark::State& state) {
   TReportForm form(nullptr);
   form.resize(1280, 900);
   form.show();
+  if (!report.Run()) state.SkipWithError("the template failed");
   QSignalSpy loaded(form.Browser, &QWebEngineView::loadFinished);
   form.ShowFile(report.html);
-  if (!loaded.wait(120000)) state.SkipWithError("the report did not load");
+  if (!loaded.wait(120000) || !loaded.at(0).at(0).toBool()) state.SkipWithError("the report did not load");
   QTest::qWait(500);
   // Baseline: the same page, the same engine, the same layout, printed to PDF and nothing more.
   QWebEnginePage bare(form.Browser->page()->profile());

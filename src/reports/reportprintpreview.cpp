@@ -98,7 +98,10 @@ TReportPrintPreview::TReportPrintPreview(const QString& pdf, const QString& titl
   connect(PrintBtn, &QPushButton::clicked, this, &TReportPrintPreview::PrintBtnClick);
   connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
   connect(ZoomBox, &QComboBox::currentIndexChanged, this,
-          [this] { View->setZoomMode(QPdfView::ZoomMode(ZoomBox->currentData().toInt())); });
+          [this] {
+            View->setZoomMode(QPdfView::ZoomMode(ZoomBox->currentData().toInt()));
+            View->setFocus();  // the keys scroll the pages again
+          });
   connect(View->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, &TReportPrintPreview::ShowCurrentPage);
 }
 
@@ -115,6 +118,7 @@ bool TReportPrintPreview::Open() {
     return false;
   }
   ShowCurrentPage();
+  View->setFocus();
   return true;
 }
 
@@ -134,6 +138,9 @@ void TReportPrintPreview::PrintBtnClick() {
     ShowError(error);
     return;
   }
+  if (!choice.outputFile.isEmpty() && !choice.pageRanges.isEmpty())
+    ShowInformation(QStringLiteral("В файл записаны все страницы отчёта: выбор страниц действует только при печати "
+                                   "на принтер."));
   accept();
 }
 

@@ -10,7 +10,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QPageRanges>
 #include <QPdfView>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
@@ -236,8 +238,8 @@ TEST_F(ReportPrintTest, AnInventoryPrintsAsVectorA4PagesWithTheTemplatesMargins)
   EXPECT_LT(peakGrowthMb_, 300);
 }
 
-// "Печать в файл (PDF)" writes the PDF itself, with what design mode changed; each section of an
-// inventory begins a page.
+// "Печать в файл (PDF)" writes the PDF itself, every page of it, with what design mode changed;
+// each section of an inventory begins a page.
 TEST_F(ReportPrintTest, PrintingToAFileWritesThePagesAsEdited) {
   for (int n = 1; n <= 66; ++n)
     job_->AddFile(n, n <= 40 ? -1 : -3, n, QString(), QStringLiteral("Дело номер %1 о делах учреждения").arg(n), 10);
@@ -247,9 +249,12 @@ TEST_F(ReportPrintTest, PrintingToAFileWritesThePagesAsEdited) {
   EXPECT_TRUE(TReportPage(form_->Browser->page()).DesignMode());
   const QString target = dir_.filePath("опись.pdf");
   dialog_.answer.outputFile = target;
+  dialog_.answer.pageRanges = "1";  // a file gets every page, and the user is told so
   print();
 
   EXPECT_EQ(submitted_, 0);
+  ASSERT_EQ(TestDialogs().shown.size(), 1u);
+  EXPECT_TRUE(TestDialogs().shown[0].text.startsWith("В файл записаны все страницы отчёта"));
   QPdfDocument pdf;
   ASSERT_EQ(pdf.load(target), QPdfDocument::Error::None);
   EXPECT_EQ(pdf.pageCount(), previewPages_);
@@ -329,6 +334,8 @@ TEST(PrintJobTest, TheChoicesBecomeCupsOptions) {
   many.collate = false;
   many.pageRanges = "1-2,5";
   many.duplex = TDuplex::ShortEdge;
+  many.reverse = true;
+  many.grayscale = true;
   TPrintChoice oneSided;
   oneSided.duplex = TDuplex::OneSided;
   oneSided.copies = 0;
@@ -338,10 +345,38 @@ TEST(PrintJobTest, TheChoicesBecomeCupsOptions) {
        {{"copies", "3"},
         {"multiple-document-handling", "separate-documents-uncollated-copies"},
         {"page-ranges", "1-2,5"},
-        {"sides", "two-sided-short-edge"}}},
+        {"sides", "two-sided-short-edge"},
+        {"outputorder", "reverse"},
+        {"print-color-mode", "monochrome"}}},
       {oneSided, {{"copies", "1"}, {"sides", "one-sided"}}},
   };
   for (const Case& c : cases) EXPECT_EQ(CupsOptions(TPrintJob{"r.pdf", "Отчёт", c.choice}), c.options);
+}
+
+// What Qt's print dialog leaves in its printer becomes the choice; a file destination is
+// "Печать в файл (PDF)".
+TEST(PrintJobTest, TheDialogsPrinterBecomesAChoice) {
+  QPrinter printer(QPrinter::ScreenResolution);
+  printer.setOutputFileName("/tmp/отчёт.pdf");
+  printer.setCopyCount(3);
+  printer.setCollateCopies(false);
+  printer.setPrintRange(QPrinter::PageRange);
+  QPageRanges ranges;
+  ranges.addRange(2, 4);
+  ranges.addPage(7);
+  printer.setPageRanges(ranges);
+  printer.setPageOrder(QPrinter::LastPageFirst);
+  printer.setColorMode(QPrinter::GrayScale);
+  const TPrintChoice choice = PrintChoiceOf(printer);
+  EXPECT_EQ(choice.outputFile, "/tmp/отчёт.pdf");
+  EXPECT_EQ(choice.copies, 3);
+  EXPECT_FALSE(choice.collate);
+  EXPECT_EQ(choice.pageRanges, "2-4,7");
+  EXPECT_TRUE(choice.reverse);
+  EXPECT_TRUE(choice.grayscale);
+
+  printer.setPrintRange(QPrinter::AllPages);
+  EXPECT_EQ(PrintChoiceOf(printer).pageRanges, QString());  // the range typed before "Все" is not used
 }
 
 }  // namespace

@@ -55,6 +55,8 @@ TPrintChoice PrintChoiceOf(const QPrinter& printer) {
     case QPrinter::DuplexShortSide: choice.duplex = TDuplex::ShortEdge; break;
     case QPrinter::DuplexAuto: choice.duplex = TDuplex::PrinterDefault; break;
   }
+  choice.reverse = printer.pageOrder() == QPrinter::LastPageFirst;
+  choice.grayscale = printer.colorMode() == QPrinter::GrayScale;
   return choice;
 }
 
@@ -72,6 +74,8 @@ std::vector<std::pair<QByteArray, QByteArray>> CupsOptions(const TPrintJob& job)
     case TDuplex::ShortEdge: options.emplace_back("sides", "two-sided-short-edge"); break;
     case TDuplex::PrinterDefault: break;
   }
+  if (c.reverse) options.emplace_back("outputorder", "reverse");
+  if (c.grayscale) options.emplace_back("print-color-mode", "monochrome");
   return options;
 }
 

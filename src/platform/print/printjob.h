@@ -21,6 +21,8 @@ struct TPrintChoice {
   bool collate = true;
   QString pageRanges;  // "2-5,7" (pages counted from 1); empty: every page
   TDuplex duplex = TDuplex::PrinterDefault;
+  bool reverse = false;    // last page first
+  bool grayscale = false;  // "Оттенки серого"
 };
 
 // What the print dialog left in printer.
