@@ -15,6 +15,7 @@
 #include <QUuid>
 #include <QVBoxLayout>
 #include <QWebEngineView>
+#include <cerrno>
 
 #include "common/externalapps.h"
 #include "common/fileprocs.h"
@@ -24,8 +25,9 @@
 #include "common/vars.h"
 #include "controls/appwait.h"
 #include "controls/waitguard.h"
-#include "platform/ui/filedialogdates.h"
+#include "platform/system/systemerror.h"
 #include "platform/ui/dialogservice.h"
+#include "platform/ui/filedialogdates.h"
 #include "platform/web/webcontextmenu.h"
 #include "reports/reportpage.h"
 #include "reports/reportpdf.h"
@@ -283,7 +285,7 @@ bool TReportForm::SaveHtml(const QString& path) {
     text = ForeignReportHtml(copy.html, copy.bodyHtml);
   }
   if (!WriteReportText(path, text)) {
-    ShowError(QStringLiteral("Не удалось записать файл «%1».").arg(QDir::toNativeSeparators(path)));
+    ShowError(QStringLiteral("Не удалось записать файл «%1»: %2").arg(QDir::toNativeSeparators(path), SystemErrorText(errno)));
     return false;
   }
   if (!notSaved.isEmpty()) ShowWarning(notSaved);
