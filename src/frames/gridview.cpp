@@ -234,9 +234,10 @@ void TGridView::FitRowsUpTo(int last) {
   }
 }
 
-void TGridView::FitVisibleRows() {
-  if (fitting_ || model_->rowCount() == 0) return;
+bool TGridView::FitVisibleRows() {
+  if (fitting_ || model_->rowCount() == 0) return false;
   fitting_ = true;
+  bool fitted = false;
   const int current = currentIndex().row();
   auto shown = [&](int row) {
     const int top = rowViewportPosition(row);
@@ -247,6 +248,7 @@ void TGridView::FitVisibleRows() {
   // the heights of the rows above it, so those are fitted first, up to a viewport's height.
   for (int pass = 0; pass < 4; ++pass) {
     const bool changed = FitRowsInView();
+    fitted = fitted || changed;
     if (!keepCurrent || shown(current)) {
       if (!changed) break;
       continue;
@@ -254,8 +256,10 @@ void TGridView::FitVisibleRows() {
     FitRowsUpTo(current);
     updateGeometries();  // the scroll bar's range by the new heights before scrolling
     scrollTo(model_->index(current, qMax(0, currentIndex().column())));
+    fitted = true;
   }
   fitting_ = false;
+  return fitted;
 }
 
 void TGridView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
@@ -370,13 +374,14 @@ void TGridView::scrollContentsBy(int dx, int dy) {
     if (first + VisibleRowCount() >= rows) FetchUpTo(first + VisibleRowCount() + 1);
   }
   QTableView::scrollContentsBy(dx, dy);
-  if (dy != 0) FitVisibleRows();
-  if (model_->rowCount() == rows) return;
-  // The fetch laid the rows out anew (heights fitted to their text, a number column widened
-  // for longer numbers) while the scroll moved the old picture by pixels: the number column
-  // and the cells are painted whole from the layout now in force, or the numbers shown would
-  // stand beside other rows than their own.
+  const bool fitted = dy != 0 && FitVisibleRows();
+  if (model_->rowCount() == rows && !fitted) return;
+  // The fetch or the fitting laid the rows out anew (heights fitted to their text, a number
+  // column widened for longer numbers) while the scroll moved the old picture by pixels: the
+  // number column and the cells are painted whole from the layout now in force, or the numbers
+  // shown would stand beside other rows than their own.
   executeDelayedItemsLayout();
+  if (fitted) updateGeometries();
   verticalHeader()->viewport()->update();
   viewport()->update();
 }

@@ -103,8 +103,9 @@ class TGridView : public QTableView {
   void FetchUpTo(int rows);
   // The dataset's record count while rows remain unfetched, else -1.
   int PendingRecordCount() const;
-  // Fits the rows in view to their texts; keeps the current row in view when it was.
-  void FitVisibleRows();
+  // Fits the rows in view to their texts; keeps the current row in view when it was. True
+  // when a height changed.
+  bool FitVisibleRows();
   // Fits the rows from the first one shown down to the viewport's bottom; true when one changed.
   bool FitRowsInView();
   // Fits last and the rows above it that a viewport could show with it.

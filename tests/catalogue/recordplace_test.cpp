@@ -31,7 +31,7 @@ class RecordPlaceTest : public test::MainFrameTest {
     window_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
     preview = std::make_unique<KeyPreview>(window_.get(), [this](QObject* s, int k, Qt::KeyboardModifiers m) {
-      main->FormKeyDown(s, k, m, window_.get());
+      return main->FormKeyDown(s, k, m, window_.get());
     });
   }
   void TearDown() override {
