@@ -30,6 +30,7 @@
 #include "platform/imaging/imageops.h"
 #include "platform/imaging/imageview.h"
 #include "platform/imaging/thumbnails.h"
+#include "platform/system/programend.h"
 #include "platform/ui/dialogservice.h"
 
 namespace kelpo {
@@ -673,7 +674,11 @@ void TPicViewFrame::cxButton18Click() {
 
 void TPicViewFrame::AskSaveChanges() {
   if (!cxButton3->isEnabled()) return;
-  if (MessageDlg(QStringLiteral("Сохранить изменения?"), MsgType::Confirmation, mbYes | mbNo) == mbYes) StoreIntoPage();
+  // The program is ending: an unconfirmed edit would replace the page's stored bytes with a
+  // lossy re-encoding, so it is dropped unasked.
+  if (!ProgramEndRequested() &&
+      MessageDlg(QStringLiteral("Сохранить изменения?"), MsgType::Confirmation, mbYes | mbNo) == mbYes)
+    StoreIntoPage();
   // Whatever the answer, the edits belong to the page being left.
   SetChanged(false);
   undo_.Clear();
