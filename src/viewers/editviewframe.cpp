@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "platform/system/programend.h"
 #include "platform/ui/dialogservice.h"
 #include "viewers/viewerowner.h"
 
@@ -77,7 +78,11 @@ bool TEditViewFrame::Store() {
   CancelBtn->setEnabled(false);
   if (!Owner()) return false;
   try {
-    Owner()->SaveStream(bytes, PageGuid);
+    if (!Owner()->SaveStream(bytes, PageGuid)) {
+      // The user took the page as another user stored it: shown again when it is on view.
+      if (Owner()->SelectedGuid() == PageGuid) Owner()->ViewPicFromBase();
+      return false;
+    }
   } catch (const std::exception& e) {
     // Nothing was stored: the typing stays, and can be saved again.
     SaveBtn->setEnabled(true);
@@ -103,7 +108,10 @@ void TEditViewFrame::CancelBtnClick() {
 
 void TEditViewFrame::AskSaveChanges() {
   if (!Modified()) return;
-  if (MessageDlg(QStringLiteral("Сохранить изменения?"), MsgType::Confirmation, mbYes | mbNo) == mbYes) Store();
+  // The program is ending: the typing is kept as a record being typed is posted, unasked.
+  if (ProgramEndRequested() ||
+      MessageDlg(QStringLiteral("Сохранить изменения?"), MsgType::Confirmation, mbYes | mbNo) == mbYes)
+    Store();
   // Whatever the answer, the typing belongs to the page being left.
   SaveBtn->setEnabled(false);
   CancelBtn->setEnabled(false);
