@@ -3,8 +3,8 @@
  * users with their settings, network image folders, report lists, spelling exceptions, fonds and
  * inventories, catalogue records, page images and reference books per archive.
  *
- * Run by isql on a database created with SQL dialect 3 and the default character set UTF8 (the
- * tests create it on their own Firebird server). Keys are binary UUIDs
+ * Run by isql on a database created with SQL dialect 3, the default page size and the default
+ * character set UTF8 (the tests create it so on their own Firebird server). Keys are binary UUIDs
  * (CHAR(16) CHARACTER SET OCTETS), read through UUID_TO_CHAR and written through CHAR_TO_UUID,
  * as in the job files. IDA is the archive a row belongs to.
  */
@@ -126,7 +126,9 @@ CREATE TABLE KSPRAV (
   TEXT  VARCHAR(500),
   CONSTRAINT PK_KSPRAV PRIMARY KEY (GUID)
 );
-CREATE INDEX KSPRAV_IDA_KOD_TEXT ON KSPRAV (IDA, KOD, TEXT);
+/* A key with TEXT (up to 2000 bytes in UTF8) would not fit the default page size's index keys; an
+   archive's book is short, so its rows are found by archive and book and then compared. */
+CREATE INDEX KSPRAV_IDA_KOD ON KSPRAV (IDA, KOD);
 
 /* Catalogue records: the job file's columns, and the archive, fond, inventory, the users who
    added and last changed a row and when, and the page count. */

@@ -134,8 +134,18 @@ bool CheckFirebirdServer() {
   // Only a package whose own version is unfit is removed: a fit one beside another server on
   // the port would be removed and installed again at every start.
   const ServerPackage package = InstalledServerPackages().InstalledServerPackage();
-  if (package.IsEmpty() || ServerVersionFit(packageServerVersion(package))) {
-    ShowWarning(QStringLiteral("Пакет установленного сервера Firebird не найден!\rВам необходимо вручную удалить Firebird!"));
+  const QString answered =
+      QStringLiteral("На порту %1 отвечает сервер Firebird версии %2.").arg(QString::number(local.Port), version);
+  if (package.IsEmpty()) {
+    ShowWarning(QStringLiteral("Пакет установленного сервера Firebird не найден!\r") + answered +
+                QStringLiteral("\rВам необходимо вручную удалить Firebird!"));
+    return false;
+  }
+  if (ServerVersionFit(packageServerVersion(package))) {
+    ShowWarning(QStringLiteral("Установленный пакет %1 (версия %2) подходит, но отвечает не его сервер.\r")
+                    .arg(package.Name, package.Version) +
+                answered +
+                QStringLiteral("\rВам необходимо вручную остановить или удалить сервер, который занимает этот порт."));
     return false;
   }
   if (!runScript(kRemoveScript, {package.Name}, {})) return false;

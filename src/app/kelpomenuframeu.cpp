@@ -168,7 +168,10 @@ bool TKelpoMenuFrame::copyTemplate(const QString& target) {
     QFile::remove(temp);
     return false;
   }
-  QFile::setPermissions(temp, QFile::permissions(temp) | QFile::ReadOwner | QFile::WriteOwner);
+  // The template's own mode is read-only for the group: the job file is for every member of
+  // the installation's group to write (its folder, when shared, gives it the group).
+  QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup |
+                                  (QFile::permissions(temp) & QFile::ReadOther));
   std::error_code error;
   std::filesystem::rename(temp.toStdString(), target.toStdString(), error);  // replaces atomically
   if (error) {

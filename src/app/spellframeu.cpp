@@ -92,9 +92,11 @@ void TSpellFrame::ExitFrame() {
   if (!MainDM) return;
   if (MainDM->SpellExceptions.Active()) MainDM->SpellExceptions.CheckBrowseMode();  // a word being typed
   TSpellChecker* checker = SpellChecker();
-  if (cxCheckBox1->isChecked() != ParamSpellCheck) {
-    ParamSpellCheck = cxCheckBox1->isChecked();
-    MainDM->SaveUserParam(QStringLiteral("SpellCheck"), ParamSpellCheck ? QStringLiteral("1") : QStringLiteral("0"));
+  // Each setting is written first and changed in memory only once the server has it: a failed
+  // write leaves both as they were.
+  if (const bool on = cxCheckBox1->isChecked(); on != ParamSpellCheck) {
+    MainDM->SaveUserParam(QStringLiteral("SpellCheck"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    ParamSpellCheck = on;
     if (MainForm)
       MainForm->SwitchSpellChecking(ParamSpellCheck);
     else if (checker)
@@ -110,9 +112,9 @@ void TSpellFrame::ExitFrame() {
   for (const auto& item : items) {
     const bool on = item.box->isChecked();
     if (on == *item.param) continue;
+    MainDM->SaveUserParam(QLatin1String(item.name), on ? QStringLiteral("1") : QStringLiteral("0"));
     *item.param = on;
     if (checker) checker->SetDictionaryEnabled(item.dictionary, on);
-    MainDM->SaveUserParam(QLatin1String(item.name), on ? QStringLiteral("1") : QStringLiteral("0"));
   }
   if (ParamSpellCheck && checker) checker->LoadDictionaries();
 }

@@ -57,11 +57,13 @@ bool PrepareEngineFolders() {
   return false;
 }
 
-// Terminal mode's folder of the user, open to the group that shares the installation.
+// Terminal mode's folder of the user, open to the group that shares the installation: the
+// setgid bit gives its files the group, the sticky bit keeps members from renaming or
+// removing each other's files.
 void PrepareUserDatabaseFolder(const QDir& folder) {
   const QString path = folder.filePath(QStringLiteral("FDB/") + WinUserName);
   if (QFileInfo(path).isDir()) return;
-  if (folder.mkpath(path)) ::chmod(QFile::encodeName(path).constData(), 02770);  // a failure is ignored
+  if (folder.mkpath(path)) ::chmod(QFile::encodeName(path).constData(), 03770);  // a failure is ignored
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "common/programfolder.h"
 #include "common/vars.h"
 #include "controls/progresspanel.h"
+#include "platform/ui/kelpoapplication.h"
 #include "data/dmod.h"
 #include "data/maindm.h"
 #include "frames/basemainframe.h"
@@ -22,6 +23,7 @@ namespace kelpo {
 namespace {
 
 const QString kOldFormat = QStringLiteral("Внимание!\rБД имеет устаревший формат!");
+const QString kLoadFailed = QStringLiteral("Ошибка при загрузке файла!");
 const QString kRecordSelect = QStringLiteral("Select TRIM(UUID_TO_CHAR(k.GUID)) as GUID,DATE1,DATE2,NAME,PRIM,DATASORT,COMMENT,KTYPE, KCODE,TRIM(UUID_TO_CHAR(GUID_PARENT)) as GUID_PARENT,KOLLIST,k1.text as PODLINNOST, k2.text as LANGUAGE,k3.text as IZO,k4.text as KODFOTO,k5.text as MESTO,k6.text as SOHRANNOST, KOLPISEM,KOLTELE,IND,FNOM,FLITER,USERIM,ONOM,OLITER,BEGYEAR,ENDYEAR,DNOM,DLITER,LNOM,LISTS from KATALOG k left join ksprav k1 on k.gpodlinnost=k1.guid left join ksprav k2 on k.glanguage=k2.guid left join ksprav k3 on k.gizo=k3.guid left join ksprav k4 on k.gkodfoto=k4.guid left join ksprav k5 on k.gmesto=k5.guid left join ksprav k6 on k.gsohrannost=k6.guid where");
 const QString kImportRecord = QStringLiteral("update or insert into KATALOG (guid,ida,date1,date2,name,prim,datasort,comment,ktype, guid_parent,guid_fond,guid_opis,guid_iuser,guid_uuser,idate,udate,kcode,fnom,fliter, userim,onom,oliter,begyear,endyear,dnom,dliter,lnom,lists,ind,kollist,gpodlinnost, kolpisem,koltele,glanguage,gizo,gkodfoto,gmesto,gsohrannost ) VALUES( char_to_uuid(:guid),:ida,:date1,:date2,trim(both ascii_char(13)||ascii_char(10) from trim(:name)),:prim,:datasort,:comment,:ktype, char_to_uuid(:guid_parent),char_to_uuid(:guid_fond),char_to_uuid(:guid_opis), char_to_uuid(:guid_iuser),char_to_uuid(:guid_uuser),'NOW','NOW',trim(:kcode),:fnom,:fliter, :userim,:onom,:oliter,:begyear,:endyear,:dnom,:dliter,:lnom,:lists, :ind,:kollist,(select guid from getspravguid(:ida,2,:podlinnost)),:kolpisem,:koltele, (select guid from getspravguid(:ida,1,:language)),(select guid from getspravguid(:ida,3,:izo)), (select guid from getspravguid(:ida,4,:kodfoto)),(select guid from getspravguid(:ida,5,:mesto)), (select guid from getspravguid(:ida,6,:sohrannost)))");
 const QString kImageSelect = QStringLiteral("select TRIM(UUID_TO_CHAR(i.GUID)) as GUID,i.ID_TYPE,i.FILESIZE,i.NOM,i.HEIGHT,i.WIDTH,TRIM(UUID_TO_CHAR(i.GUID_REC)) as GUID_REC,i.ANNO,i.ORIGINAL_IMAGE,i.SMALL_IMAGE from IMAGES i left join KATALOG k on i.GUID_REC=k.GUID where");
@@ -172,10 +174,17 @@ void TImportDM::Import(db::Dataset* DataSet) {
       if (withPages) importPages(condition, pages);
     } catch (const db::DbError&) {
       failed = true;
-      ShowError(QStringLiteral("Ошибка при загрузке файла!"));
+      ShowError(kLoadFailed);
+    } catch (...) {
+      // Any other failure ends the import the same way, with its cause.
+      failed = true;
+      ShowError(kLoadFailed + QStringLiteral("\r") + CurrentExceptionText());
     }
-  } catch (...) {
+  } catch (const db::DbError&) {
     selectError = std::current_exception();
+  } catch (...) {
+    failed = true;
+    ShowError(kLoadFailed + QStringLiteral("\r") + CurrentExceptionText());
   }
 
   // What was written before an error stays on the server.

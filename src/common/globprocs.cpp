@@ -1,7 +1,10 @@
 #include "common/globprocs.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "common/fileprocs.h"
 #include "common/inifile.h"
@@ -11,7 +14,12 @@
 
 namespace kelpo {
 
-QString UserIniPath() { return ProgramFolder() + WinUserName + QStringLiteral(".ini"); }
+QString SettingsFolder() {
+  const QString shared = ProgramFolder() + QStringLiteral("Settings/");
+  return QFileInfo(shared).isDir() ? shared : ProgramFolder();
+}
+
+QString UserIniPath() { return SettingsFolder() + WinUserName + QStringLiteral(".ini"); }
 
 QByteArray ReadIniBytes(const QString& section, const QString& key) {
   return IniFile::Read(UserIniPath(), section.toUtf8(), key.toUtf8()).value_or(QByteArray());
@@ -57,41 +65,53 @@ QByteArray ScramblePassword(const QByteArray& text, bool decode) {
 
 bool PrepareUserIni() {
   const QString target = UserIniPath();
-  const QDir folder(ProgramFolder());
-  // A FIFO or device would block start-up, an absurdly large file fill the memory: such a file
-  // is left alone and the defaults apply.
+  const QDir folder(SettingsFolder());
+  // A FIFO or device would block start-up, an absurdly large file fill the memory, another
+  // user's file would take this user's password: such a file is left alone and the defaults apply.
   const IniFile::Problem problem = IniFile::Unusable(target);
   if (problem != IniFile::Problem::None) {
+    const QString why = problem == IniFile::Problem::NotRegular ? QStringLiteral("не является обычным файлом")
+                        : problem == IniFile::Problem::TooLarge ? QStringLiteral("слишком велик (больше 16 МБ)")
+                                                                : QStringLiteral("принадлежит другому пользователю");
     ShowError(QStringLiteral("Файл настроек %1 %2. Он не будет ни прочитан, ни записан: программа работает "
                              "с настройками по умолчанию.")
-                  .arg(target, problem == IniFile::Problem::NotRegular
-                                   ? QStringLiteral("не является обычным файлом")
-                                   : QStringLiteral("слишком велик (больше 16 МБ)")));
+                  .arg(target, why));
     return true;
   }
-  if (QFile::exists(target)) return true;
-
-  const QString connectIni = folder.filePath(QStringLiteral("connect.ini"));
-  if (QFile::exists(connectIni)) {
-    // A failed move (unwritable folder) falls through to the steps below, which report it.
-    if (QFile::rename(connectIni, target)) return true;
+  if (QFile::exists(target)) {
+    // A file written before settings were kept private.
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    return true;
   }
 
-  TStringArray others = FindFiles(ProgramFolder(), QStringLiteral("*.ini"));
-  others.removeIf([&](const QString& name) { return IniFile::Unusable(folder.filePath(name)) != IniFile::Problem::None; });
-  if (!others.isEmpty() && QFile::copy(folder.filePath(others.first()), target)) {
-    QFile::setPermissions(target, QFile::permissions(target) | QFile::ReadOwner | QFile::WriteOwner);
-    const QString common = QStringLiteral("Common");
-    WriteIniString(common, QStringLiteral("SavePassword"), QStringLiteral("N"));
-    WriteIniString(common, QStringLiteral("PrevPassword"), QString());
-    WriteIniString(common, QStringLiteral("PrevIDA"), QString());
-    WriteIniString(common, QStringLiteral("PrevUser"), QString());
-    WriteIniString(common, QStringLiteral("OBD"), QStringLiteral("N"));
+  const QString connectIni = folder.filePath(QStringLiteral("connect.ini"));
+  if (IniFile::Unusable(connectIni) == IniFile::Problem::None && QFile::exists(connectIni)) {
+    // A failed move (unwritable folder) falls through to the steps below, which report it.
+    if (QFile::rename(connectIni, target)) {
+      QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+      return true;
+    }
+  }
+
+  // Another user's settings, when this user may read them: the server login and the lists carry
+  // over, the password never does.
+  TStringArray others = FindFiles(SettingsFolder(), QStringLiteral("*.ini"));
+  others.removeIf([&](const QString& name) {
+    const QString path = folder.filePath(name);
+    const IniFile::Problem p = IniFile::Unusable(path);
+    return (p != IniFile::Problem::None && p != IniFile::Problem::OtherOwner) ||
+           ::access(QFile::encodeName(path).constData(), R_OK) != 0;
+  });
+  if (!others.isEmpty() &&
+      IniFile::WriteKeysFrom(folder.filePath(others.first()), target, "LocalConnection", {{"Password", ""}})) {
+    IniFile::WriteKeys(target, "Common",
+                       {{"SavePassword", "N"}, {"PrevPassword", ""}, {"PrevIDA", ""}, {"PrevUser", ""}, {"OBD", "N"}});
     return true;
   }
 
   QFile file(target);
   if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     file.close();
     return true;
   }

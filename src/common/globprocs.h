@@ -6,7 +6,12 @@
 
 namespace kelpo {
 
-// ProgramFolder() + WinUserName + ".ini".
+// Where the users' settings files lie: Settings/ of the program folder when the installation is
+// shared (scripts/share-installation makes it: group firebird, setgid and sticky, so that
+// members make their own files there but cannot rename, replace or read each other's), else the
+// program folder itself.
+QString SettingsFolder();
+// SettingsFolder() + WinUserName + ".ini"; readable and writable by its owner alone.
 QString UserIniPath();
 
 // The value when it is not empty, else Default (also for a missing file, section or key).
@@ -25,8 +30,9 @@ QString BoolToYN(bool flag);
 QByteArray ScramblePassword(const QByteArray& text, bool decode);
 
 // Makes sure the settings file exists: keeps it, or renames connect.ini, or copies the first
-// *.ini found (resetting the saved-login keys of section Common), or creates it empty. On
-// failure shows "Ошибка создания файла <user>.ini!" and returns false.
+// *.ini of the settings folder that this user may read (without its password, and with the
+// saved-login keys of section Common reset), or creates it empty. On failure shows
+// "Ошибка создания файла <user>.ini!" and returns false.
 bool PrepareUserIni();
 
 // Whether the local database server listens on Connections[0].Port: a TCP connection to

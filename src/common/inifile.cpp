@@ -1,5 +1,8 @@
 #include "common/inifile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -87,8 +90,10 @@ std::optional<KeyValue> keyValue(const QByteArray& line) {
 }
 
 // Only a regular file of sensible size is read: a FIFO or a device would block or never end.
-std::optional<QByteArray> readAll(const QString& path) {
-  if (IniFile::Unusable(path) != IniFile::Problem::None) return std::nullopt;
+// Another user's file is read only when asked for (a copy's source).
+std::optional<QByteArray> readAll(const QString& path, bool anyOwner = false) {
+  const IniFile::Problem problem = IniFile::Unusable(path);
+  if (problem != IniFile::Problem::None && !(anyOwner && problem == IniFile::Problem::OtherOwner)) return std::nullopt;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
   QByteArray data = file.read(IniFile::kMaxSize + 1);
@@ -125,10 +130,11 @@ bool IniFile::CanStore(const QByteArray& value) {
 }
 
 IniFile::Problem IniFile::Unusable(const QString& path) {
-  const QFileInfo info(path);
-  if (!info.exists()) return Problem::None;
-  if (!info.isFile()) return Problem::NotRegular;
-  if (info.size() > kMaxSize) return Problem::TooLarge;
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return Problem::None;
+  if (!S_ISREG(st.st_mode)) return Problem::NotRegular;
+  if (st.st_size > kMaxSize) return Problem::TooLarge;
+  if (st.st_uid != ::geteuid()) return Problem::OtherOwner;
   return Problem::None;
 }
 
@@ -138,12 +144,18 @@ bool IniFile::Write(const QString& path, const QByteArray& section, const QByteA
 
 bool IniFile::WriteKeys(const QString& path, const QByteArray& section,
                         const std::vector<std::pair<QByteArray, QByteArray>>& keys) {
+  return WriteKeysFrom(path, path, section, keys);
+}
+
+bool IniFile::WriteKeysFrom(const QString& source, const QString& path, const QByteArray& section,
+                            const std::vector<std::pair<QByteArray, QByteArray>>& keys) {
   for (const auto& kv : keys)
     if (!CanStore(kv.second)) return false;
   if (Unusable(path) != Problem::None) return false;
-  const auto existing = readAll(path);
+  const bool copy = source != path;
+  const auto existing = readAll(source, copy);
   // A file that is there but cannot be read would be replaced by these keys alone.
-  if (!existing && QFileInfo::exists(path)) return false;
+  if (!existing && (copy || QFileInfo::exists(path))) return false;
   const QByteArray data = existing.value_or(QByteArray());
   std::vector<Line> lines = splitLines(data);
   const QByteArray newLineEnd = lineEndOf(data);
@@ -153,16 +165,21 @@ bool IniFile::WriteKeys(const QString& path, const QByteArray& section,
   out.reserve(data.size() + 64 * qsizetype(keys.size()));
   for (const Line& line : lines) out += line.text + line.end;
 
-  // Replaced atomically; a folder that takes no new file (read-only program folder with a
-  // writable settings file) gets the existing file written in place instead.
+  // Replaced atomically (the new file reaches the disk before it takes the name); a folder that
+  // takes no new file (read-only program folder with a writable settings file) gets the
+  // existing file written in place instead. Either way the file is its owner's alone: it holds
+  // the server login.
+  const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
   QSaveFile file(path);
   if (file.open(QIODevice::WriteOnly)) {
+    file.setPermissions(ownerOnly);
     file.write(out);
     return file.commit();
   }
-  if (!existing) return false;
+  if (copy || !existing) return false;
   QFile inPlace(path);
   if (!inPlace.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  inPlace.setPermissions(ownerOnly);
   return inPlace.write(out) == out.size() && inPlace.flush();
 }
 

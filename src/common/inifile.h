@@ -4,7 +4,8 @@
 // Section and key names compare ignoring the case of the Latin letters. Writing one key keeps
 // every other line of the file as it was, in its order and with its own line end (CR LF, LF or a
 // lone CR); the file is replaced atomically, so a failed write leaves the old file intact. Only a
-// regular file of at most kMaxSize bytes is read or written.
+// regular file of at most kMaxSize bytes that belongs to this process's user is read or written;
+// every file written is readable and writable by its owner alone (0600).
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -29,14 +30,20 @@ class IniFile {
   static bool WriteKeys(const QString& path, const QByteArray& section,
                         const std::vector<std::pair<QByteArray, QByteArray>>& keys);
 
+  // The file source with the keys of one section set, written to path in one atomic replace.
+  // Source may belong to another user (a first start copies another user's settings).
+  static bool WriteKeysFrom(const QString& source, const QString& path, const QByteArray& section,
+                            const std::vector<std::pair<QByteArray, QByteArray>>& keys);
+
   // Whether Write would store this value so that Read gives it back unchanged.
   static bool CanStore(const QByteArray& value);
 
   // A settings file is never larger than this; a larger one is not read.
   static constexpr qint64 kMaxSize = 16 * 1024 * 1024;
-  enum class Problem { None, NotRegular, TooLarge };
-  // Why the file at path is neither read nor written (a FIFO or device, or absurdly large);
-  // None also when there is no file.
+  enum class Problem { None, NotRegular, TooLarge, OtherOwner };
+  // Why the file at path is neither read nor written (a FIFO, device or symbolic link, absurdly
+  // large, or another user's: one member of a shared installation could otherwise plant a file
+  // that another's settings, password included, are written into); None also when there is no file.
   static Problem Unusable(const QString& path);
 };
 

@@ -80,18 +80,18 @@ bool makePrivate(const QString& folder) {
   return ::chmod(path.constData(), 0700) == 0;
 }
 
-QString baseProblem(const QString& base) {
-  const QFileInfo info(base);
+// mkpathError: errno of the failed attempt to make the folder.
+QString baseProblem(const QString& base, int mkpathError) {
+  // Without the trailing "/": with it a plain file named TEMP reads as missing.
+  const QString path = QDir::cleanPath(base);
+  const QFileInfo info(path);
   if (info.exists() && !info.isDir())
-    return QStringLiteral("Вместо папки временных файлов %1 лежит файл.").arg(base);
+    return QStringLiteral("Вместо папки временных файлов %1 лежит файл.").arg(path);
   if (!info.exists())
-    return QStringLiteral("Не удалось создать папку временных файлов %1: %2.")
-        .arg(base, ::access(QFile::encodeName(ProgramFolder()).constData(), W_OK) != 0
-                       ? QStringLiteral("нет прав на запись в папку программы")
-                       : QStringLiteral("папку программы нельзя изменить"));
+    return QStringLiteral("Не удалось создать папку временных файлов %1: %2.").arg(path, SystemErrorText(mkpathError));
   return QStringLiteral("В папку временных файлов %1 нельзя записывать: нужны права, как у /tmp "
                         "(запись для всех и бит sticky, scripts/share-installation).")
-      .arg(base);
+      .arg(path);
 }
 
 }  // namespace
@@ -107,10 +107,11 @@ bool PrepareTempFolder(QString* problem) {
   }
   const QString pid = QString::number(::getpid());
   g_temp = Owned{base, base + pid + QLatin1Char('/'), QString(), -1};
-  QDir().mkpath(base);
+  errno = 0;
+  const int mkpathError = QDir().mkpath(base) ? 0 : errno;
   openToEveryone(base);
   if (!QFileInfo(base).isDir() || ::access(QFile::encodeName(base).constData(), W_OK | X_OK) != 0) {
-    if (problem) *problem = baseProblem(base);
+    if (problem) *problem = baseProblem(base, mkpathError);
     return false;
   }
   removeLeftovers(base);

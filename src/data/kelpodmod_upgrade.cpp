@@ -11,6 +11,7 @@
 #include "controls/waitguard.h"
 #include "data/kelpodmod.h"
 #include "data/upgradefiles.h"
+#include "data/upgradestatements.h"
 #include "data/upgradestep.h"
 #include "data/upgradewriter.h"
 #include "platform/ui/dialogservice.h"
@@ -54,20 +55,6 @@ const QString kVersion9RecordsRead = Lines(
      QStringLiteral("TRIM(UUID_TO_CHAR(GSOHRANNOST)) as GSOHRANNOST,KOLPISEM,KOLTELE,IND,FNOM,FLITER,USERIM,ONOM,"
                     "OLITER,BEGYEAR,ENDYEAR,DNOM,DLITER,LNOM,LISTS from KATALOG order by KTYPE")});
 
-}  // namespace
-
-// Shared with kelpodmod_upgrade3.cpp.
-extern const QString kOldRecordInsert;
-const QString kOldRecordInsert = Lines(
-    {QStringLiteral("insert into KATALOG (GUID,NOMER,LITER,DATE1,DATE2,NAME,PRIM,DATASORT,COMMENT,KTYPE,GUID_PARENT,"
-                    "KOLLIST,GPODLINNOST,GLANGUAGE,GIZO,GKODFOTO,GMESTO,GSOHRANNOST,KOLPISEM,KOLTELE,IND,CODE) "),
-     QStringLiteral("VALUES(CHAR_TO_UUID(:GUID),:NOMER,:LITER,:DATE1,:DATE2,:NAME,:PRIM,:DATASORT,:COMMENT,:KTYPE,"
-                    "CHAR_TO_UUID(:GUID_PARENT),:KOLLIST,CHAR_TO_UUID(:GPODLINNOST),"),
-     QStringLiteral("CHAR_TO_UUID(:GLANGUAGE),CHAR_TO_UUID(:GIZO),CHAR_TO_UUID(:GKODFOTO),CHAR_TO_UUID(:GMESTO),"
-                    "CHAR_TO_UUID(:GSOHRANNOST),:KOLPISEM,:KOLTELE,:IND,:CODE)")});
-
-namespace {
-
 const QString kVersion9RecordInsert = Lines(
     {QStringLiteral("insert into KATALOG (GUID,DATE1,DATE2,NAME,PRIM,DATASORT,COMMENT,KTYPE,GUID_PARENT,KOLLIST,"
                     "GPODLINNOST,GLANGUAGE,GIZO,GKODFOTO,GMESTO,GSOHRANNOST,KOLPISEM,KOLTELE,IND,CODE,KCODE,DNOM,"
@@ -98,15 +85,10 @@ const QString kImagesRead = QStringLiteral(
     "select TRIM(UUID_TO_CHAR(GUID)) as GUID,ID_TYPE,FILESIZE,NOM,HEIGHT,WIDTH,TRIM(UUID_TO_CHAR(GUID_REC)) as "
     "GUID_REC,ANNO,ORIGINAL_IMAGE,SMALL_IMAGE from IMAGES");
 
-}  // namespace
-
-extern const QString kImagesInsert;
 const QString kImagesInsert = QStringLiteral(
     "insert into IMAGES(GUID,ID_TYPE,NOM,GUID_REC,SMALL_IMAGE,ORIGINAL_IMAGE,FILESIZE,HEIGHT,WIDTH,ANNO) "
     "VALUES(CHAR_TO_UUID(:GUID),:ID_TYPE,:NOM,CHAR_TO_UUID(:GUID_REC),:SMALL_IMAGE,:ORIGINAL_IMAGE,:FILESIZE,"
     ":HEIGHT,:WIDTH,:ANNO)");
-
-namespace {
 
 // How a column's value moves from the old row to the new one.
 enum class Transfer { Text, Integer, Unchanged, Bytes };
@@ -418,7 +400,10 @@ bool TKelpoDM::RunUpgradeStep(const TUpgradeStepInfo& step, const QString& fname
 }
 
 void TKelpoDM::RecoverInterruptedUpgrade(const QString& Path) {
-  TUpgradeFiles::Recover(Path, kOldestUpgradableVersion, kCurrentSchemaVersion, [this](const QString& path) {
+  const auto templateOf = [](int k) {
+    return ProgramFolder() + QStringLiteral("Templates/kelpo%1.fdb").arg(k + 1);
+  };
+  const QStringList notes = TUpgradeFiles::Recover(Path, kOldestUpgradableVersion, kCurrentSchemaVersion, [this](const QString& path) {
     // The main connection may hold the file: a second attachment reads it all the same.
     db::Database d;
     d.SetDatabaseName(path);
@@ -436,7 +421,8 @@ void TKelpoDM::RecoverInterruptedUpgrade(const QString& Path) {
     } catch (const db::DbError&) {
       return 0;
     }
-  });
+  }, templateOf);
+  if (!notes.isEmpty()) MessageDlg(notes.join(QLatin1Char('\r')), MsgType::Information, mbOK);
 }
 
 void TKelpoDM::ReportDroppedRows() {

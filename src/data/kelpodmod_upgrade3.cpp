@@ -3,14 +3,12 @@
 // a new key, every reference text an entry of KSPRAV, every page its type, number, size and
 // a new thumbnail.
 #include "data/kelpodmod.h"
+#include "data/upgradestatements.h"
 #include "data/upgradestep.h"
-#include "data/upgradethumbnail.h"
 #include "data/upgradewriter.h"
-#include "platform/imaging/jpegcodec.h"
+#include "platform/imaging/thumbnails.h"
 
 namespace kelpo {
-
-extern const QString kOldRecordInsert;
 
 namespace {
 
@@ -107,11 +105,10 @@ void TKelpoDM::CopyVersion3() {
       insert.Param(QStringLiteral("ORIGINAL_IMAGE")).SetBytes(original);
       insert.Param(QStringLiteral("FILESIZE")).SetInteger(static_cast<int>(original.size()));
       // Bytes that are no picture keep their row: the file stays, without size or thumbnail.
-      QImage picture = DecodeJpeg(original);
-      insert.Param(QStringLiteral("HEIGHT")).SetInteger(picture.isNull() ? 0 : picture.height());
-      insert.Param(QStringLiteral("WIDTH")).SetInteger(picture.isNull() ? 0 : picture.width());
-      const QByteArray small = UpgradeThumbnail(picture);
-      picture = QImage();
+      QSize size;
+      const QByteArray small = MakeThumbnail(original, 1, &size);
+      insert.Param(QStringLiteral("HEIGHT")).SetInteger(size.height());
+      insert.Param(QStringLiteral("WIDTH")).SetInteger(size.width());
       if (!small.isEmpty()) insert.Param(QStringLiteral("SMALL_IMAGE")).SetBytes(small);
       insert.Post();
       ++pages;

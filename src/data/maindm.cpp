@@ -147,7 +147,8 @@ void TMainDM::SaveUserParam(const QString& Name, const QString& Value) {
 QString TMainDM::GetDefaultFolderPath(int Kod) {
   QString result;
   Query.Close();
-  Query.SetSQL(QStringLiteral("select netpath, localpath from netfolders where KOD=:KOD and DEFSEL=1"));
+  Query.SetSQL(QStringLiteral("select netpath, localpath from netfolders where IDA=:IDA and KOD=:KOD and DEFSEL=1"));
+  Query.ParamByName(QStringLiteral("IDA")).SetInteger(CurIDA);
   Query.ParamByName(QStringLiteral("KOD")).SetInteger(Kod);
   Query.ExecQuery();
   if (!Query.Eof())
@@ -161,7 +162,8 @@ QString TMainDM::GetDefaultFolderGuid(int Kod) {
   QString result;
   Query.Close();
   Query.SetSQL(QStringLiteral(
-      "select TRIM(UUID_TO_CHAR(GUID)) as GUID from netfolders where KOD=:KOD and DEFSEL=1"));
+      "select TRIM(UUID_TO_CHAR(GUID)) as GUID from netfolders where IDA=:IDA and KOD=:KOD and DEFSEL=1"));
+  Query.ParamByName(QStringLiteral("IDA")).SetInteger(CurIDA);
   Query.ParamByName(QStringLiteral("KOD")).SetInteger(Kod);
   Query.ExecQuery();
   if (!Query.Eof()) result = Query.FieldByName(QStringLiteral("GUID")).AsString();
@@ -200,6 +202,14 @@ void TMainDM::SaveSmallImage(const QString& Guid, QIODevice& Stream) {
   smWQuery.SetSQL(QStringLiteral("update or insert into IMAGES (GUID,SMALL) VALUES(CHAR_TO_UUID(:G),:SMALL)"));
   smWQuery.ParamByName(QStringLiteral("G")).SetString(Guid);
   smWQuery.ParamByName(QStringLiteral("SMALL")).SetBytes(bytes);
+  smWQuery.ExecQuery();
+  smWQuery.Close();
+}
+
+void TMainDM::DeleteSmallImage(const QString& Guid) {
+  smWQuery.Close();
+  smWQuery.SetSQL(QStringLiteral("delete from IMAGES where GUID=CHAR_TO_UUID(:G)"));
+  smWQuery.ParamByName(QStringLiteral("G")).SetString(Guid);
   smWQuery.ExecQuery();
   smWQuery.Close();
 }

@@ -70,8 +70,8 @@ class TMainDM : public TBaseDM {
   // row when it is missing. Does nothing while UseServerParams is 0. A failed write is rolled
   // back; Query reads in ReadTrans again in every case.
   void SaveUserParam(const QString& Name, const QString& Value);
-  // The path (NetFolderPath of the row) and the key of the default network folder of kind Kod;
-  // empty when there is none.
+  // The path (NetFolderPath of the row) and the key of the current archive's (CurIDA) default
+  // network folder of kind Kod; empty when there is none.
   QString GetDefaultFolderPath(int Kod);
   QString GetDefaultFolderGuid(int Kod);
   // Connects the thumbnail connection to the database of archive Ida (reconnecting only when
@@ -81,6 +81,8 @@ class TMainDM : public TBaseDM {
   // Stores the whole of Stream as the thumbnail of page Guid (added or replaced) and leaves
   // Stream at its start.
   void SaveSmallImage(const QString& Guid, QIODevice& Stream);
+  // Removes the thumbnail of page Guid from the connected thumbnail database.
+  void DeleteSmallImage(const QString& Guid);
   // The rows of RepGroups (ID, NAME), shown sorted by ID from its next opening.
   void SetRepGroups(std::vector<std::pair<int, QString>> groups);
   // Connects the report connection when needed, then opens RepGroups and Reports.

@@ -1,5 +1,9 @@
 #include "data/upgradefiles.h"
 
+#include "platform/system/systemerror.h"
+
+#include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <fcntl.h>
 #include <stdio.h>
@@ -8,7 +12,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace kelpo {
 
@@ -34,12 +37,19 @@ bool Exists(const QString& path) {
   return ::lstat(Native(path).constData(), &st) == 0;
 }
 
-QString ErrnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 QString Folder(const QString& fname) { return QFileInfo(fname).absolutePath(); }
 
 QString Prefixed(const QString& fname, const QString& prefix) {
   return Folder(fname) + QLatin1Char('/') + prefix + QFileInfo(fname).fileName();
+}
+
+// "x.fdb" for n = 1, else "x(n).fdb".
+QString Numbered(const QString& path, int n) {
+  if (n <= 1) return path;
+  const QFileInfo info(path);
+  const QString suffix = info.suffix();
+  return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("(%1)").arg(n) +
+         (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
 }
 
 // Renames without ever replacing a file: 0 or an errno value.
@@ -96,16 +106,8 @@ QString TUpgradeFiles::TransientPathOf(const QString& fname, int k) {
 
 QString TUpgradeFiles::FreeBackupPath() const {
   const QString first = BackupPathOf(fname_, k_);
-  const QFileInfo info(first);
-  for (int n = 1;; ++n) {
-    QString path = first;
-    if (n > 1) {
-      const QString suffix = info.suffix();
-      path = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("(%1)").arg(n) +
-             (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
-    }
-    if (!Exists(path)) return path;
-  }
+  for (int n = 1;; ++n)
+    if (const QString path = Numbered(first, n); !Exists(path)) return path;
 }
 
 qint64 TUpgradeFiles::SpaceNeeded(const QString& templatePath) const {
@@ -119,22 +121,24 @@ bool TUpgradeFiles::CopyTemplate(const QString& templatePath, QString* error) co
   const QString target = TransientPath();
   const int in = ::open(Native(templatePath).constData(), O_RDONLY | O_CLOEXEC);
   if (in < 0) {
-    *error = QStringLiteral("Шаблон %1 не открывается: %2").arg(templatePath, ErrnoText(errno));
+    *error = QStringLiteral("Шаблон %1 не открывается: %2").arg(templatePath, SystemErrorText(errno));
     return false;
   }
-  // The new file gets the user's file's permissions (other users of the installation keep
-  // their access), and at least read and write for its owner.
+  // The new file gets the user's file's group and permissions (other users of the installation
+  // keep their access), and at least read and write for its owner.
   struct stat st {};
   mode_t mode = 0644;
-  if (::stat(Native(fname_).constData(), &st) == 0) mode = st.st_mode & 07777;
+  gid_t group = gid_t(-1);
+  if (::stat(Native(fname_).constData(), &st) == 0) mode = st.st_mode & 07777, group = st.st_gid;
   mode |= S_IRUSR | S_IWUSR;
   const int out = ::open(Native(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (out < 0) {
-    *error = QStringLiteral("Файл %1 не создаётся: %2").arg(target, ErrnoText(errno));
+    *error = QStringLiteral("Файл %1 не создаётся: %2").arg(target, SystemErrorText(errno));
     ::close(in);
     return false;
   }
-  ::fchmod(out, mode);
+  (void)::fchown(out, uid_t(-1), group);  // allowed to a member of that group; else the folder's
+  ::fchmod(out, mode);  // after the group: a change of group may clear the setgid bit
   char buf[1 << 16];
   bool ok = true;
   int failure = 0;
@@ -170,7 +174,7 @@ bool TUpgradeFiles::CopyTemplate(const QString& templatePath, QString* error) co
   }
   if (!ok) {
     ::unlink(Native(target).constData());
-    *error = QStringLiteral("Шаблон %1 не скопирован в %2: %3").arg(templatePath, target, ErrnoText(failure));
+    *error = QStringLiteral("Шаблон %1 не скопирован в %2: %3").arg(templatePath, target, SystemErrorText(failure));
   }
   return ok;
 }
@@ -178,13 +182,11 @@ bool TUpgradeFiles::CopyTemplate(const QString& templatePath, QString* error) co
 bool TUpgradeFiles::Swap(QString* backup, QString* error) const {
   const QString transient = TransientPath();
   if (!SyncPath(transient, false)) {
-    *error = QStringLiteral("Файл %1 не записан на диск: %2").arg(transient, ErrnoText(errno));
+    *error = QStringLiteral("Файл %1 не записан на диск: %2").arg(transient, SystemErrorText(errno));
     return false;
   }
-  const auto backupName = [this](int n) {
-    Q_UNUSED(n);
-    return FreeBackupPath();
-  };
+  const QString firstBackup = BackupPathOf(fname_, k_);
+  const auto backupName = [&firstBackup](int n) { return Numbered(firstBackup, n); };
   int e = 0;
   if (!ForceRenameFallback &&
       ::renameat2(AT_FDCWD, Native(transient).constData(), AT_FDCWD, Native(fname_).constData(), RENAME_EXCHANGE) ==
@@ -198,19 +200,19 @@ bool TUpgradeFiles::Swap(QString* backup, QString* error) const {
     return true;
   }
   if (!ForceRenameFallback && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-    *error = QStringLiteral("Файлы %1 и %2 не поменялись местами: %3").arg(transient, fname_, ErrnoText(errno));
+    *error = QStringLiteral("Файлы %1 и %2 не поменялись местами: %3").arg(transient, fname_, SystemErrorText(errno));
     return false;
   }
   const QString to = MoveToFreeName(fname_, backupName, &e);
   if (to.isEmpty()) {
-    *error = QStringLiteral("Файл %1 не переименован: %2").arg(fname_, ErrnoText(e));
+    *error = QStringLiteral("Файл %1 не переименован: %2").arg(fname_, SystemErrorText(e));
     return false;
   }
   Hook("old file moved");
   e = RenameNoReplace(transient, fname_);
   if (e != 0) {
     RenameNoReplace(to, fname_);
-    *error = QStringLiteral("Файл %1 не переименован в %2: %3").arg(transient, fname_, ErrnoText(e));
+    *error = QStringLiteral("Файл %1 не переименован в %2: %3").arg(transient, fname_, SystemErrorText(e));
     return false;
   }
   *backup = to;
@@ -220,23 +222,65 @@ bool TUpgradeFiles::Swap(QString* backup, QString* error) const {
 
 void TUpgradeFiles::RemoveTransient() const { ::unlink(Native(TransientPath()).constData()); }
 
-void TUpgradeFiles::Recover(const QString& fname, int oldest, int newest, const VersionOf& versionOf) {
+namespace {
+
+// True when path holds the template's first bytes and no more: a copy of the template that the
+// upgrade began and that was cut short before the engine opened it.
+bool IsTemplatePrefix(const QString& path, const QString& templatePath) {
+  QFile file(path);
+  QFile templ(templatePath);
+  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || !templ.open(QIODevice::ReadOnly)) return false;
+  if (file.size() > templ.size()) return false;
+  constexpr qint64 kChunk = 1 << 16;
+  while (!file.atEnd()) {
+    const QByteArray part = file.read(kChunk);
+    if (part.isEmpty() || templ.read(part.size()) != part) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+QStringList TUpgradeFiles::Recover(const QString& fname, int oldest, int newest, const VersionOf& versionOf,
+                                   const TemplateOf& templateOf) {
+  QStringList notes;
   for (int k = oldest; k < newest; ++k) {
     const QString transient = TransientPathOf(fname, k);
     if (!Exists(transient)) continue;
-    const int v = versionOf(transient);
     const bool userFile = Exists(fname);
-    if (v == k) {
-      int e = 0;
-      if (!userFile) RenameNoReplace(transient, fname);
-      else MoveToFreeName(transient, [&](int) { return TUpgradeFiles(fname, k).FreeBackupPath(); }, &e);
-    } else if (!userFile) {
-      if (v == k + 1) RenameNoReplace(transient, fname);
-    } else if ((v == k + 1 || v == 0) && versionOf(fname) == k) {
-      // The copy was still being filled (or its template was still being copied).
+    const auto userVersionIsOld = [&] { return userFile && versionOf(fname) == k; };
+    // A template copy cut short is recognised by its bytes alone: the engine never opened it.
+    if (userVersionIsOld() && IsTemplatePrefix(transient, templateOf(k))) {
       ::unlink(Native(transient).constData());
+      continue;
     }
+    const int v = versionOf(transient);
+    int e = 0;
+    if (v == k) {
+      // The old file after the exchange of names: back to the user's path, else a backup.
+      if (!userFile) RenameNoReplace(transient, fname);
+      else MoveToFreeName(transient, [&](int n) { return Numbered(BackupPathOf(fname, k), n); }, &e);
+      continue;
+    }
+    if (!userFile && v == k + 1) {
+      // The finished copy; the old file has its backup name already.
+      RenameNoReplace(transient, fname);
+      continue;
+    }
+    if (v == k + 1 && userVersionIsOld()) {
+      // The copy was still being filled.
+      ::unlink(Native(transient).constData());
+      continue;
+    }
+    // Not a file the upgrade left: it is the user's, and only moved out of the upgrade's way.
+    const QString aside = MoveToFreeName(transient, [&](int n) { return Numbered(transient, n + 1); }, &e);
+    notes << (aside.isEmpty()
+                  ? QStringLiteral("Файл %1 мешает обновлению БД и не может быть перемещён: %2.")
+                        .arg(QDir::toNativeSeparators(transient), SystemErrorText(e))
+                  : QStringLiteral("Файл %1 не был создан обновлением БД и мешал ему. Он перемещён в %2.")
+                        .arg(QDir::toNativeSeparators(transient), QDir::toNativeSeparators(aside)));
   }
+  return notes;
 }
 
 }  // namespace kelpo

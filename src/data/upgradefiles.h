@@ -6,6 +6,7 @@
 //
 // No database work here: the caller says which version a file holds (VersionOf).
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace kelpo {
@@ -39,12 +40,17 @@ class TUpgradeFiles {
 
   // The version a database file holds; 0 when it cannot be read.
   using VersionOf = std::function<int(const QString& path)>;
+  // The template the step from version k copies.
+  using TemplateOf = std::function<QString(int k)>;
   // Sorts out what a step killed midway left beside fname, looking only at transient files:
   // one of the step's old version goes back to the user's path when that is missing, else to
-  // a free backup name; one of the new version is an unfinished copy, removed when the user's
-  // file holds the old version, or the finished copy put at the user's path when that is
-  // missing (the old file has gone to its backup already). Anything else is left alone.
-  static void Recover(const QString& fname, int oldest, int newest, const VersionOf& versionOf);
+  // a free backup name; the finished copy goes to the user's path when that is missing (the old
+  // file has gone to its backup already). A copy of the new version, or a cut-short copy of
+  // the template, is removed when the user's file still holds the old version. Anything else
+  // at a transient name was not made by the upgrade: it is moved aside to a free name, and the
+  // returned notes say where, for the user.
+  static QStringList Recover(const QString& fname, int oldest, int newest, const VersionOf& versionOf,
+                             const TemplateOf& templateOf);
 
   // Free bytes for an unprivileged user in the folder; tests replace it.
   static std::function<qint64(const QString& folder)> FreeSpace;

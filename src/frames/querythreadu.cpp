@@ -6,8 +6,11 @@
 #include "frames/baseframe.h"
 #include "platform/db/dberror.h"
 #include "platform/ui/dialogservice.h"
+#include "platform/ui/kelpoapplication.h"
 
 namespace kelpo {
+
+std::function<void()> TQueryThread::TestHook;
 
 void TQueryThread::Init(TBaseFrame* Frame) {
   BaseFrame = Frame;
@@ -38,6 +41,7 @@ void TQueryThread::run() {
     for (int i = 0; i < qdm->Query.FieldCount(); ++i)
       values << (qdm->Query.Eof() ? QString() : qdm->Query.Fields(i).AsString());
     qdm->Query.Close();
+    if (TestHook) TestHook();
     // A blocking queued call would deadlock against a frame destructor waiting for this
     // thread: the destructor releases the semaphore instead.
     if (!abandoned_) {
@@ -45,15 +49,20 @@ void TQueryThread::run() {
       handedOver_.acquire();
     }
   } catch (const db::DbError& e) {
-    qdm->Query.Close();
-    if (!abandoned_) {
-      const QString text = e.Message();
-      QMetaObject::invokeMethod(this, [this, text] {
-        if (!abandoned_) ShowError(text);
-      }, Qt::QueuedConnection);
-    }
+    ReportError(e.Message());
+  } catch (...) {
+    // Nothing may leave the worker: an exception there would end the program.
+    ReportError(CurrentExceptionText());
   }
   qdm->ibase.Close();
+}
+
+void TQueryThread::ReportError(const QString& text) {
+  qdm->Query.Close();
+  if (abandoned_) return;
+  QMetaObject::invokeMethod(this, [this, text] {
+    if (!abandoned_) ShowError(text);
+  }, Qt::QueuedConnection);
 }
 
 }  // namespace kelpo

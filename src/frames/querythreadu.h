@@ -2,12 +2,14 @@
 // The worker of a background query: runs the statement of its data module's Query on a second
 // connection at a priority below normal, hands the first row to the frame's WriteThreadResults
 // on the user-interface thread and waits until that has run, then disconnects. It deletes
-// itself when it ends. An error is shown on the user-interface thread; nothing is handed over.
+// itself when it ends. An error of any kind is shown on the user-interface thread; nothing is
+// handed over.
 #include <QPointer>
 #include <QSemaphore>
 #include <QStringList>
 #include <QThread>
 #include <atomic>
+#include <functional>
 
 namespace kelpo {
 
@@ -30,12 +32,17 @@ class TQueryThread : public QThread {
   QPointer<TBaseFrame> BaseFrame;  // read on the user-interface thread only
   TQDM* qdm = nullptr;
 
+  // Runs on the worker once the row is read, before the hand-over; tests fail the worker there.
+  static std::function<void()> TestHook;
+
  protected:
   void run() override;
 
  private:
   // Runs on the user-interface thread; the worker waits for it.
   void HandOver(const QStringList& values);
+  // Worker: shows text on the user-interface thread unless the frame has gone.
+  void ReportError(const QString& text);
 
   QSemaphore handedOver_;
   std::atomic<bool> abandoned_{false};

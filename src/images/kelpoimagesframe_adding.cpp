@@ -14,6 +14,10 @@
 #include <cmath>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "common/fileprocs.h"
 #include "common/filetypes.h"
 #include "common/vars.h"
@@ -116,7 +120,10 @@ int TKelpoImagesFrame::GetNom() {
 }
 
 void TKelpoImagesFrame::GetSmall(const QByteArray& Origin, QByteArray* Small, int FType, int& Height, int& Width) {
-  const QByteArray small = MakeThumbnail(Origin, FType, &Width, &Height);
+  QSize size;
+  const QByteArray small = MakeThumbnail(Origin, FType, &size);
+  Height = size.height();
+  Width = size.width();
   if (Small) *Small = small;
 }
 
@@ -159,8 +166,20 @@ TPreparedPage TKelpoImagesFrame::PreparePage(const QString& Path) {
   page.FType = FileTypeByExt(info.suffix());
   if (page.FType == 0) return page;
   const QString name = info.fileName();
-  QFile file(Path);
-  if (!file.open(QIODevice::ReadOnly)) {
+  // Only a regular file is read (a link is followed): opening a FIFO or a device could wait
+  // for ever. Opened without waiting and checked on the open file itself, so that nothing
+  // can be swapped in between.
+  const int fd = ::open(QFile::encodeName(Path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat st {};
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    ::close(fd);
+    page.State = TPreparedPage::TState::NotRegular;
+    page.Error = name;
+    return page;
+  }
+  QFile file;
+  if (fd < 0 || ::fcntl(fd, F_SETFL, 0) != 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (fd >= 0 && !file.isOpen()) ::close(fd);
     page.State = TPreparedPage::TState::Unreadable;
     page.Error = QStringLiteral("Не удалось прочитать файл: ") + name;
     return page;
@@ -181,7 +200,10 @@ TPreparedPage TKelpoImagesFrame::PreparePage(const QString& Path) {
   }
   if (page.Bytes.isNull()) page.Bytes = QByteArray("");  // an empty file is stored as an empty file
   // The file is decoded only for its thumbnail and size; the bytes are stored as read.
-  page.Small = MakeThumbnail(page.Bytes, page.FType, &page.Width, &page.Height);
+  QSize picture;
+  page.Small = MakeThumbnail(page.Bytes, page.FType, &picture);
+  page.Width = picture.width();
+  page.Height = picture.height();
   page.Undecodable = PictureFormat(page.FType).has_value() && page.Small.isEmpty();
   page.State = TPreparedPage::TState::Ready;
   return page;
@@ -201,7 +223,8 @@ TPreparedPage TKelpoImagesFrame::AddFile(const QString& Path, int nomer) {
     case TPreparedPage::TState::Unreadable: throw std::runtime_error(page.Error.toStdString());
     case TPreparedPage::TState::TooLarge: ShowWarning(page.Error); break;
     case TPreparedPage::TState::Ready: InsertPage(page, nomer); break;
-    case TPreparedPage::TState::UnknownType: break;
+    case TPreparedPage::TState::UnknownType:
+    case TPreparedPage::TState::NotRegular: break;
   }
   page.Bytes.clear();
   page.Small.clear();
@@ -212,12 +235,14 @@ void TKelpoImagesFrame::LoadFiles(const QStringList& paths) {
   TProgressPanel& splash = AppSplash();
   const int n = static_cast<int>(paths.size());
   QStringList undecodable;
+  QStringList notRegular;
   QString failure;
   splash.Open(kLoading, 100);
   try {
     for (int i = 0; i < n; ++i) {
       const TPreparedPage page = AddFile(paths[i]);
       if (page.Undecodable) undecodable << QFileInfo(paths[i]).fileName();
+      if (page.State == TPreparedPage::TState::NotRegular) notRegular << page.Error;
       splash.SetCaption(kLoading + QStringLiteral("\nОбработано: ") + QString::number(i + 1) +
                         QStringLiteral(" из ") + QString::number(n));
       splash.SetPosition(n < 2 ? 100 : static_cast<int>(std::lround(i * 100.0 / (n - 1))));
@@ -227,6 +252,9 @@ void TKelpoImagesFrame::LoadFiles(const QStringList& paths) {
   }
   splash.Close();
   if (!failure.isEmpty()) ShowError(failure);
+  if (!notRegular.isEmpty())
+    ShowWarning(QStringLiteral("Пропущены не обычные файлы (каналы, устройства, папки), они не загружены:\r") +
+                notRegular.join(QLatin1Char('\r')));
   if (!undecodable.isEmpty())
     ShowWarning(QStringLiteral("Изображения не удалось прочитать, они сохранены без миниатюр:\r") +
                 undecodable.join(QLatin1Char('\r')));

@@ -41,6 +41,7 @@ QString Why(const TPreparedPage& page) {
   switch (page.State) {
     case TPreparedPage::TState::TooLarge: return QStringLiteral("больше 2 ГБ");
     case TPreparedPage::TState::Unreadable: return QStringLiteral("не удалось прочитать");
+    case TPreparedPage::TState::NotRegular: return QStringLiteral("не обычный файл");
     default: return QString();
   }
 }

@@ -13,6 +13,7 @@ struct TPreparedPage {
     UnknownType,  // the extension is not in the file-type table: skipped without a word
     TooLarge,     // 2 GiB or more: FILESIZE cannot hold it
     Unreadable,   // the file could not be read; Error names it
+    NotRegular,   // a FIFO, a device or a folder, never read (it could block for ever): skipped
   };
   QString Path;
   TState State = TState::UnknownType;

@@ -7,6 +7,7 @@
 
 #include "common/fileprocs.h"
 #include "data/maindm.h"
+#include "platform/db/dberror.h"
 #include "platform/db/query.h"
 #include "platform/imaging/imageencoders.h"
 #include "platform/imaging/thumbnails.h"
@@ -99,15 +100,16 @@ bool SaveScanToFolder(TNetImagesOwner& Owner, const QImage& View, const QString&
     ShowError(QStringLiteral("Не удалось записать файл «%1».").arg(QDir::toNativeSeparators(file)));
     return false;
   }
+  bool thumbnailSaved = false;
   try {
-    int width = 0;
-    int height = 0;
+    QSize size(0, 0);
     if (FType >= 1 && FType <= 6) {
-      QByteArray small = MakeThumbnail(bytes, FType, &width, &height);
+      QByteArray small = MakeThumbnail(bytes, FType, &size);
       QBuffer stream(&small);
       stream.open(QIODevice::ReadOnly);
       MainDM->SelectSmallBase(CurIDA);
       MainDM->SaveSmallImage(Guid, stream);
+      thumbnailSaved = true;
     }
     Owner.PostParent();
     db::Query& q = MainDM->WQuery;
@@ -124,14 +126,22 @@ bool SaveScanToFolder(TNetImagesOwner& Owner, const QImage& View, const QString&
     q.ParamByName(QStringLiteral("FILESIZE")).SetInteger(int(bytes.size()));
     q.ParamByName(QStringLiteral("GUID_IUSER")).SetString(UserGuid);
     q.ParamByName(QStringLiteral("GUID_UUSER")).SetString(UserGuid);
-    q.ParamByName(QStringLiteral("HEIGHT")).SetInteger(height);
-    q.ParamByName(QStringLiteral("WIDTH")).SetInteger(width);
+    q.ParamByName(QStringLiteral("HEIGHT")).SetInteger(size.height());
+    q.ParamByName(QStringLiteral("WIDTH")).SetInteger(size.width());
     q.ParamByName(QStringLiteral("NOM")).SetInteger(Nom != 0 ? Nom : Owner.NextPageNumber());
     q.ParamByName(QStringLiteral("KOD")).SetInteger(Owner.RecordKind());
     q.ExecQuery();
     q.Close();
   } catch (...) {
-    QFile::remove(file);  // no page without its row
+    // No page file and no thumbnail without the server's row.
+    QFile::remove(file);
+    if (thumbnailSaved) {
+      try {
+        MainDM->DeleteSmallImage(Guid);
+      } catch (const db::DbError&) {
+        // The first error is the one the user is told.
+      }
+    }
     throw;
   }
   Owner.Refresh();

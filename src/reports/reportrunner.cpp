@@ -97,7 +97,7 @@ bool RunPhpReport(const QString& Template, const QString& DbName, const QString&
   QString filled;
   if (!FillReportParams(Params, Preview, filled)) return false;  // the user cancelled
   QStringList args{QStringLiteral("-c"), QStringLiteral("php.ini"), QStringLiteral("-f"), Template,
-                   QStringLiteral("--"), DbName, User, Password,
+                   QStringLiteral("--"), DbName, User, QString(),
                    Preview ? QStringLiteral("1") : QStringLiteral("0")};
   args += QProcess::splitCommand(filled);
 
@@ -119,6 +119,8 @@ bool RunPhpReport(const QString& Template, const QString& DbName, const QString&
   process.setStandardInputFile(QProcess::nullDevice());
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("KELPO_TEMP"), TempFolder());
+  // Every local user reads a process's arguments; its environment only the same user does.
+  env.insert(QStringLiteral("KELPO_PASSWORD"), Password);
   process.setProcessEnvironment(env);
   UnblockEndSignalsInChild(process);
 

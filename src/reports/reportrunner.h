@@ -11,11 +11,13 @@ namespace kelpo {
 // Runs Template through the interpreter (the program "php", with PHP/ of the program folder as
 // working folder and its php.ini) and writes its standard output to a new file in the private
 // temporary folder. The interpreter gets, as separate arguments:
-//   -c php.ini -f Template -- DbName User Password <"1" for Preview, else "0"> <filled Params…>
-// The filled parameters are split into arguments at blanks outside double quotes. No shell is
+//   -c php.ini -f Template -- DbName User "" <"1" for Preview, else "0"> <filled Params…>
+// The password is not among them (every local user can read a process's arguments): it comes
+// in the variable KELPO_PASSWORD of the environment, which only the same user can read; its
+// argument stays, empty, so that the later ones keep their places. The filled parameters are split into arguments at blanks outside double quotes. No shell is
 // involved, so blanks, quotes and "$" in any value reach the template as they are. Its
-// environment is the program's (FIREBIRD among it) plus KELPO_TEMP, the private temporary
-// folder, where a template may put the pictures of its page.
+// environment is the program's (FIREBIRD among it) plus KELPO_PASSWORD and KELPO_TEMP, the
+// private temporary folder, where a template may put the pictures of its page.
 //
 // While the interpreter runs the wait window shows and the windows keep painting, but user
 // input is held back. HtmlFile is the output file once the interpreter ran, else empty.

@@ -14,6 +14,7 @@
 #include "app/kelpomainframeu.h"
 #include "app/mainform.h"
 #include "app/startup.h"
+#include "common/globprocs.h"
 #include "common/programfolder.h"
 #include "common/tempfolder.h"
 #include "common/vars.h"
@@ -107,7 +108,7 @@ int typingProgram() {
 // own and runs the file inventory report.
 int secondUserProgram() {
   if (!startUp()) return 3;
-  say(QStringLiteral("SETTINGS %1").arg(QFile::exists(ProgramFolder() + WinUserName + ".ini") ? "made" : "missing"));
+  say(QStringLiteral("SETTINGS %1").arg(QFile::exists(UserIniPath()) ? "made" : "missing"));
   TKelpoDM dm;
   KelpoDM = &dm;
   BaseDM = &dm;

@@ -17,25 +17,20 @@
 
 using namespace Firebird;
 
-TEST(FirebirdRoot, ProgramSetsItsOwnRootUnlessOneIsSet) {
-  const QByteArray saved = qgetenv("FIREBIRD");
+TEST(FirebirdRoot, ProgramSetsItsOwnRootAndLockFolderWhateverTheEnvironmentHolds) {
+  const QByteArray savedRoot = qgetenv("FIREBIRD"), savedLock = qgetenv("FIREBIRD_LOCK");
   qunsetenv("FIREBIRD");
-  kelpo::db::PrepareFirebirdEnvironment("/opt/kelpo/");
-  EXPECT_EQ(qgetenv("FIREBIRD"), "/opt/kelpo/firebird");
-  kelpo::db::PrepareFirebirdEnvironment("/elsewhere/");
-  EXPECT_EQ(qgetenv("FIREBIRD"), "/opt/kelpo/firebird");
-  qputenv("FIREBIRD", saved);
-}
-
-TEST(FirebirdRoot, ProgramSetsTheInstallationsLockFolderUnlessOneIsSet) {
-  const QByteArray saved = qgetenv("FIREBIRD_LOCK");
   qunsetenv("FIREBIRD_LOCK");
   kelpo::db::PrepareFirebirdEnvironment("/opt/kelpo/");
+  EXPECT_EQ(qgetenv("FIREBIRD"), "/opt/kelpo/firebird");
   EXPECT_EQ(qgetenv("FIREBIRD_LOCK"), "/opt/kelpo/firebird/lock");
-  kelpo::db::PrepareFirebirdEnvironment("/elsewhere/");
+  qputenv("FIREBIRD", "/home/user/fb");
+  qputenv("FIREBIRD_LOCK", "/tmp/mylocks");
+  kelpo::db::PrepareFirebirdEnvironment("/opt/kelpo/");
+  EXPECT_EQ(qgetenv("FIREBIRD"), "/opt/kelpo/firebird");
   EXPECT_EQ(qgetenv("FIREBIRD_LOCK"), "/opt/kelpo/firebird/lock");
-  qputenv("FIREBIRD_LOCK", saved);
-  EXPECT_EQ(kelpo::db::FirebirdLockFolder("/opt/kelpo"), "/opt/kelpo/firebird/lock");
+  qputenv("FIREBIRD", savedRoot);
+  qputenv("FIREBIRD_LOCK", savedLock);
 }
 
 TEST(FirebirdRoot, EngineKeepsItsLocksInTheFolderOfFirebirdLock) {

@@ -42,8 +42,6 @@ const QString kLoginError =
     DialogText("Ошибка подключения к службе Firebird!\rВозможно неверно заданы локальные логин или пароль.");
 const QString kUpdate =
     DialogText("Установленная СУБД Firebird требует обновления!\rСейчас запустится автоматическое обновление!");
-const QString kNoPackage =
-    DialogText("Пакет установленного сервера Firebird не найден!\rВам необходимо вручную удалить Firebird!");
 const QString kInstallerMissing = DialogText(
     "Файл install-firebird.sh не был найден в папке INSTALL.\rВам необходимо скачать и установить Firebird "
     "самостоятельно или обратиться за помощью к системному администратору.\rПоследняя версия находится на сайте "
@@ -292,15 +290,25 @@ TEST_F(UnfitServer, OkRemovesTheFoundPackageThenInstalls) {
   EXPECT_EQ(TestDialogs().texts(), (QStringList{kUpdate, kRestart}));
 }
 
+// No removable package: the box says which server answered, with its version, and what the
+// package is, when there is one.
 TEST_F(UnfitServer, NoRemovableServerPackageIsReported) {
+  const QString port = QString::number(listener.serverPort());
   const struct {
     const char* name;
     ServerPackage package;
     QString version;
+    QString message;
   } cases[] = {
-      {"no package", {}, "LI-V3.0.7.33374 Firebird 3.0"},
+      {"no package", {}, "LI-V3.0.7.33374 Firebird 3.0",
+       "Пакет установленного сервера Firebird не найден!\rНа порту " + port +
+           " отвечает сервер Firebird версии LI-V3.0.7.33374 Firebird 3.0.\rВам необходимо вручную удалить Firebird!"},
       {"a fit package beside another server", {"firebird3.0-server", "3.0.11.33637.ds4-2+deb12u1"},
-       "LI-V4.0.2.2816 Firebird 4.0"},
+       "LI-V4.0.2.2816 Firebird 4.0",
+       "Установленный пакет firebird3.0-server (версия 3.0.11.33637.ds4-2+deb12u1) подходит, но отвечает не его "
+       "сервер.\rНа порту " + port +
+           " отвечает сервер Firebird версии LI-V4.0.2.2816 Firebird 4.0.\rВам необходимо вручную остановить или "
+           "удалить сервер, который занимает этот порт."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -311,7 +319,7 @@ TEST_F(UnfitServer, NoRemovableServerPackageIsReported) {
     TestDialogs().answer(mbOK);
     EXPECT_FALSE(start());
     EXPECT_EQ(packages.calls, QStringList{"query"});
-    EXPECT_EQ(TestDialogs().texts(), (QStringList{kUpdate, kNoPackage}));
+    EXPECT_EQ(TestDialogs().texts(), (QStringList{kUpdate, DialogText(c.message)}));
   }
 }
 

@@ -29,52 +29,30 @@
 #include "platform/db/transaction.h"
 #include "support/scripteddialogs.h"
 #include "support/scriptedfiledialogs.h"
-#include "support/tempprogramfolder.h"
-#include "support/testfirebirdserver.h"
+#include "support/serverdatabase.h"
 #include "support/testpaths.h"
 
 namespace kelpo {
 namespace {
 
-using test::TestFirebirdServer;
-
 const QString kUser = "0A1B2C3D-0000-4000-8000-000000000001";
 
-class SettingsFrame : public ::testing::Test {
+class SettingsFrame : public test::ServerDatabaseTest {
  protected:
   void SetUp() override {
-    TestFirebirdServer& server = TestFirebirdServer::Shared();
-    ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
-    QString error;
-    const QString name = server.CreateDatabase(
-        server.Root() + "/" + QUuid::createUuid().toString(QUuid::WithoutBraces) + ".fdb",
-        test::SourceFolder() + "db/server.sql", &error);
-    ASSERT_FALSE(name.isEmpty()) << error.toStdString();
-    dm = std::make_unique<TMainDM>();
-    dm->ibase.SetDatabaseName(name);
-    dm->ibase.SetUserName(server.User());
-    dm->ibase.SetPassword(server.Password());
-    dm->ibase.Open();
-    exec("insert into ARCHIVES (ID, NAME, SHORTNAME, BRUSHCOLOR, FONTNAME, FONTSIZE, FONTSTYLE, FONTCOLOR) "
+    ServerDatabaseTest::SetUp();
+    if (HasFatalFailure()) return;
+    Exec("insert into ARCHIVES (ID, NAME, SHORTNAME, BRUSHCOLOR, FONTNAME, FONTSIZE, FONTSTYLE, FONTCOLOR) "
          "values (1, 'Государственный архив', 'ГА', 255, 'Arial', 10, 3, 0)");
-    exec("insert into ARCHIVES (ID, NAME, SHORTNAME) values (2, 'Другой архив', 'ДА')");
-    exec("insert into USERS (GUID, IDA, FIRST_NAME, SECOND_NAME) values (CHAR_TO_UUID('" + kUser +
+    Exec("insert into ARCHIVES (ID, NAME, SHORTNAME) values (2, 'Другой архив', 'ДА')");
+    Exec("insert into USERS (GUID, IDA, FIRST_NAME, SECOND_NAME) values (CHAR_TO_UUID('" + kUser +
          "'), 1, 'Иванова', 'Анна')");
-    MainDM = dm.get();
     AppMode = 4;
-    CurIDA = 1;
     UserGuid = kUser;
     UseServerParams = 1;
     ArchiveList = {{1, "ГА", "ГА", "", "", nullptr}};
   }
-  void TearDown() override { MainDM = nullptr; }
 
-  void exec(const QString& sql) {
-    dm->WQuery.Close();
-    dm->WQuery.SetSQL(sql);
-    dm->WQuery.ExecQuery();
-    dm->WQuery.Close();
-  }
   QString value(const QString& sql) {
     db::Transaction tr(dm->ibase, db::Transaction::ReadOptions());
     db::Query q(dm->ibase, &tr);
@@ -87,8 +65,6 @@ class SettingsFrame : public ::testing::Test {
                      .arg(kUser, QLatin1String(name)));
   }
 
-  test::TempProgramFolder folder;
-  std::unique_ptr<TMainDM> dm;
 };
 
 TEST_F(SettingsFrame, SettingsItemShowsFrame14WithTheArchiveReadOnly) {
@@ -122,7 +98,7 @@ TEST_F(SettingsFrame, WithoutAUserThreeTabsAreOff) {
 }
 
 TEST_F(SettingsFrame, APictureAddedOnTheUserPageIsTheUsersFoto) {
-  exec("insert into USERS (GUID, IDA, FIRST_NAME) values (gen_uuid(), 1, 'Антонов')");  // sorted first
+  Exec("insert into USERS (GUID, IDA, FIRST_NAME) values (gen_uuid(), 1, 'Антонов')");  // sorted first
   TInterfaceFrame frame(nullptr);
   frame.resize(800, 600);
   frame.show();
@@ -150,7 +126,7 @@ TEST_F(SettingsFrame, APictureAddedOnTheUserPageIsTheUsersFoto) {
 
 TEST_F(SettingsFrame, LeavingTheSpellingPageStoresAndSwitches) {
   TSpellChecker checker;
-  exec("insert into PARAMS (IDA, GUID_USER, NAME, PVALUE) values (1, CHAR_TO_UUID('" + kUser + "'), 'SPELLCHECK', '0')");
+  Exec("insert into PARAMS (IDA, GUID_USER, NAME, PVALUE) values (1, CHAR_TO_UUID('" + kUser + "'), 'SPELLCHECK', '0')");
   ParamSpellCheck = false;
   ParamRussianDic = true;
   ParamEnglishDic = true;
@@ -175,6 +151,26 @@ TEST_F(SettingsFrame, LeavingTheSpellingPageStoresAndSwitches) {
   frame.ExitFrame();
   EXPECT_EQ(param("USERUSSIANDIC"), "0");
   EXPECT_FALSE(checker.DictionaryEnabled(1));
+}
+
+TEST_F(SettingsFrame, AFailedSpellingWriteChangesNothingInMemory) {
+  TSpellChecker checker;
+  ParamSpellCheck = false;
+  ParamRussianDic = true;
+  ParamEnglishDic = true;
+  checker.SetCheckAsYouType(false);
+  TInterfaceFrame frame(nullptr);
+  frame.ShowFrame();
+  frame.SpellFrame->cxCheckBox1->setChecked(true);
+  frame.SpellFrame->EnglishBox->setChecked(false);
+  UserGuid = "not a key";  // the server refuses the row
+  EXPECT_THROW(frame.ExitFrame(), db::DbError);
+  UserGuid = kUser;
+  EXPECT_FALSE(ParamSpellCheck);
+  EXPECT_TRUE(ParamEnglishDic);
+  EXPECT_FALSE(checker.CheckAsYouType());
+  EXPECT_TRUE(checker.DictionaryEnabled(0));
+  EXPECT_EQ(value("select count(*) from PARAMS"), "0");
 }
 
 TEST_F(SettingsFrame, ListsAreEditedInTheirCells) {

@@ -1,16 +1,23 @@
-// Two OS users on one installation prepared by scripts/share-installation: each runs the
-// program on the same job file at the same time; both write, each reads the other's rows, the
-// second user's settings file is made and the second user's report runs. A user outside group
-// firebird is told so at start-up.
+// Several OS users on one installation prepared by scripts/share-installation. Two members made
+// for the test (useradd) each start the program, make a job file through "Создать новый", open
+// the other's, write and read each other's rows, run a report and keep their recent lists,
+// while every attempt of one member to replace what the other runs, or to read or replace the
+// other's settings, fails. Runs as root only: it makes users and runs the program as each.
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+#include <cerrno>
 
 #include "app/childprograms.h"
 #include "support/childrole.h"
@@ -20,79 +27,287 @@ using namespace kelpo;
 
 namespace {
 
+// Unique to this process: the tests of one executable run side by side, as members of their
+// own folder each.
+const QString kMemberPrefix = QStringLiteral("kelpo-t");
+const QString kMemberA = kMemberPrefix + "a-" + QString::number(::getpid());
+const QString kMemberB = kMemberPrefix + "b-" + QString::number(::getpid());
+const QString kRowA = QStringLiteral("Дело участника А");
+const QString kRowB = QStringLiteral("Дело участника Б");
+
+int run(const QString& program, const QStringList& args, QString* output = nullptr) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(program, args);
+  if (!p.waitForFinished(120000)) {
+    p.kill();
+    p.waitForFinished();
+    return -1;
+  }
+  if (output) *output = QString::fromUtf8(p.readAll());
+  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+struct stat statOf(const QString& path) {
+  struct stat st {};
+  ::lstat(QFile::encodeName(path).constData(), &st);
+  return st;
+}
+
+// useradd and its kin refuse to run while another holds the lock of /etc/passwd.
+int runLocked(const QString& program, const QStringList& args) {
+  int code = -1;
+  for (int attempt = 0; attempt < 20 && code != 0; ++attempt) {
+    if (attempt > 0) QThread::msleep(250);
+    code = run(program, args);
+  }
+  return code;
+}
+
+// Members left by a run that was killed: their process is gone.
+void removeStaleMembers() {
+  QFile passwdFile("/etc/passwd");
+  if (!passwdFile.open(QIODevice::ReadOnly)) return;
+  const QRegularExpression name("^" + kMemberPrefix + "[ab]-(\\d+):");
+  for (const QString& line : QString::fromUtf8(passwdFile.readAll()).split('\n')) {
+    const QRegularExpressionMatch m = name.match(line);
+    if (m.hasMatch() && ::kill(m.captured(1).toInt(), 0) != 0 && errno == ESRCH)
+      runLocked("userdel", {line.section(':', 0, 0)});
+  }
+}
+
 class SharedInstallationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root: it runs the second program as user nobody through setpriv";
-    if (QStandardPaths::findExecutable("setpriv").isEmpty()) GTEST_SKIP() << "setpriv is not installed";
-    if (!getpwnam("nobody")) GTEST_SKIP() << "the system has no user nobody";
-    // Reachable by nobody: a temporary folder is 0700.
-    ASSERT_TRUE(QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                        QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup |
-                                                        QFile::ExeGroup));
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: it makes two users (useradd) and runs the program as each";
+    for (const char* tool : {"useradd", "userdel", "setpriv"})
+      if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed";
+    removeStaleMembers();
+    ASSERT_EQ(runLocked("groupadd", {"-f", "--system", "firebird"}), 0);
+    membersMade_ = true;
+    for (const QString& member : {kMemberA, kMemberB})
+      ASSERT_EQ(runLocked("useradd", {"--no-create-home", "--user-group", "--groups", "firebird", "--shell",
+                                      "/usr/sbin/nologin", member}),
+                0);
+
+    // Reachable by the members: a temporary folder is 0700.
+    ASSERT_TRUE(QFile::setPermissions(dir_.path(), QFile::Permissions(0x7755)));
     program_ = dir_.path() + "/kelpo";
     ASSERT_TRUE(QDir().mkpath(program_));
-    ASSERT_TRUE(QDir().mkpath(dir_.path() + "/home"));
-    QFile::setPermissions(dir_.path() + "/home", QFile::Permissions(0x7777));
     const QString built = test::BuiltProgramFolder();
-    for (const char* item : {"Templates", "PHP", "firebird"})
-      ASSERT_EQ(QProcess::execute("cp", {"-a", built + item, program_ + "/"}), 0) << item;
+    for (const char* item : {"Templates", "PHP", "firebird", "Dictionary", "Help", "INSTALL"})
+      ASSERT_EQ(run("cp", {"-a", built + item, program_ + "/"}), 0) << item;
     ASSERT_TRUE(QDir(program_ + "/firebird/lock").removeRecursively());  // the build's own locks stay there
-
-    QProcess share;
-    share.setProcessChannelMode(QProcess::MergedChannels);
-    share.start("bash", {test::SourceFolder() + "scripts/share-installation", program_});
-    ASSERT_TRUE(share.waitForFinished(60000));
-    ASSERT_EQ(share.exitCode(), 0) << share.readAll().toStdString();
-
-    job_ = program_ + "/FDB/job.fdb";
-    ASSERT_TRUE(QFile::copy(program_ + "/Templates/kelpo10.fdb", job_));
-    ASSERT_EQ(QProcess::execute("chgrp", {"firebird", job_}), 0);
-    ASSERT_TRUE(QFile::setPermissions(job_, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup));
-
+    ASSERT_EQ(run("cp", {"/bin/true", program_ + "/kelpo"}), 0);  // stands for the executable
+    for (const char* folder : {"home", "elsewhere/firebird", "elsewhere/lock"}) {
+      ASSERT_TRUE(QDir().mkpath(dir_.path() + "/" + folder));
+      QFile::setPermissions(dir_.path() + "/" + folder, QFile::Permissions(0x7777));
+    }
     env_.insert("KELPO_CHILD_FOLDER", program_);
-    env_.insert("KELPO_CHILD_FILE", job_);
-    env_.insert("FIREBIRD", program_ + "/firebird");
-    env_.insert("FIREBIRD_LOCK", program_ + "/firebird/lock");
     env_.insert("HOME", dir_.path() + "/home");
+    // What a member's own environment may hold: the program locks in its installation's folder.
+    env_.insert("FIREBIRD", dir_.path() + "/elsewhere/firebird");
+    env_.insert("FIREBIRD_LOCK", dir_.path() + "/elsewhere/lock");
+  }
+  void TearDown() override {
+    if (membersMade_) removeMembers();
+  }
+  static void removeMembers() {
+    for (const QString& member : {kMemberA, kMemberB}) {
+      if (!getpwnam(member.toLocal8Bit().constData())) continue;
+      run("pkill", {"-KILL", "-u", member});
+      runLocked("userdel", {member});
+    }
   }
 
-  // Runs the second user's program as nobody to its end; its output.
-  QString runSecondUser(const QStringList& groups, int* exitCode) {
-    QProcess second;
-    test::StartChildRole(second, "second-user", env_, "setpriv",
-                         QStringList{"--reuid=nobody", "--regid=nogroup"} + groups);
-    EXPECT_TRUE(second.waitForFinished(120000));
-    *exitCode = second.exitCode();
-    return QString::fromUtf8(second.readAllStandardOutput()) + QString::fromUtf8(second.readAllStandardError());
+  QString share(int* exitCode) {
+    QString out;
+    *exitCode = run("bash", {test::SourceFolder() + "scripts/share-installation", program_, kMemberA, kMemberB}, &out);
+    return out;
   }
+  // Starts role as member, with the member's own groups unless told otherwise.
+  void startAs(QProcess& child, const QString& member, const QByteArray& role, const QProcessEnvironment& extra,
+               const QString& groups = "--init-groups") {
+    QProcessEnvironment env = env_;
+    for (const QString& key : extra.keys()) env.insert(key, extra.value(key));
+    test::StartChildRole(child, role, env, "setpriv", {"--reuid=" + member, "--regid=" + member, groups});
+  }
+  // Runs role as member to its end; its output.
+  QString runAs(const QString& member, const QByteArray& role, const QProcessEnvironment& extra, int* exitCode,
+                const QString& groups = "--init-groups") {
+    QProcess child;
+    startAs(child, member, role, extra, groups);
+    EXPECT_TRUE(child.waitForFinished(180000));
+    *exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    return QString::fromUtf8(child.readAllStandardOutput()) + QString::fromUtf8(child.readAllStandardError());
+  }
+  QString member(const QString& name, const QString& row, const QString& made, const QString& opened) {
+    QProcessEnvironment extra;
+    extra.insert("KELPO_MEMBER_ROW", row);
+    if (!made.isEmpty()) extra.insert("KELPO_MEMBER_NEW", made);
+    if (!opened.isEmpty()) extra.insert("KELPO_MEMBER_OPEN", opened);
+    int code = -1;
+    const QString out = runAs(name, "member", extra, &code);
+    EXPECT_EQ(code, 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("STARTED")) << out.toStdString();
+    // Only the question of "Создать новый".
+    EXPECT_EQ(out.count("DIALOG"), out.count("DIALOG Создать новую БД?")) << out.toStdString();
+    return out;
+  }
+  // Whether a shell command run as member succeeds.
+  bool succeedsAs(const QString& member, const QString& command) {
+    return run("setpriv", {"--reuid=" + member, "--regid=" + member, "--init-groups", "bash", "-c", command}) == 0;
+  }
+  QString settings(const QString& user) const { return program_ + "/Settings/" + user + ".ini"; }
 
   QTemporaryDir dir_;
-  QString program_, job_;
+  QString program_;
   QProcessEnvironment env_;
+  bool membersMade_ = false;
 };
+
+// The rows the member's output lists after it opened path, up to the next opening.
+QStringList rowsAfter(const QString& out, const QString& path) {
+  QStringList rows;
+  bool in = false;
+  for (const QString& line : out.split('\n')) {
+    if (line.startsWith("OPENED ")) in = line == "OPENED " + path + " yes";
+    else if (in && line.startsWith("ROW ")) rows << line.mid(4);
+  }
+  rows.sort();
+  return rows;
+}
 
 }  // namespace
 
-TEST_F(SharedInstallationTest, TwoUsersWorkOnOneFileAtTheSameTime) {
+TEST_F(SharedInstallationTest, MembersShareTheirWorkButNeitherCanSubvertTheOther) {
+  int code = -1;
+  const QString shared = share(&code);
+  ASSERT_EQ(code, 0) << shared.toStdString();
+  const QString a = program_ + "/FDB/a.fdb", b = program_ + "/FDB/b.fdb";
+
+  const QString first = member(kMemberA, kRowA, a, QString());
+  EXPECT_EQ(rowsAfter(first, a), QStringList{kRowA}) << first.toStdString();
+  const QString second = member(kMemberB, kRowB, b, a);
+  EXPECT_EQ(rowsAfter(second, a), (QStringList{kRowA, kRowB})) << second.toStdString();
+  EXPECT_TRUE(second.contains(QRegularExpression("REPORT ran [^\n]*" + kRowA))) << second.toStdString();
+  EXPECT_TRUE(second.contains("RECENT1 " + a + "\nRECENT2 " + b)) << second.toStdString();
+  const QString again = member(kMemberA, kRowA, QString(), b);
+  EXPECT_EQ(rowsAfter(again, b), (QStringList{kRowA, kRowB})) << again.toStdString();
+  EXPECT_TRUE(again.contains(QRegularExpression("REPORT ran [^\n]*" + kRowB))) << again.toStdString();
+  EXPECT_TRUE(again.contains("RECENT1 " + b + "\nRECENT2 " + a)) << again.toStdString();
+
+  for (const QString& job : {a, b}) {
+    const struct stat st = statOf(job);
+    EXPECT_EQ(st.st_mode & 0660, 0660u) << job.toStdString();
+    EXPECT_EQ(QFileInfo(job).group(), "firebird") << job.toStdString();
+  }
+  for (const QString& user : {kMemberA, kMemberB}) {
+    const struct stat st = statOf(settings(user));
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << user.toStdString();
+    EXPECT_EQ(st.st_uid, getpwnam(user.toLocal8Bit().constData())->pw_uid) << user.toStdString();
+  }
+  // Whatever the members' environment said, their engines locked in the installation's folder.
+  EXPECT_TRUE(QFileInfo::exists(program_ + "/firebird/lock/fb_init"));
+  EXPECT_TRUE(QDir(dir_.path() + "/elsewhere/lock").isEmpty());
+
+  const QString p = program_;
+  const QString attacks[] = {
+      "mv " + p + "/kelpo " + p + "/kelpo.old",
+      "printf '#!/bin/sh\\n' > " + p + "/kelpo",
+      "printf '[Paths]\\nPlugins=/tmp\\n' > " + p + "/qt.conf",
+      "mkdir " + p + "/platforms",
+      "mv " + p + "/firebird/firebird.conf " + p + "/firebird/old.conf",
+      "echo ServerMode=Super >> " + p + "/firebird/firebird.conf",
+      "mv " + p + "/firebird/plugins " + p + "/firebird/old-plugins",
+      "ln -s /tmp " + p + "/firebird/plugins2",
+      "touch " + p + "/firebird/intl/fbintl.conf",
+      "mv " + p + "/PHP " + p + "/PHP.old",
+      "echo auto_prepend_file=/tmp/x >> " + p + "/PHP/php.ini",
+      "touch " + p + "/Templates/opis_del.php",
+      "touch " + p + "/Templates/evil.php",
+      "touch " + p + "/Help/x",
+      "touch " + p + "/INSTALL/install-firebird.sh",
+      "mv " + p + "/Dictionary " + p + "/Dictionary.old",
+      "touch " + p + "/Dictionary/ru_RU.aff",
+      "cat " + settings(kMemberA),
+      "echo '[Kelpo]' >> " + settings(kMemberA),
+      "mv " + settings(kMemberB) + " " + settings(kMemberA),
+      "rm -f " + settings(kMemberA),
+      "mv " + a + " " + a + ".old",
+  };
+  for (const QString& attack : attacks) EXPECT_FALSE(succeedsAs(kMemberB, attack)) << attack.toStdString();
+  EXPECT_TRUE(QFileInfo(p + "/kelpo").isExecutable());
+  EXPECT_FALSE(QFileInfo::exists(p + "/qt.conf"));
+  EXPECT_FALSE(QFileInfo::exists(p + "/platforms"));
+  // What members must write stays writable.
+  EXPECT_TRUE(succeedsAs(kMemberB, "echo слово >> " + p + "/Dictionary/User.dic"));
+}
+
+TEST_F(SharedInstallationTest, RepairsAnInstallationOfTheEarlierScriptAndRunsAgainSafely) {
+  // What the earlier version left: a group-writable program folder with the settings in it.
+  for (const QString& folder : {program_, program_ + "/firebird", program_ + "/Dictionary"}) {
+    ASSERT_EQ(run("chgrp", {"firebird", folder}), 0);
+    ASSERT_EQ(run("chmod", {"2775", folder}), 0);
+  }
+  const QString old = program_ + "/" + kMemberA + ".ini";
+  QFile file(old);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("[Kelpo]\nPath1=/a.fdb\n");
+  file.close();
+  ASSERT_EQ(run("chown", {kMemberA, old}), 0);
+
+  int code = -1;
+  const QString out = share(&code);
+  ASSERT_EQ(code, 0) << out.toStdString();
+  EXPECT_TRUE(out.contains(old + " moved to Settings/")) << out.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(old));
+  const struct stat st = statOf(settings(kMemberA));
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(st.st_uid, getpwnam(kMemberA.toLocal8Bit().constData())->pw_uid);
+  struct {
+    QString path;
+    unsigned mode;
+  } const expected[] = {{program_, 0755},          {program_ + "/firebird", 0755},   {program_ + "/Dictionary", 0755},
+                        {program_ + "/Settings", 03770}, {program_ + "/FDB", 03770}, {program_ + "/FILES", 03775},
+                        {program_ + "/TEMP", 01777},     {program_ + "/firebird/lock", 02770},
+                        {program_ + "/Dictionary/User.dic", 0664}};
+  for (const auto& e : expected) EXPECT_EQ(statOf(e.path).st_mode & 07777, e.mode) << e.path.toStdString();
+
+  const QString again = share(&code);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(again.contains("nothing changed")) << again.toStdString();
+  // The member starts from the file it had.
+  const QString started = member(kMemberA, kRowA, QString(), QString());
+  EXPECT_TRUE(started.contains("RECENT1 /a.fdb")) << started.toStdString();
+}
+
+TEST_F(SharedInstallationTest, TwoMembersWorkOnOneFileAtTheSameTime) {
+  int code = -1;
+  const QString shared = share(&code);
+  ASSERT_EQ(code, 0) << shared.toStdString();
+  const QString job = program_ + "/FDB/job.fdb";
+  ASSERT_TRUE(QFile::copy(program_ + "/Templates/kelpo10.fdb", job));
+  ASSERT_EQ(run("chgrp", {"firebird", job}), 0);
+  ASSERT_TRUE(QFile::setPermissions(job, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup));
+  QProcessEnvironment extra;
+  extra.insert("KELPO_CHILD_FILE", job);
+
   QProcess first;
-  first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  test::StartChildRole(first, "first-user", env_);
+  startAs(first, kMemberA, "first-user", extra);
   ASSERT_TRUE(first.waitForStarted());
   QByteArray firstOut;
   while (!firstOut.contains("READY") && first.waitForReadyRead(30000)) firstOut += first.readAllStandardOutput();
-  ASSERT_TRUE(firstOut.contains("READY")) << firstOut.toStdString();
+  ASSERT_TRUE(firstOut.contains("READY")) << firstOut.toStdString() << first.readAllStandardError().toStdString();
 
   // The first program holds the file open all the while.
-  int code = -1;
-  const QString second = runSecondUser({"--groups=firebird"}, &code);
+  const QString second = runAs(kMemberB, "second-user", extra, &code);
   EXPECT_EQ(code, 0) << second.toStdString();
   EXPECT_TRUE(second.contains("SETTINGS made")) << second.toStdString();
   EXPECT_TRUE(second.contains(QString("ROW ") + test::kFirstUsersFile)) << second.toStdString();
   EXPECT_TRUE(second.contains(QString("ROW ") + test::kSecondUsersFile)) << second.toStdString();
   EXPECT_TRUE(second.contains("REPORT ran with-first")) << second.toStdString();
   EXPECT_FALSE(second.contains("DIALOG")) << second.toStdString();
-  EXPECT_TRUE(QFile::exists(program_ + "/nobody.ini"));
 
   first.write("\n");
   first.closeWriteChannel();
@@ -105,13 +320,21 @@ TEST_F(SharedInstallationTest, TwoUsersWorkOnOneFileAtTheSameTime) {
 
 TEST_F(SharedInstallationTest, UserOutsideGroupFirebirdIsToldAtStartUp) {
   int code = -1;
-  const QString out = runSecondUser({"--clear-groups"}, &code);
+  share(&code);
+  ASSERT_EQ(code, 0);
+  const QString out = runAs(kMemberB, "member", {}, &code, "--clear-groups");
   EXPECT_EQ(code, 3) << out.toStdString();  // start-up ended
-  EXPECT_TRUE(out.contains("DIALOG Пользователь nobody не входит в группу firebird")) << out.toStdString();
-  EXPECT_FALSE(QFile::exists(program_ + "/nobody.ini"));
+  EXPECT_TRUE(out.contains("DIALOG Пользователь " + kMemberB + " не входит в группу firebird")) << out.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(settings(kMemberB)));
 }
 
-TEST_F(SharedInstallationTest, FileTheUserMayNotUseIsNamedAsSuch) {
+TEST_F(SharedInstallationTest, FileTheMemberMayNotUseIsNamedAsSuch) {
+  int code = -1;
+  share(&code);
+  ASSERT_EQ(code, 0);
+  const QString job = program_ + "/FDB/job.fdb";
+  ASSERT_TRUE(QFile::copy(program_ + "/Templates/kelpo10.fdb", job));
+  ASSERT_EQ(run("chgrp", {"firebird", job}), 0);
   const QString cause = "Нет прав на чтение и запись этого файла или на доступ к его папке.";
   struct Case {
     const char* what;
@@ -122,10 +345,11 @@ TEST_F(SharedInstallationTest, FileTheUserMayNotUseIsNamedAsSuch) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(QFile::setPermissions(job_, c.mode));
-    int code = -1;
-    const QString out = runSecondUser({"--groups=firebird"}, &code);
-    EXPECT_EQ(code, 4) << out.toStdString();  // the opening failed
-    EXPECT_TRUE(out.contains("DIALOG Ошибка открытия БД! Возможно неверный логин или пароль! " + cause)) << out.toStdString();
+    ASSERT_TRUE(QFile::setPermissions(job, c.mode));
+    QProcessEnvironment extra;
+    extra.insert("KELPO_MEMBER_OPEN", job);
+    const QString out = runAs(kMemberB, "member", extra, &code);
+    EXPECT_TRUE(out.contains("OPENED " + job + " no")) << out.toStdString();
+    EXPECT_TRUE(out.contains("Ошибка открытия БД! Возможно неверный логин или пароль! " + cause)) << out.toStdString();
   }
 }

@@ -99,6 +99,9 @@ TEST_F(StartPageTest, NewFileFromTheTemplateIsOpenedAndRemembered) {
   ASSERT_TRUE(dm->ibase.Connected());
   EXPECT_EQ(dm->ibase.DatabaseName(), path);
   EXPECT_EQ(QFileInfo(path).size(), QFileInfo(folder.path("Templates/kelpo10.fdb")).size());
+  // Not the template's own mode (owner-only write): the other members of the group write it too.
+  const QFile::Permissions groupRW = QFile::ReadGroup | QFile::WriteGroup;
+  EXPECT_EQ(QFileInfo(path).permissions() & groupRW, groupRW);
   EXPECT_EQ(ReadRecentPath(1), path);
   EXPECT_EQ(switches.codes, std::vector<int>{36});
   EXPECT_EQ(status("fn"), "new.fdb");

@@ -45,7 +45,7 @@ TEST(Startup, TerminalModeMakesTheUsersDatabaseFolder) {
   // Open to the group that shares the installation, and its files take that group.
   struct stat st{};
   ASSERT_EQ(::stat(QFile::encodeName(folder.path("FDB/" + GetWindowsUserName())), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 02770u);
+  EXPECT_EQ(st.st_mode & 07777, 03770u);
 }
 
 TEST(Startup, UnwritableProgramFolderEndsWithTheMessage) {

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QProgressBar>
 #include <QFile>
 #include <QTest>
 #include <QUuid>
 #include <memory>
+#include <stdexcept>
 
 #include "catalogue/delomenu.h"
 #include "catalogue/doc2menu.h"
@@ -25,8 +27,7 @@
 #include "platform/ui/dialogservice.h"
 #include "support/scripteddialogs.h"
 #include "support/scriptedfiledialogs.h"
-#include "support/tempprogramfolder.h"
-#include "support/testfirebirdserver.h"
+#include "support/serverdatabase.h"
 #include "support/testpaths.h"
 
 namespace kelpo {
@@ -34,7 +35,6 @@ namespace {
 
 using test::TestDialogs;
 using test::TestFileDialogs;
-using test::TestFirebirdServer;
 
 const QString kUser = "0A1B2C3D-0000-4000-8000-000000000001";
 const QString kFond = "F0000000-0000-4000-8000-000000000001";
@@ -65,43 +65,31 @@ struct Sql {
   }
 };
 
-class Exchange : public ::testing::Test {
+class Exchange : public test::ServerDatabaseTest {
  protected:
   void SetUp() override {
-    TestFirebirdServer& server = TestFirebirdServer::Shared();
-    ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
-    QString serverName, thumbsName, error;
-    ASSERT_TRUE(server.CreateServerDatabases(&serverName, &thumbsName, &error)) << error.toStdString();
-
+    ServerDatabaseTest::SetUp();
+    if (HasFatalFailure()) return;
     QDir(folder.path()).mkpath("Templates");
     ASSERT_TRUE(QFile::copy(test::BuiltProgramFolder() + "Templates/kelpo10.fdb", folder.path("Templates/kelpo10.fdb")));
     Connections[0].User = "SYSDBA";
     Connections[0].Password = "masterkey";
-    CurrentCon.Server = "127.0.0.1";  // the server is this computer: folders by their local path
-    CurIDA = 1;
     UserGuid = kUser;
-
-    main = std::make_unique<TMainDM>();
-    main->ibase.SetDatabaseName(serverName);
-    main->ibase.SetUserName(server.User());
-    main->ibase.SetPassword(server.Password());
-    main->ibase.Open();
-    main->SmallBases = {{1, thumbsName, server.User(), server.Password()}};
-    MainDM = main.get();
-    Sql s{main->ibase};
+    Sql s{dm->ibase};
     s.exec("insert into FONDS (GUID, IDA, FNOM, NAME) values (CHAR_TO_UUID('" + kFond + "'), 1, 305, 'Фонд')");
     s.exec("insert into OPIS (GUID, IDA, GUID_FOND, ONOM) values (CHAR_TO_UUID('" + kOpis + "'), 1, CHAR_TO_UUID('" +
            kFond + "'), 1)");
     s.exec("insert into NETFOLDERS (GUID, IDA, KOD, DEFSEL, NETPATH, LOCALPATH) values (CHAR_TO_UUID('" + kFolder +
            "'), 1, 1, 1, '//[SERVER]/pages/', '" + folder.path("pages/") + "')");
-    dm = std::make_unique<TDM>(*main);
-    DM = dm.get();
-    dm->Open();
+    jobDm = std::make_unique<TDM>(*dm);
+    DM = jobDm.get();
+    jobDm->Open();
     importer.Splash = &panel;
   }
   void TearDown() override {
     DM = nullptr;
-    MainDM = nullptr;
+    jobDm.reset();
+    ServerDatabaseTest::TearDown();
   }
 
   // A job file with a file (language "русский"), its document with one page, and a card.
@@ -125,7 +113,7 @@ class Exchange : public ::testing::Test {
     if (version != 10) s.exec("set generator VERSION to " + QString::number(version));
     return path;
   }
-  QString server(const QString& sql) { return Sql{main->ibase}.value(sql); }
+  QString server(const QString& sql) { return Sql{dm->ibase}.value(sql); }
   QString job(const QString& path, const QString& sql) {
     db::Database db;
     db.SetDatabaseName(path);
@@ -134,9 +122,7 @@ class Exchange : public ::testing::Test {
     return Sql{db}.value(sql);
   }
 
-  test::TempProgramFolder folder;
-  std::unique_ptr<TMainDM> main;
-  std::unique_ptr<TDM> dm;
+  std::unique_ptr<TDM> jobDm;
   QWidget window;
   TProgressPanel panel{&window};
   TImportDM importer;
@@ -146,7 +132,7 @@ TEST_F(Exchange, FilesAndDocumentsWithPages) {
   const QString path = makeJobFile("job.fdb");
   TestFileDialogs().answer(path);
   TestDialogs().answer(mbYes);  // "Импортировать изображения?"
-  importer.Import(&dm->Delo);
+  importer.Import(&jobDm->Delo);
 
   EXPECT_EQ(TestDialogs().texts(), QStringList{"Импортировать изображения?"});
   EXPECT_EQ(TestFileDialogs().folders.value(0), folder.path("FDB"));
@@ -165,11 +151,11 @@ TEST_F(Exchange, FilesAndDocumentsWithPages) {
   QFile page(folder.path("pages/" + kDoc + "/" + kPage + ".JPG"));
   ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << page.fileName().toStdString();
   EXPECT_EQ(page.readAll(), QByteArray::fromHex("FFD8FFE000104A46"));
-  main->SelectSmallBase(1);
-  EXPECT_EQ(Sql{main->ibaseSmall}.value("select count(*) from IMAGES where GUID=CHAR_TO_UUID('" + kPage + "')"), "1");
+  dm->SelectSmallBase(1);
+  EXPECT_EQ(Sql{dm->ibaseSmall}.value("select count(*) from IMAGES where GUID=CHAR_TO_UUID('" + kPage + "')"), "1");
   EXPECT_FALSE(importer.ImportBase.Connected());
-  EXPECT_TRUE(main->WQuery.AutoCommit());
-  EXPECT_EQ(dm->Delo.RecordCount(), 1) << "the file list was read again";
+  EXPECT_TRUE(dm->WQuery.AutoCommit());
+  EXPECT_EQ(jobDm->Delo.RecordCount(), 1) << "the file list was read again";
 }
 
 // The list on screen, which recounts after an import.
@@ -188,23 +174,23 @@ TEST_F(Exchange, CardsWithoutPagesAndRefusals) {
   MainFrame = &mainFrame;
   const QString path = makeJobFile("job.fdb");
   TestFileDialogs().answer(path);
-  importer.Import(&dm->Docs);  // the card has no pages: no question
+  importer.Import(&jobDm->Docs);  // the card has no pages: no question
   MainFrame = nullptr;
   EXPECT_EQ(list.counted, 1);
   EXPECT_TRUE(TestDialogs().shown.empty()) << TestDialogs().texts().join('\n').toStdString();
   EXPECT_EQ(server("select count(*) from KATALOG where KTYPE=0 and GUID_FOND is null and GUID_OPIS is null"), "1");
-  EXPECT_EQ(dm->Docs.RecordCount(), 1);
+  EXPECT_EQ(jobDm->Docs.RecordCount(), 1);
 
   const QString old = makeJobFile("old.fdb", 9);
   TestFileDialogs().answer(old);
-  importer.Import(&dm->Delo);
+  importer.Import(&jobDm->Delo);
   EXPECT_EQ(TestDialogs().texts(), QStringList{DialogText("Внимание!\rБД имеет устаревший формат!\rИмпорт невозможен!")});
   EXPECT_EQ(server("select count(*) from KATALOG"), "1");
 
   TestDialogs().clear();
   folder.write("notes.fdb", "not a database");
   TestFileDialogs().answer(folder.path("notes.fdb"));
-  importer.Import(&dm->Delo);
+  importer.Import(&jobDm->Delo);
   ASSERT_EQ(TestDialogs().shown.size(), 1u);
   EXPECT_TRUE(TestDialogs().shown[0].text.startsWith(DialogText("Ошибка открытия БД!\r"))) << TestDialogs().shown[0].text.toStdString();
   EXPECT_GT(TestDialogs().shown[0].text.size(), DialogText("Ошибка открытия БД!\r").size()) << "with the engine's reason";
@@ -215,15 +201,15 @@ TEST_F(Exchange, CardsWithoutPagesAndRefusals) {
   ASSERT_TRUE(QFile::copy(folder.path("Templates/kelpo10.fdb"), empty));
   QFile::setPermissions(empty, QFile::permissions(empty) | QFile::WriteOwner);
   TestFileDialogs().answer(empty);
-  importer.Import(&dm->Docs);
+  importer.Import(&jobDm->Docs);
   EXPECT_EQ(TestDialogs().texts(), QStringList{"Записи для импорта отсутствуют!"});
 }
 
 TEST_F(Exchange, NoPagesWithoutADefaultFolder) {
-  Sql{main->ibase}.exec("delete from NETFOLDERS");
+  Sql{dm->ibase}.exec("delete from NETFOLDERS");
   TestFileDialogs().answer(makeJobFile("job.fdb"));
   TestDialogs().answer(mbYes);
-  importer.Import(&dm->Delo);
+  importer.Import(&jobDm->Delo);
   EXPECT_EQ(TestDialogs().texts(),
             (QStringList{"Импортировать изображения?",
                          DialogText("Не задана папка для изображений по умолчанию!\rИзображения не импортированы.")}));
@@ -234,32 +220,49 @@ TEST_F(Exchange, NoPagesWithoutADefaultFolder) {
 
 TEST_F(Exchange, APageFileThatCannotBeWrittenEndsTheImport) {
   folder.write("blocked", "a file where the page folder should be");
-  Sql{main->ibase}.exec("update NETFOLDERS set LOCALPATH='" + folder.path("blocked/") + "'");
+  Sql{dm->ibase}.exec("update NETFOLDERS set LOCALPATH='" + folder.path("blocked/") + "'");
   TestFileDialogs().answer(makeJobFile("job.fdb"));
   TestDialogs().answer(mbYes);
-  importer.Import(&dm->Delo);
+  importer.Import(&jobDm->Delo);
   EXPECT_EQ(TestDialogs().texts(), (QStringList{"Импортировать изображения?", "Ошибка при загрузке файла!"}));
   EXPECT_EQ(server("select count(*) from KATALOG"), "2") << "what was written before stays";
   EXPECT_EQ(server("select count(*) from IMAGES"), "0") << "no row for a page without its file";
-  EXPECT_TRUE(main->WQuery.AutoCommit());
+  EXPECT_TRUE(dm->WQuery.AutoCommit());
   EXPECT_FALSE(importer.ImportBase.Connected());
-  EXPECT_FALSE(main->ibaseSmall.Connected());
+  EXPECT_FALSE(dm->ibaseSmall.Connected());
+}
+
+TEST_F(Exchange, AFailureOtherThanADatabaseErrorEndsTheImportWithItsCause) {
+  auto* gauge = panel.findChild<QProgressBar*>();
+  ASSERT_NE(gauge, nullptr);
+  QObject::connect(gauge, &QProgressBar::valueChanged, [](int value) {
+    if (value > 0) throw std::runtime_error("сбой посередине");
+  });
+  TestFileDialogs().answer(makeJobFile("job.fdb"));
+  TestDialogs().answer(mbYes);
+  EXPECT_NO_THROW(importer.Import(&jobDm->Delo));
+  const QStringList texts = TestDialogs().texts();
+  ASSERT_EQ(texts.size(), 2) << texts.join('|').toStdString();
+  EXPECT_TRUE(texts[1].startsWith("Ошибка при загрузке файла!")) << texts[1].toStdString();
+  EXPECT_TRUE(texts[1].contains("сбой посередине")) << texts[1].toStdString();
+  EXPECT_TRUE(dm->WQuery.AutoCommit());
+  EXPECT_FALSE(importer.ImportBase.Connected());
 }
 
 TEST_F(Exchange, ExportToANewFileThenIntoItAgain) {
   TestFileDialogs().answer(makeJobFile("job.fdb"));
   TestDialogs().answer(mbNo);  // records only
-  importer.Import(&dm->Delo);
+  importer.Import(&jobDm->Delo);
   EXPECT_EQ(server("select count(*) from KATALOG"), "2");
   EXPECT_EQ(server("select count(*) from IMAGES"), "0");
   EXPECT_FALSE(QDir(folder.path("pages")).exists());
-  Sql{main->ibase}.exec("update KATALOG set PRIM='исправлено' where GUID=CHAR_TO_UUID('" + kFile + "')");
+  Sql{dm->ibase}.exec("update KATALOG set PRIM='исправлено' where GUID=CHAR_TO_UUID('" + kFile + "')");
 
   const QString target = folder.path("FDB/out.fdb");
   QDir(folder.path()).mkpath("FDB");
   TestFileDialogs().answer(target);
   TestDialogs().clear();
-  importer.Export(&dm->Delo);
+  importer.Export(&jobDm->Delo);
   EXPECT_TRUE(TestDialogs().shown.empty()) << TestDialogs().texts().join('\n').toStdString();
   EXPECT_EQ(job(target, "select count(*) from KATALOG"), "2");
   EXPECT_EQ(job(target, "select PRIM from KATALOG where GUID=CHAR_TO_UUID('" + kFile + "')"), "исправлено");
@@ -268,12 +271,12 @@ TEST_F(Exchange, ExportToANewFileThenIntoItAgain) {
                             kFile + "')"),
             "русский");
 
-  Sql{main->ibase}.exec("update KATALOG set PRIM='ещё раз' where GUID=CHAR_TO_UUID('" + kFile + "')");
-  Sql{main->ibase}.exec("insert into KATALOG (GUID, IDA, KTYPE, DNOM, GUID_FOND, GUID_OPIS) values (gen_uuid(), 1, -1, 8, "
+  Sql{dm->ibase}.exec("update KATALOG set PRIM='ещё раз' where GUID=CHAR_TO_UUID('" + kFile + "')");
+  Sql{dm->ibase}.exec("insert into KATALOG (GUID, IDA, KTYPE, DNOM, GUID_FOND, GUID_OPIS) values (gen_uuid(), 1, -1, 8, "
                         "CHAR_TO_UUID('" + kFond + "'), CHAR_TO_UUID('" + kOpis + "'))");
   TestFileDialogs().answer(target);
   TestDialogs().answer(mbYes);
-  importer.Export(&dm->Delo);
+  importer.Export(&jobDm->Delo);
   EXPECT_EQ(TestDialogs().texts(), QStringList{"Данные экспортировать в заданный файл?"});
   EXPECT_EQ(job(target, "select count(*) from KATALOG"), "3");
   EXPECT_EQ(job(target, "select PRIM from KATALOG where GUID=CHAR_TO_UUID('" + kFile + "')"), "ещё раз");
@@ -281,8 +284,8 @@ TEST_F(Exchange, ExportToANewFileThenIntoItAgain) {
   TestFileDialogs().answer(target);
   TestDialogs().clear();
   TestDialogs().answer(mbCancel);
-  Sql{main->ibase}.exec("update KATALOG set PRIM='не дойдёт' where GUID=CHAR_TO_UUID('" + kFile + "')");
-  importer.Export(&dm->Delo);
+  Sql{dm->ibase}.exec("update KATALOG set PRIM='не дойдёт' where GUID=CHAR_TO_UUID('" + kFile + "')");
+  importer.Export(&jobDm->Delo);
   EXPECT_EQ(job(target, "select PRIM from KATALOG where GUID=CHAR_TO_UUID('" + kFile + "')"), "ещё раз");
 }
 
@@ -313,7 +316,7 @@ TEST_F(Exchange, BaseMenusRunTheExchangeWithProgress) {
   EXPECT_FALSE(panel.isVisible());
   EXPECT_EQ(server("select count(*) from KATALOG"), "2");
 
-  dm->Delo.Tag = 1;  // a list made read-only takes no import
+  jobDm->Delo.Tag = 1;  // a list made read-only takes no import
   TestFileDialogs().clear();
   QTest::mouseClick(files.StatLabel, Qt::LeftButton);
   EXPECT_TRUE(TestFileDialogs().folders.isEmpty());
@@ -322,7 +325,7 @@ TEST_F(Exchange, BaseMenusRunTheExchangeWithProgress) {
 }
 
 TEST_F(Exchange, NextPageNumber) {
-  Sql s{main->ibase};
+  Sql s{dm->ibase};
   EXPECT_EQ(importer.GetNom(kDoc, 1), 1);
   s.exec("insert into KATALOG (GUID, IDA, KTYPE) values (CHAR_TO_UUID('" + kDoc + "'), 1, 1)");
   s.exec("insert into IMAGES (GUID, IDA, GUID_REC, NOM) values (gen_uuid(), 1, CHAR_TO_UUID('" + kDoc + "'), 4)");

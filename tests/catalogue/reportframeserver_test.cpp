@@ -40,7 +40,7 @@ namespace {
 // A template of the server: the archive's name read from the database it is given, and its
 // arguments after the login.
 const QByteArray kTemplate = R"(<?php
-$db = new PDO('firebird:dbname=' . $argv[1] . ';charset=UTF8', $argv[2], $argv[3]);
+$db = new PDO('firebird:dbname=' . $argv[1] . ';charset=UTF8', $argv[2], getenv('KELPO_PASSWORD'));
 $name = $db->query('select SHORTNAME from ARCHIVES where ID=1')->fetchColumn();
 echo "<html><head><meta charset=\"utf-8\"></head><body><p>archive=$name</p><p>args=" .
      implode('|', array_slice($argv, 4)) . "</p></body></html>";

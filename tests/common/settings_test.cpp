@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -182,6 +183,70 @@ TEST(Settings, PrepareUserIniBranches) {
   }
 }
 
+// Each file holds the server login and password: its owner's alone, whatever the umask and
+// whatever mode an older version left it with.
+TEST(Settings, SettingsFileIsReadableAndWritableByItsOwnerAlone) {
+  const mode_t umaskWas = ::umask(0);
+  struct Case {
+    const char* what;
+    std::function<void(TempProgramFolder&)> act;
+  } cases[] = {
+      {"made empty", [](TempProgramFolder&) { ASSERT_TRUE(PrepareUserIni()); }},
+      {"left 0644 earlier",
+       [](TempProgramFolder& f) {
+         f.write("tester.ini", "[Kelpo]\n");
+         QFile::setPermissions(f.path("tester.ini"), QFile::Permissions(0x6644));
+         ASSERT_TRUE(PrepareUserIni());
+       }},
+      {"written", [](TempProgramFolder&) { ASSERT_TRUE(WriteIniString("Kelpo", "KelpoSpellCheck", "N")); }},
+      {"recent list", [](TempProgramFolder&) { ASSERT_TRUE(AddRecentPath("/a.fdb")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempProgramFolder folder;
+    c.act(folder);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder.path("tester.ini")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+  }
+  ::umask(umaskWas);
+}
+
+TEST(Settings, SharedInstallationKeepsSettingsInTheirFolderAndNeverCopiesAPassword) {
+  TempProgramFolder folder;
+  ASSERT_TRUE(QDir(folder.path()).mkdir("Settings"));
+  folder.write("Settings/anna.ini",
+               "[LocalConnection]\nUser=ANNA\nPassword=" + ScramblePassword("secret", false) +
+                   "\nPort=3051\n[Common]\nSavePassword=Y\n[Kelpo]\nPath1=/a.fdb\n");
+  EXPECT_EQ(UserIniPath(), folder.path("Settings/tester.ini"));
+  ASSERT_TRUE(PrepareUserIni());
+  EXPECT_FALSE(QFile::exists(folder.path("tester.ini")));
+  const QByteArray copied = folder.read("Settings/tester.ini");
+  EXPECT_FALSE(copied.contains(ScramblePassword("secret", false))) << copied.toStdString();
+  LoadSettings();
+  EXPECT_EQ(Connections[0].User, "ANNA");
+  EXPECT_EQ(Connections[0].Password, "masterkey");  // the factory default, not anna's
+  EXPECT_EQ(Connections[0].Port, 3051);
+  EXPECT_EQ(ReadRecentPath(1), "/a.fdb");
+  EXPECT_EQ(ReadIniString("Common", "SavePassword", "?"), "N");
+}
+
+// Planted by another member before this user's first start, it would take this user's password.
+TEST(Settings, AnotherUsersFileUnderThisUsersNameIsLeftAlone) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+  TempProgramFolder folder;
+  folder.write("tester.ini", "[LocalConnection]\nPort=3051\n");
+  ASSERT_EQ(::chown(QFile::encodeName(folder.path("tester.ini")).constData(), 65534, gid_t(-1)), 0);
+  EXPECT_TRUE(PrepareUserIni());  // start-up goes on with the defaults
+  ASSERT_EQ(test::TestDialogs().shown.size(), 1u);
+  EXPECT_TRUE(test::TestDialogs().shown[0].text.contains("принадлежит другому пользователю"));
+  LoadSettings();
+  EXPECT_EQ(Connections[0].Port, 3050);
+  Connections[0].Password = "mine";
+  EXPECT_FALSE(SaveSettings());
+  EXPECT_EQ(folder.read("tester.ini"), "[LocalConnection]\nPort=3051\n");
+}
+
 TEST(Settings, RecentPaths) {
   TempProgramFolder folder;
   auto fill = [] {
@@ -229,6 +294,8 @@ TEST(Settings, FifoOrOversizeSettingsFileIsNamedAndLeftAlone) {
     std::function<void(const QString&)> make;
   } cases[] = {
       {"не является обычным файлом", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p), 0600), 0); }},
+      {"не является обычным файлом",  // a link another member planted towards one of this user's files
+       [](const QString& p) { ASSERT_TRUE(QFile::link(QFileInfo(p).absolutePath() + "/elsewhere", p)); }},
       {"слишком велик",
        [](const QString& p) {
          QFile f(p);

@@ -7,14 +7,15 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <cerrno>
 
 #include "common/programfolder.h"
 #include "data/dmfixture.h"
 #include "data/oldfiles.h"
 #include "data/upgradefiles.h"
-#include "data/upgradethumbnail.h"
 #include "platform/imaging/jpegcodec.h"
 #include "platform/system/programend.h"
+#include "platform/system/systemerror.h"
 #include "support/scripteddialogs.h"
 #include "support/testpaths.h"
 
@@ -259,20 +260,6 @@ TEST_F(ChainTest, WidestTextsOfVersion3And4PassEveryLaterStep) {
             text(8000));
 }
 
-TEST(UpgradeThumbnail, LongerSideBecomes100AndNoSideBelowOnePixel) {
-  const std::pair<QSize, QSize> cases[] = {{{1000, 500}, {100, 50}}, {{500, 1000}, {50, 100}},
-                                           {{80, 80}, {100, 100}},   {{5000, 10}, {100, 1}},
-                                           {{10, 5000}, {1, 100}},   {{30, 20}, {100, 67}}};
-  for (const auto& [picture, thumbnail] : cases) EXPECT_EQ(UpgradeThumbnailSize(picture), thumbnail) << picture.width();
-  // The thumbnail bytes are a JPEG of that size.
-  QImage red(300, 200, QImage::Format_RGB888);
-  red.fill(Qt::red);
-  const QImage back = DecodeJpeg(UpgradeThumbnail(red));
-  EXPECT_EQ(back.size(), QSize(100, 67));
-  EXPECT_GT(qRed(back.pixel(50, 33)), 240);
-  EXPECT_LT(qGreen(back.pixel(50, 33)), 20);
-}
-
 TEST_F(ChainTest, MissingTemplateStopsTheChainAndTheNextOpeningFinishesIt) {
   {
     OldFile f(Path(), 4);
@@ -284,6 +271,7 @@ TEST_F(ChainTest, MissingTemplateStopsTheChainAndTheNextOpeningFinishesIt) {
   EXPECT_EQ(Shown()[0], kAnnouncement);
   EXPECT_TRUE(Shown()[1].startsWith(QStringLiteral("Ошибка конвертации!\n"))) << Shown()[1].toStdString();
   EXPECT_TRUE(Shown()[1].contains(QStringLiteral("kelpo6.fdb"))) << Shown()[1].toStdString();
+  EXPECT_TRUE(Shown()[1].endsWith(QStringLiteral(": ") + SystemErrorText(ENOENT))) << Shown()[1].toStdString();
   EXPECT_FALSE(dm_->ibase.Connected());
   EXPECT_FALSE(dm_->cibase.Connected());
   EXPECT_EQ(VersionOf(Path()), 5);
@@ -377,6 +365,52 @@ TEST_F(ChainTest, LeftoverOfTheNewVersionIsAnUnfinishedCopyAndGoes) {
   dm_->CloseBase();
   EXPECT_EQ(Files(), (QStringList{QStringLiteral("a.fdb"), QStringLiteral("~9~a.fdb")}));
   EXPECT_EQ(ReadRows(Path(), QStringLiteral("select TEXT from KSPRAV"))[0]["TEXT"].toString(), QStringLiteral("ё"));
+}
+
+// A file at an upgrade's transient name that the upgrade did not make is the user's: it is
+// moved aside, never removed, and the user is told where it went; the upgrade then runs.
+TEST_F(ChainTest, StrangersFileAtATransientNameIsMovedAsideAndNamed) {
+  QByteArray random(1 << 20, Qt::Uninitialized);
+  for (int i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 7919 + (i >> 8) * 31) & 0xff);
+  for (int k = 3; k <= 9; ++k) {
+    SCOPED_TRACE(k);
+    TestDialogs().clear();
+    for (const QString& name : Files()) QFile::remove(Path(name));
+    { OldFile f(Path(), 9); }
+    const QString transient = QStringLiteral("~~%1~a.fdb").arg(k);
+    {
+      QFile f(Path(transient));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(random);
+    }
+    ASSERT_TRUE(dm_->OpenLocalBase(Path())) << Shown().join(QLatin1Char('|')).toStdString();
+    dm_->CloseBase();
+    const QString aside = QStringLiteral("~~%1~a(2).fdb").arg(k);
+    EXPECT_EQ(FileBytes(Path(aside)), random);
+    EXPECT_FALSE(QFile::exists(Path(transient)));
+    ASSERT_FALSE(Shown().isEmpty());
+    EXPECT_TRUE(Shown()[0].contains(Path(aside))) << Shown()[0].toStdString();
+    EXPECT_EQ(VersionOf(Path()), 10);
+  }
+}
+
+// What a step cut short while it copied the template leaves is still removed without a word.
+TEST_F(ChainTest, CutShortCopyOfTheTemplateGoes) {
+  { OldFile f(Path(), 9); }
+  const QByteArray templ = FileBytes(ProgramFolder() + QStringLiteral("Templates/kelpo10.fdb"));
+  ASSERT_GT(templ.size(), 1 << 16);
+  for (const qsizetype length : {qsizetype(0), qsizetype(1 << 16), templ.size()}) {
+    SCOPED_TRACE(length);
+    TestDialogs().clear();
+    {
+      QFile f(Path(QStringLiteral("~~9~a.fdb")));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(templ.left(length));
+    }
+    dm_->RecoverInterruptedUpgrade(Path());
+    EXPECT_EQ(Files(), QStringList{QStringLiteral("a.fdb")});
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
+  }
 }
 
 TEST_F(ChainTest, OldFileLeftOnlyUnderItsTransientNameGoesBackToTheUsersPath) {

@@ -3,6 +3,8 @@
 // thread, a frame destroyed during its query, errors, and the idle close.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <QApplication>
 #include <QTest>
 #include <QThread>
@@ -12,6 +14,7 @@
 #include "common/vars.h"
 #include "data/basedm.h"
 #include "data/qdmod.h"
+#include "frames/querythreadu.h"
 #include "frames/baseframe.h"
 #include "platform/db/dberror.h"
 #include "support/scripteddialogs.h"
@@ -100,6 +103,19 @@ TEST_F(QueryThreadTest, AnErrorIsShownWithoutAHandOver) {
   frame.StartThread({}, "select X from NO_SUCH_TABLE");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !test::TestDialogs().shown.empty(); }, 30000));
   EXPECT_TRUE(test::TestDialogs().shown[0].text.contains("NO_SUCH_TABLE")) << test::TestDialogs().shown[0].text.toStdString();
+  EXPECT_EQ(test::TestDialogs().shown[0].type, MsgType::Error);
+  EXPECT_EQ(received.calls, 0);
+}
+
+// Not only database errors: anything thrown on the worker is shown, and the program goes on.
+TEST_F(QueryThreadTest, AnyErrorOnTheWorkerIsShown) {
+  TQueryThread::TestHook = [] { throw std::runtime_error("worker failed"); };
+  ResultFrame frame(received);
+  frame.StartThread({}, "select 1 from rdb$database");
+  const bool shown = QTest::qWaitFor([&] { return !test::TestDialogs().shown.empty(); }, 30000);
+  TQueryThread::TestHook = nullptr;
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(test::TestDialogs().shown[0].text, "worker failed");
   EXPECT_EQ(test::TestDialogs().shown[0].type, MsgType::Error);
   EXPECT_EQ(received.calls, 0);
 }

@@ -90,6 +90,14 @@ TEST_F(ScanToFolderTest, FileRowAndThumbnail) {
   EXPECT_TRUE(test::TestDialogs().shown.empty());
 }
 
+TEST_F(ScanToFolderTest, AFailedServerRowLeavesNeitherFileNorThumbnail) {
+  Exec("insert into IMAGES (GUID, IDA) values (CHAR_TO_UUID('" + kPage + "'), 1)");  // the key is taken
+  EXPECT_THROW(SaveScanToFolder(owner, page, kPage, 0, 1), db::DbError);
+  EXPECT_TRUE(QDir(images.path() + "/Д12").entryList(QDir::Files).isEmpty());
+  EXPECT_EQ(Scalar(dm->ibaseSmall, "select count(*) from IMAGES"), "0");
+  EXPECT_EQ(owner.refreshes, 0);
+}
+
 TEST_F(ScanToFolderTest, ScanDialogOfTheFullSystemStoresInTheFolder) {
   TScanDialogForm dialog(nullptr);
   dialog.NetOwner = &owner;

@@ -150,10 +150,11 @@ TemplateRun RunTemplate(const ReportFolder& folder, const QString& name, const Q
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove(QStringLiteral("KELPO_TEMP"));
   if (!picturesFolder.isEmpty()) env.insert(QStringLiteral("KELPO_TEMP"), picturesFolder);
+  env.insert(QStringLiteral("KELPO_PASSWORD"), QStringLiteral("masterkey"));
   php.setProcessEnvironment(env);
   php.start(QStringLiteral("php"), QStringList{QStringLiteral("-c"), QStringLiteral("php.ini"), QStringLiteral("-f"),
                                                folder.path(QStringLiteral("Templates/") + name), QStringLiteral("--"), db,
-                                               QStringLiteral("SYSDBA"), QStringLiteral("masterkey"),
+                                               QStringLiteral("SYSDBA"), QString(),
                                                preview ? QStringLiteral("1") : QStringLiteral("0")} +
                                        extra);
   TemplateRun run;

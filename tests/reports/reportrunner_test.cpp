@@ -33,9 +33,12 @@
 namespace kelpo {
 namespace {
 
-// Prints what the template was given, as JSON.
+// Prints what the template was given, as JSON, with the command line as every local user
+// sees it in /proc.
 const char* const kArgsTemplate = R"(<?php
-echo json_encode(['args' => array_slice($argv, 1), 'cwd' => getcwd(), 'ini' => php_ini_loaded_file(),
+echo json_encode(['args' => array_slice($argv, 1), 'password' => getenv('KELPO_PASSWORD'),
+                  'cmdline' => file_get_contents('/proc/' . getmypid() . '/cmdline'),
+                  'cwd' => getcwd(), 'ini' => php_ini_loaded_file(),
                   'temp' => getenv('KELPO_TEMP'), 'firebird' => getenv('FIREBIRD')],
                  JSON_UNESCAPED_UNICODE | JSON_UNESCAPED_SLASHES);
 )";
@@ -85,13 +88,16 @@ TEST_F(ReportRunnerTest, ArgumentsArriveInOrderAndIntact) {
   const QString odd = QStringLiteral("/tmp/my base/\"quoted\" $HOME `id` 'x'.fdb");
   const QString pass = QStringLiteral("pa ss\"$PATH';&|<>*");
   const Case cases[] = {
-      {odd, "SYSDBA", pass, true, "", {odd, "SYSDBA", pass, "1"}},
+      {odd, "SYSDBA", pass, true, "", {odd, "SYSDBA", "", "1"}},
       {"", "", "", false, "", {"", "", "", "0"}},
-      {"db.fdb", "Иван Петров", "x", false, "a \"b c\" :IDA", {"db.fdb", "Иван Петров", "x", "0", "a", "b c", "0"}},
+      {"db.fdb", "Иван Петров", "секрет42", false, "a \"b c\" :IDA", {"db.fdb", "Иван Петров", "", "0", "a", "b c", "0"}},
   };
   for (const Case& c : cases) {
     const QJsonObject out = runArgs(c.db, c.user, c.password, c.preview, c.params);
     EXPECT_EQ(strings(out["args"]), c.expected) << c.db.toStdString();
+    // The password comes in the environment, which only the same user can read.
+    EXPECT_EQ(out["password"].toString(), c.password);
+    if (!c.password.isEmpty()) EXPECT_FALSE(out["cmdline"].toString().contains(c.password)) << c.password.toStdString();
   }
   EXPECT_TRUE(test::TestDialogs().shown.empty());
 }
@@ -218,7 +224,7 @@ TEST_F(ReportRunnerTest, TemplateReadsTheDatabaseTheProgramHoldsOpen) {
   database.Execute("insert into KSPRAV (GUID, KOD, TEXT) values (gen_uuid(), 1, 'Русский «язык»')");
 
   const QString tpl = writeTemplate("ksprav.php", R"(<?php
-$db = new PDO("firebird:dbname={$argv[1]};charset=UTF8", $argv[2], $argv[3],
+$db = new PDO("firebird:dbname={$argv[1]};charset=UTF8", $argv[2], getenv('KELPO_PASSWORD'),
               [PDO::ATTR_ERRMODE => PDO::ERRMODE_EXCEPTION]);
 foreach ($db->query('select TEXT from KSPRAV where KOD = 1') as $row) echo $row[0], "\n";
 )");

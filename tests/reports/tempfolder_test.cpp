@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "common/programfolder.h"
 #include "common/tempfolder.h"
 #include "support/tempprogramfolder.h"
 
@@ -111,6 +112,29 @@ TEST_F(TempFolderTest, MissingFolderIsMadeAgainAndEmptyingItIsHarmless) {
   ClearTempFolder();
   EXPECT_EQ(TempFolder(), mine);
   EXPECT_TRUE(QFileInfo(mine).isDir());
+}
+
+TEST(TempFolderProblem, NamesTheRealCause) {
+  struct Case {
+    const char* what;
+    QString programFolder;  // relative to a fresh folder
+    QString expected;       // with %1 for the TEMP path
+  } cases[] = {
+      {"a plain file named TEMP", "", "Вместо папки временных файлов %1 лежит файл."},
+      {"a program folder under a plain file", "plain/sub",
+       "Не удалось создать папку временных файлов %1: часть пути не является папкой."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempProgramFolder folder;
+    folder.write("TEMP", "");
+    folder.write("plain", "");
+    if (!c.programFolder.isEmpty()) SetProgramFolder(folder.path(c.programFolder));
+    QString problem;
+    EXPECT_FALSE(PrepareTempFolder(&problem));
+    EXPECT_EQ(problem, c.expected.arg(QDir::cleanPath(ProgramFolder() + "TEMP")));
+    RemoveTempFolder();
+  }
 }
 
 }  // namespace

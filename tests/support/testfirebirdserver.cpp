@@ -105,22 +105,25 @@ bool TestFirebirdServer::CreateServerDatabases(QString* serverName, QString* thu
                                                QString* serverPath) const {
   const QString stem = Root() + "/" + QUuid::createUuid().toString(QUuid::WithoutBraces);
   if (serverPath) *serverPath = stem + "-server.fdb";
-  *serverName = CreateDatabase(stem + "-server.fdb", SourceFolder() + "db/server.sql", error);
+  // As the scripts' headers say: the default page size.
+  *serverName = CreateDatabase(stem + "-server.fdb", SourceFolder() + "db/server.sql", error, 0);
   if (serverName->isEmpty()) return false;
-  *thumbsName = CreateDatabase(stem + "-thumbs.fdb", SourceFolder() + "db/thumbs.sql", error);
+  *thumbsName = CreateDatabase(stem + "-thumbs.fdb", SourceFolder() + "db/thumbs.sql", error, 0);
   return !thumbsName->isEmpty();
 }
 
-QString TestFirebirdServer::CreateDatabase(const QString& path, const QString& scriptFile, QString* error) const {
+QString TestFirebirdServer::CreateDatabase(const QString& path, const QString& scriptFile, QString* error,
+                                           int pageSize) const {
   QFile script(scriptFile);
   if (!script.open(QIODevice::ReadOnly)) {
     if (error) *error = QStringLiteral("cannot read ") + scriptFile;
     return {};
   }
   const QString name = DatabaseName(path);
-  const QByteArray input = QStringLiteral("create database '%1' user '%2' password '%3' page_size 16384 "
+  const QString pageClause = pageSize > 0 ? QStringLiteral(" page_size %1").arg(pageSize) : QString();
+  const QByteArray input = QStringLiteral("create database '%1' user '%2' password '%3'%4 "
                                           "default character set UTF8;\n")
-                               .arg(name, User(), Password())
+                               .arg(name, User(), Password(), pageClause)
                                .toUtf8() +
                            script.readAll();
   QString output;

@@ -40,10 +40,12 @@ class TestFirebirdServer {
   // input. True on exit status 0; *output (when given) gets standard output and error.
   bool RunIsql(const QStringList& arguments, const QByteArray& input, QString* output = nullptr) const;
 
-  // Creates the database file path (dialect 3, UTF8) through this server and runs the SQL
-  // script file on it (e.g. db/server.sql of the sources). Returns its server name
-  // (DatabaseName(path)); empty, with the reason in *error, when a statement fails.
-  QString CreateDatabase(const QString& path, const QString& scriptFile, QString* error = nullptr) const;
+  // Creates the database file path (dialect 3, UTF8, pageSize bytes a page or the engine's
+  // default for 0) through this server and runs the SQL script file on it (e.g. db/server.sql
+  // of the sources). Returns its server name (DatabaseName(path)); empty, with the reason in
+  // *error, when a statement fails.
+  QString CreateDatabase(const QString& path, const QString& scriptFile, QString* error = nullptr,
+                         int pageSize = 16384) const;
 
   // The full system's pair, made from db/server.sql and db/thumbs.sql under new names: the
   // server database (its file *serverPath when given) and the thumbnail database. False, with

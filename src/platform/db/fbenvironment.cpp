@@ -3,6 +3,7 @@
 #include <langinfo.h>
 
 #include <QDir>
+#include <QFile>
 #include <clocale>
 #include <cstring>
 #include <QtGlobal>
@@ -20,11 +21,10 @@ void PrepareCharacterType() {
 
 void PrepareFirebirdEnvironment(const QString& programFolder) {
   PrepareCharacterType();
-  if (!qEnvironmentVariableIsSet("FIREBIRD"))
-    qputenv("FIREBIRD", QDir(programFolder).filePath(QStringLiteral("firebird")).toLocal8Bit());
-  // Without it the engine keeps its locks in /tmp/firebird, made by whichever user came first.
-  if (!qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
-    qputenv("FIREBIRD_LOCK", FirebirdLockFolder(programFolder).toLocal8Bit());
+  // Whatever the user's environment says: a process of this installation that locked its files
+  // in another folder would damage them under the others' feet.
+  qputenv("FIREBIRD", QFile::encodeName(QDir(programFolder).filePath(QStringLiteral("firebird"))));
+  qputenv("FIREBIRD_LOCK", QFile::encodeName(FirebirdLockFolder(programFolder)));
 }
 
 }  // namespace kelpo::db

@@ -10,9 +10,9 @@ namespace kelpo::db {
 QString FirebirdLockFolder(const QString& programFolder);
 
 // Points the embedded engine at the program's own Firebird root (programFolder + "firebird"),
-// whose configuration runs it as SuperClassic, unless FIREBIRD is set already, and at the
-// installation's lock folder (FIREBIRD_LOCK) unless that is set already. Must run before the
-// first database call; child processes (the report interpreter) inherit both.
+// whose configuration runs it as SuperClassic, and at the installation's lock folder
+// (FIREBIRD_LOCK), replacing whatever the environment held. Must run before the first database
+// call; child processes (the report interpreter) inherit both.
 // It also makes the character type UTF-8 (see PrepareCharacterType).
 void PrepareFirebirdEnvironment(const QString& programFolder);
 

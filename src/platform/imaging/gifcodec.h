@@ -3,6 +3,7 @@
 // block structure is checked here first. Safe on any thread.
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 
 namespace kelpo {
 
@@ -10,5 +11,15 @@ namespace kelpo {
 QImage DecodeGif(const QByteArray& bytes);
 // The number of frames; 0 when the bytes are no GIF.
 int CountGifFrames(const QByteArray& bytes);
+
+class TRowSink;
+struct TDecodeLimits;
+
+// The first frame on the logical screen, line by line through giflib, as RGBA rows (the
+// screen's size; what the frame does not cover is left out). False when the data ends early
+// or the frame has more than limits.maxPixels.
+bool ReadGifRows(const QByteArray& bytes, TRowSink& sink, const TDecodeLimits& limits);
+// The logical screen's size in the header; invalid when there is none.
+QSize GifSize(const QByteArray& head);
 
 }  // namespace kelpo

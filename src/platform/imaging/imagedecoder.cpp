@@ -1,5 +1,7 @@
 #include "platform/imaging/imagedecoder.h"
 
+#include <QFile>
+
 #include "platform/imaging/gifcodec.h"
 #include "platform/imaging/jpegcodec.h"
 #include "platform/imaging/pngcodec.h"
@@ -9,6 +11,35 @@ namespace kelpo {
 
 bool PixelCountAllowed(qint64 width, qint64 height) {
   return width > 0 && height > 0 && width * height <= kMaxDecodedPixels;
+}
+
+qint64 FullDecodeMemory() {
+  QFile meminfo(QStringLiteral("/proc/meminfo"));
+  if (meminfo.open(QIODevice::ReadOnly)) {
+    // "MemAvailable:   12345678 kB"
+    for (QByteArray line = meminfo.readLine(); !line.isEmpty(); line = meminfo.readLine()) {
+      if (!line.startsWith("MemAvailable:")) continue;
+      const qint64 kb = line.mid(13).trimmed().split(' ').value(0).toLongLong();
+      if (kb > 0) return kb * 1024 / 2;
+    }
+  }
+  return kThumbnailDecodeMemory;  // no figure: what a thumbnail may take is safe
+}
+
+QSize PictureSize(const QByteArray& bytes, ImageFormat format) {
+  QSize size;
+  switch (format) {
+    case ImageFormat::Jpeg: return JpegSize(bytes);
+    case ImageFormat::Png: return PngSize(bytes);
+    case ImageFormat::Gif: return GifSize(bytes);
+    case ImageFormat::Tiff: TiffReadingBytes(bytes, &size); return size;
+  }
+  return {};
+}
+
+bool FitsFullSize(QSize size) {
+  return PixelCountAllowed(size.width(), size.height()) &&
+         qint64(size.width()) * size.height() * 4 <= FullDecodeMemory();
 }
 
 QImage DecodeImage(const QByteArray& bytes, ImageFormat format) {

@@ -3,6 +3,7 @@
 // never one guessed from the bytes. Safe on any thread; no state.
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 
 namespace kelpo {
 
@@ -13,6 +14,23 @@ enum class ImageFormat { Jpeg, Gif, Png, Tiff };
 inline constexpr qint64 kMaxDecodedPixels = qint64(1) << 28;
 
 bool PixelCountAllowed(qint64 width, qint64 height);
+
+// What the decoders may take for their own buffers while making a thumbnail, whatever the
+// header claims: libjpeg's store of a progressive picture (about 100 megapixels at 4:2:0,
+// 50 at 4:4:4, 150 grey), libtiff's strips and tiles.
+inline constexpr qint64 kThumbnailDecodeMemory = qint64(300) << 20;
+
+// What a full-size decode may take: half of the memory the system has available now
+// (MemAvailable), so that a picture the machine cannot hold is refused instead of opened.
+qint64 FullDecodeMemory();
+
+// The picture's size from its header alone (the file's beginning will do for JPEG, PNG and
+// GIF; a TIFF's directory may lie anywhere); invalid when the header cannot be read.
+QSize PictureSize(const QByteArray& bytes, ImageFormat format);
+
+// Whether a picture of this size may be decoded whole: within the pixel limit, and its
+// pixels (at most 4 bytes each) within FullDecodeMemory().
+bool FitsFullSize(QSize size);
 
 // The decoded picture; a null QImage when the bytes are not a complete picture of that format.
 QImage DecodeImage(const QByteArray& bytes, ImageFormat format);

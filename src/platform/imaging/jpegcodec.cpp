@@ -9,6 +9,7 @@
 #include <jerror.h>
 
 #include "platform/imaging/imagedecoder.h"
+#include "platform/imaging/rowsink.h"
 
 namespace kelpo {
 namespace {
@@ -56,8 +57,7 @@ void cmykToRgb(const JSAMPLE* in, uchar* out, JDIMENSION width, bool inverted) {
 
 struct Request {
   int minLongSide;  // INT_MAX: full size
-  qint64 maxPixels;
-  QSize* full;
+  TDecodeLimits limits;
 };
 
 // The smallest DCT scale of 1/8, 1/4, 1/2 whose output keeps the longer side at least
@@ -73,70 +73,132 @@ void chooseScale(jpeg_decompress_struct& cinfo, int minLongSide) {
   jpeg_calc_output_dimensions(&cinfo);
 }
 
+// What libjpeg keeps for the whole picture when it is read in several scans: every
+// coefficient of every component, two bytes each, over the padded blocks. Row buffers are small.
+qint64 coefficientBytes(const jpeg_decompress_struct& cinfo) {
+  if (!jpeg_has_multiple_scans(const_cast<jpeg_decompress_struct*>(&cinfo))) return 0;
+  const qint64 mcuWidth = qint64(cinfo.max_h_samp_factor) * DCTSIZE;
+  const qint64 mcuHeight = qint64(cinfo.max_v_samp_factor) * DCTSIZE;
+  const qint64 mcusAcross = (qint64(cinfo.image_width) + mcuWidth - 1) / mcuWidth;
+  const qint64 mcusDown = (qint64(cinfo.image_height) + mcuHeight - 1) / mcuHeight;
+  qint64 blocks = 0;
+  for (int c = 0; c < cinfo.num_components; ++c)
+    blocks += mcusAcross * cinfo.comp_info[c].h_samp_factor * mcusDown * cinfo.comp_info[c].v_samp_factor;
+  return blocks * DCTSIZE2 * qint64(sizeof(JCOEF));
+}
+
 // Holds no object with a destructor: a longjmp may leave it at any call into libjpeg.
 bool decode(jpeg_decompress_struct& cinfo, ErrorManager& err, const QByteArray& bytes, const Request& req,
-            QImage& image) {
+            TRowSink& sink) {
   if (setjmp(err.jump)) return false;
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
                static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&cinfo, TRUE);
-  if (req.full) *req.full = QSize(int(cinfo.image_width), int(cinfo.image_height));
+  // libjpeg counts its whole-picture buffers against this and fails before allocating more
+  // (it has no backing store), so a few bytes claiming a huge multi-scan picture are refused.
+  cinfo.mem->max_memory_to_use = long(std::min<qint64>(req.limits.memory, LONG_MAX));
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
   cinfo.out_color_space = cmyk ? JCS_CMYK : grey ? JCS_GRAYSCALE : JCS_RGB;
   chooseScale(cinfo, req.minLongSide);
-  // Only what is decoded costs memory: a huge scan read at 1/8 is allowed.
+  // Only what is decoded counts: a huge scan read at 1/8 is allowed.
   const qint64 w = cinfo.output_width, h = cinfo.output_height;
-  if (w <= 0 || h <= 0 || w * h > req.maxPixels) return false;
+  if (w <= 0 || h <= 0 || w * h > req.limits.maxPixels) return false;
+  if (!sink.Begin({QSize(int(cinfo.image_width), int(cinfo.image_height)), QSize(int(w), int(h)), grey ? 1 : 3}))
+    return false;
   err.readingScans = jpeg_has_multiple_scans(&cinfo);
   jpeg_start_decompress(&cinfo);
   err.readingScans = false;
-  image = QImage(int(cinfo.output_width), int(cinfo.output_height),
-                 grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
-  if (image.isNull()) return false;
-  JSAMPARRAY cmykRow =
-      cmyk ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                        cinfo.output_width * 4, 1)
-           : nullptr;
+  const auto pool = reinterpret_cast<j_common_ptr>(&cinfo);
+  JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(pool, JPOOL_IMAGE, cinfo.output_width * (cmyk ? 4 : grey ? 1 : 3), 1);
+  JSAMPARRAY rgbRow = cmyk ? (*cinfo.mem->alloc_sarray)(pool, JPOOL_IMAGE, cinfo.output_width * 3, 1) : row;
   while (cinfo.output_scanline < cinfo.output_height) {
-    uchar* line = image.scanLine(int(cinfo.output_scanline));
-    if (cmyk) {
-      jpeg_read_scanlines(&cinfo, cmykRow, 1);
-      cmykToRgb(cmykRow[0], line, cinfo.output_width, cinfo.saw_Adobe_marker);
-    } else {
-      JSAMPROW row = line;
-      jpeg_read_scanlines(&cinfo, &row, 1);
-    }
+    const int y = int(cinfo.output_scanline);
+    jpeg_read_scanlines(&cinfo, row, 1);
+    if (cmyk) cmykToRgb(row[0], rgbRow[0], cinfo.output_width, cinfo.saw_Adobe_marker);
+    sink.Put(y, rgbRow[0], int(cinfo.output_width), 0, 1);
   }
   err.rowsComplete = true;
   jpeg_finish_decompress(&cinfo);
   return true;
 }
 
-QImage decodeJpeg(const QByteArray& bytes, const Request& req) {
-  if (req.full) *req.full = QSize();
-  if (bytes.isEmpty()) return {};
-  jpeg_decompress_struct cinfo{};
-  ErrorManager err{};
+void prepare(jpeg_decompress_struct& cinfo, ErrorManager& err) {
   cinfo.err = jpeg_std_error(&err.pub);
   err.pub.error_exit = onError;
   err.pub.emit_message = onMessage;
   err.pub.output_message = silent;
-  QImage image;
-  bool ok = decode(cinfo, err, bytes, req, image);
+}
+
+bool readRows(const QByteArray& bytes, const Request& req, TRowSink& sink) {
+  if (bytes.isEmpty()) return false;
+  jpeg_decompress_struct cinfo{};
+  ErrorManager err{};
+  prepare(cinfo, err);
   // An error after the last row (in the trailing markers) leaves a whole picture.
-  if (!ok && !err.rowsComplete) image = QImage();
+  const bool ok = decode(cinfo, err, bytes, req, sink) || err.rowsComplete;
   jpeg_destroy_decompress(&cinfo);  // also safe when creation itself failed
-  return image;
+  return ok;
+}
+
+QImage decodeJpeg(const QByteArray& bytes, const Request& req, QSize* full) {
+  if (full) *full = QSize();
+  TImageSink sink(req.limits.memory);
+  const bool ok = readRows(bytes, req, sink);
+  if (full) *full = sink.Layout().full.isValid() ? sink.Layout().full : JpegSize(bytes);
+  return ok ? sink.Image : QImage();
 }
 
 }  // namespace
 
-QImage DecodeJpeg(const QByteArray& bytes) { return decodeJpeg(bytes, {INT_MAX, kMaxDecodedPixels, nullptr}); }
+QImage DecodeJpeg(const QByteArray& bytes) {
+  return decodeJpeg(bytes, {INT_MAX, {kMaxDecodedPixels, FullDecodeMemory()}}, nullptr);
+}
 
 QImage DecodeJpegScaled(const QByteArray& bytes, int minLongSide, QSize* full, qint64 maxPixels) {
-  return decodeJpeg(bytes, {minLongSide, maxPixels, full});
+  return decodeJpeg(bytes, {minLongSide, {maxPixels, kThumbnailDecodeMemory}}, full);
+}
+
+bool ReadJpegRows(const QByteArray& bytes, int minLongSide, TRowSink& sink, const TDecodeLimits& limits) {
+  return readRows(bytes, {minLongSide, limits}, sink);
+}
+
+namespace {
+// Header only; holds no object with a destructor.
+bool readHeader(jpeg_decompress_struct& cinfo, ErrorManager& err, const QByteArray& bytes, QSize* size,
+                qint64* memory) {
+  if (setjmp(err.jump)) return false;
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
+               static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&cinfo, TRUE);
+  *size = QSize(int(cinfo.image_width), int(cinfo.image_height));
+  *memory = coefficientBytes(cinfo);
+  return true;
+}
+
+bool header(const QByteArray& bytes, QSize* size, qint64* memory) {
+  if (bytes.isEmpty()) return false;
+  jpeg_decompress_struct cinfo{};
+  ErrorManager err{};
+  prepare(cinfo, err);
+  const bool ok = readHeader(cinfo, err, bytes, size, memory);
+  jpeg_destroy_decompress(&cinfo);
+  return ok;
+}
+}  // namespace
+
+QSize JpegSize(const QByteArray& head) {
+  QSize size;
+  qint64 memory = 0;
+  return header(head, &size, &memory) ? size : QSize();
+}
+
+qint64 JpegWholePictureBytes(const QByteArray& head) {
+  QSize size;
+  qint64 memory = 0;
+  return header(head, &size, &memory) ? memory : -1;
 }
 
 }  // namespace kelpo

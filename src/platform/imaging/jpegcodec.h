@@ -21,4 +21,17 @@ QImage DecodeJpeg(const QByteArray& bytes);
 QImage DecodeJpegScaled(const QByteArray& bytes, int minLongSide, QSize* full = nullptr,
                         qint64 maxPixels = kMaxDecodedPixels);
 
+class TRowSink;
+struct TDecodeLimits;
+
+// The rows of the picture, decoded at the DCT scale DecodeJpegScaled would choose, to a sink
+// (1 or 3 channels); false when the bytes are no whole picture or exceed the limits.
+bool ReadJpegRows(const QByteArray& bytes, int minLongSide, TRowSink& sink, const TDecodeLimits& limits);
+
+// From the header alone (the file's beginning will do): the picture's size (invalid when
+// there is no readable header), and the bytes libjpeg keeps for the whole picture while a
+// multi-scan (progressive) file is read: 0 for a single scan, -1 with no readable header.
+QSize JpegSize(const QByteArray& head);
+qint64 JpegWholePictureBytes(const QByteArray& head);
+
 }  // namespace kelpo

@@ -5,7 +5,11 @@
 #include <cmath>
 
 #include "platform/imaging/imageencoders.h"
+#include "platform/imaging/gifcodec.h"
 #include "platform/imaging/jpegcodec.h"
+#include "platform/imaging/pngcodec.h"
+#include "platform/imaging/rowsink.h"
+#include "platform/imaging/tiffcodec.h"
 
 namespace kelpo {
 namespace {
@@ -32,26 +36,56 @@ std::optional<ImageFormat> PictureFormat(int fType) {
   }
 }
 
-QByteArray MakeThumbnail(const QByteArray& bytes, int fType, int* width, int* height) {
-  if (width) *width = 0;
-  if (height) *height = 0;
+QByteArray MakeThumbnail(const QByteArray& bytes, int fType, QSize* size) {
+  if (size) *size = QSize(0, 0);
   const std::optional<ImageFormat> format = PictureFormat(fType);
   if (!format) return {};
-  QSize full;
-  QImage image;
-  if (*format == ImageFormat::Jpeg) {
-    image = DecodeJpegScaled(bytes, kThumbnailSide, &full);
-  } else {
-    image = DecodeImage(bytes, *format);
-    full = image.size();
+  // Rows are averaged into a picture of twice the thumbnail's side as they come, so memory
+  // follows the rows' width, never the picture's area; a JPEG comes at its DCT scale first.
+  TReducingSink sink(2 * kThumbnailSide);
+  const TDecodeLimits limits{kMaxDecodedPixels, kThumbnailDecodeMemory};
+  bool read = false;
+  switch (*format) {
+    case ImageFormat::Jpeg: read = ReadJpegRows(bytes, kThumbnailSide, sink, limits); break;
+    case ImageFormat::Png: read = ReadPngRows(bytes, sink, limits); break;
+    case ImageFormat::Tiff: read = ReadTiffRows(bytes, sink, limits); break;
+    case ImageFormat::Gif: read = ReadGifRows(bytes, sink, limits); break;
   }
+  const QImage image = read ? sink.Result() : QImage();
   if (image.isNull()) return {};
+  const QSize full = sink.Layout().full;
   const QByteArray small = EncodeJpeg(
       image.scaled(thumbnailSize(full, kThumbnailSide), Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 80);
   if (small.isEmpty()) return {};
-  if (width) *width = full.width();
-  if (height) *height = full.height();
+  if (size) *size = full;
   return small;
+}
+
+qint64 ThumbnailMemoryBound(const QByteArray& head, qint64 fileSize, int fType) {
+  const std::optional<ImageFormat> format = PictureFormat(fType);
+  if (!format) return fileSize;
+  // The decoders' buffers, as each format's header tells them; any header that cannot be
+  // read here counts at the most the decoders accept.
+  qint64 buffers = kThumbnailDecodeMemory;
+  switch (*format) {
+    case ImageFormat::Jpeg: {
+      const qint64 whole = JpegWholePictureBytes(head);
+      if (whole >= 0) buffers = whole + qint64(JpegSize(head).width()) * 32;
+      break;
+    }
+    case ImageFormat::Png:
+      if (const QSize size = PngSize(head); size.isValid()) buffers = qint64(size.width()) * 16 + (qint64(1) << 20);
+      break;
+    case ImageFormat::Tiff:
+      // libtiff also reads a compressed strip whole, which the file's size bounds.
+      if (const qint64 reading = TiffReadingBytes(head); reading >= 0) buffers = reading + fileSize;
+      break;
+    case ImageFormat::Gif:
+      if (GifSize(head).isValid()) buffers = qint64(1) << 20;
+      break;
+  }
+  return fileSize + std::min(buffers, kThumbnailDecodeMemory + (*format == ImageFormat::Tiff ? fileSize : 0)) +
+         kThumbnailOverhead;
 }
 
 QImage DecodeThumbnail(const QByteArray& jpeg, int side) {

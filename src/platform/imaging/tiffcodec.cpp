@@ -1,11 +1,14 @@
 #include "platform/imaging/tiffcodec.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <vector>
 
 #include <tiffio.h>
 
 #include "platform/imaging/imagedecoder.h"
+#include "platform/imaging/rowsink.h"
 
 namespace kelpo {
 namespace {
@@ -44,15 +47,287 @@ void unmapProc(thandle_t, void*, toff_t) {}
 
 int silent(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
-TIFF* OpenSilently(Source* src) {
+TIFF* OpenSilently(Source* src, qint64 maxAlloc) {
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   TIFFOpenOptionsSetErrorHandlerExtR(options, silent, nullptr);
   TIFFOpenOptionsSetWarningHandlerExtR(options, silent, nullptr);
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(1) << 30);
+  // A second guard behind the plans below: no single buffer of libtiff's above the limit.
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(std::min<qint64>(maxAlloc, qint64(1) << 40)));
   TIFF* tif = TIFFClientOpenExt("stream", "rm", src, readProc, writeProc, seekProc, closeProc,
                                 sizeProc, mapProc, unmapProc, options);
   TIFFOpenOptionsFree(options);
   return tif;
+}
+
+// How the first page is stored, and how its samples become 8-bit grey, RGB or RGBA.
+struct Page {
+  uint32_t width = 0, height = 0;
+  uint16_t bits = 1, samples = 1, photometric = PHOTOMETRIC_MINISWHITE, planar = PLANARCONFIG_CONTIG;
+  uint16_t orientation = ORIENTATION_TOPLEFT;
+  bool tiled = false;
+  bool native = false;       // converted here; otherwise through libtiff's RGBA reader
+  int colourSamples = 1;     // 1 grey or palette index, 3 RGB, 4 CMYK
+  int alphaSample = -1;      // the sample that holds alpha, or -1
+  bool premultiplied = false;
+  uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;  // palette, 16 bits an entry
+  int outChannels = 1;
+  qint64 bufferBytes = 0;    // what reading takes besides the sink
+};
+
+void describe(TIFF* tif, Page& p) {
+  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &p.width);
+  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &p.height);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &p.bits);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &p.samples);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &p.planar);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &p.orientation);
+  p.tiled = TIFFIsTiled(tif);
+  uint16_t format = SAMPLEFORMAT_UINT, compression = COMPRESSION_NONE, inkset = INKSET_CMYK;
+  uint16_t extraCount = 0;
+  uint16_t* extraKinds = nullptr;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inkset);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds);
+  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &p.photometric))
+    p.photometric = p.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+  // libjpeg inside libtiff turns YCbCr into RGB itself.
+  if (compression == COMPRESSION_JPEG && p.photometric == PHOTOMETRIC_YCBCR &&
+      TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB))
+    p.photometric = PHOTOMETRIC_RGB;
+  switch (p.photometric) {
+    case PHOTOMETRIC_MINISWHITE:
+    case PHOTOMETRIC_MINISBLACK: p.colourSamples = 1; break;
+    case PHOTOMETRIC_PALETTE:
+      p.colourSamples = 1;
+      if (p.bits > 8 || !TIFFGetField(tif, TIFFTAG_COLORMAP, &p.red, &p.green, &p.blue)) return;
+      break;
+    case PHOTOMETRIC_RGB: p.colourSamples = 3; break;
+    case PHOTOMETRIC_SEPARATED:
+      if (inkset != INKSET_CMYK) return;
+      p.colourSamples = 4;
+      break;
+    default: return;
+  }
+  const bool bitsOk = p.bits == 8 || p.bits == 16 || (p.colourSamples == 1 && (p.bits == 1 || p.bits == 2 || p.bits == 4));
+  if (format != SAMPLEFORMAT_UINT || !bitsOk || p.samples < p.colourSamples || p.samples - p.colourSamples > extraCount)
+    return;
+  if (extraCount > 0 && p.samples > p.colourSamples &&
+      (extraKinds[0] == EXTRASAMPLE_ASSOCALPHA || extraKinds[0] == EXTRASAMPLE_UNASSALPHA)) {
+    p.alphaSample = p.colourSamples;
+    p.premultiplied = extraKinds[0] == EXTRASAMPLE_ASSOCALPHA;
+  }
+  p.native = true;
+}
+
+// The buffers a page's reading needs, planned before any is taken.
+qint64 plan(TIFF* tif, Page& p) {
+  const qint64 planes = p.planar == PLANARCONFIG_SEPARATE ? p.samples : 1;
+  const qint64 converted = qint64(p.width) * 4;  // one converted row
+  if (p.native) {
+    if (p.tiled) return planes * qint64(TIFFTileSize64(tif)) + converted;
+    if (planes == 1) return qint64(TIFFScanlineSize64(tif)) + converted;
+    return planes * qint64(TIFFStripSize64(tif)) + converted;
+  }
+  uint32_t chunk = p.height;
+  if (p.tiled) TIFFGetField(tif, TIFFTAG_TILELENGTH, &chunk);
+  else TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &chunk);
+  chunk = std::clamp<uint32_t>(chunk, 1, std::max<uint32_t>(p.height, 1));
+  const qint64 unit = p.tiled ? qint64(TIFFTileSize64(tif)) : qint64(TIFFStripSize64(tif));
+  return qint64(p.width) * chunk * 4 + planes * unit + converted;
+}
+
+inline unsigned rawSample(const uchar* base, size_t index, int bits) {
+  switch (bits) {
+    case 8: return base[index];
+    case 16: return reinterpret_cast<const uint16_t*>(base)[index];  // libtiff swaps to host order
+    default: {
+      const size_t bit = index * bits;
+      return (base[bit >> 3] >> (8 - bits - (bit & 7))) & ((1u << bits) - 1);
+    }
+  }
+}
+
+inline unsigned to8(unsigned v, int bits) {
+  switch (bits) {
+    case 8: return v;
+    case 16: return v >> 8;
+    default: return v * 255 / ((1u << bits) - 1);
+  }
+}
+
+// count pixels of one row into out (outChannels each). planes[s] points at the row of
+// sample s for separate planes, planes[0] at the row of all samples for contiguous ones.
+void convertRow(const Page& p, const uchar* const* planes, int count, uchar* out) {
+  const bool separate = p.planar == PLANARCONFIG_SEPARATE;
+  const auto sample = [&](size_t i, int s) {
+    return separate ? rawSample(planes[s], i, p.bits) : rawSample(planes[0], i * p.samples + s, p.bits);
+  };
+  for (int i = 0; i < count; ++i, out += p.outChannels) {
+    unsigned rgb[3];
+    if (p.photometric == PHOTOMETRIC_PALETTE) {
+      const unsigned index = sample(i, 0);
+      rgb[0] = p.red[index] >> 8;
+      rgb[1] = p.green[index] >> 8;
+      rgb[2] = p.blue[index] >> 8;
+    } else if (p.colourSamples == 1) {
+      unsigned v = to8(sample(i, 0), p.bits);
+      if (p.photometric == PHOTOMETRIC_MINISWHITE) v = 255 - v;
+      rgb[0] = rgb[1] = rgb[2] = v;
+    } else if (p.colourSamples == 3) {
+      for (int c = 0; c < 3; ++c) rgb[c] = to8(sample(i, c), p.bits);
+    } else {
+      const unsigned k = 255 - to8(sample(i, 3), p.bits);
+      for (int c = 0; c < 3; ++c) rgb[c] = (255 - to8(sample(i, c), p.bits)) * k / 255;
+    }
+    if (p.outChannels == 1) {
+      out[0] = uchar(rgb[0]);
+      continue;
+    }
+    unsigned alpha = 255;
+    if (p.alphaSample >= 0) {
+      alpha = to8(sample(i, p.alphaSample), p.bits);
+      if (p.premultiplied)
+        for (unsigned& c : rgb) c = alpha == 0 ? 0 : std::min(255u, c * 255 / alpha);
+    }
+    for (int c = 0; c < 3; ++c) out[c] = uchar(rgb[c]);
+    if (p.outChannels == 4) out[3] = uchar(alpha);
+  }
+}
+
+// Rows and tiles land where the page's orientation puts them (flips only, as libtiff's
+// own reader does).
+struct Placer {
+  const Page& page;
+  TRowSink& sink;
+  void put(uint32_t y, uint32_t x0, const uchar* pixels, int count) const {
+    const bool flipX = page.orientation == ORIENTATION_TOPRIGHT || page.orientation == ORIENTATION_BOTRIGHT ||
+                       page.orientation == ORIENTATION_RIGHTTOP || page.orientation == ORIENTATION_RIGHTBOT;
+    const bool flipY = page.orientation == ORIENTATION_BOTLEFT || page.orientation == ORIENTATION_BOTRIGHT ||
+                       page.orientation == ORIENTATION_LEFTBOT || page.orientation == ORIENTATION_RIGHTBOT;
+    const int row = int(flipY ? page.height - 1 - y : y);
+    if (flipX) sink.Put(row, pixels, count, int(page.width - 1 - x0), -1);
+    else sink.Put(row, pixels, count, int(x0), 1);
+  }
+};
+
+bool readTiles(TIFF* tif, const Page& p, const Placer& place) {
+  uint32_t tileWidth = 0, tileHeight = 0;
+  TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+  TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileHeight);
+  const int planes = p.planar == PLANARCONFIG_SEPARATE ? p.samples : 1;
+  const size_t tileBytes = size_t(TIFFTileSize64(tif));
+  const size_t rowBytes = size_t(TIFFTileRowSize64(tif));
+  if (tileWidth == 0 || tileHeight == 0 || tileBytes == 0) return false;
+  std::vector<uchar> buffer(tileBytes * planes);
+  std::vector<const uchar*> rows(planes);
+  std::vector<uchar> out(size_t(tileWidth) * p.outChannels);
+  for (uint32_t ty = 0; ty < p.height; ty += tileHeight) {
+    for (uint32_t tx = 0; tx < p.width; tx += tileWidth) {
+      for (int s = 0; s < planes; ++s)
+        if (TIFFReadTile(tif, buffer.data() + tileBytes * s, tx, ty, 0, uint16_t(s)) < 0) return false;
+      const int count = int(std::min(tileWidth, p.width - tx));
+      for (uint32_t r = 0; r < tileHeight && ty + r < p.height; ++r) {
+        for (int s = 0; s < planes; ++s) rows[s] = buffer.data() + tileBytes * s + rowBytes * r;
+        convertRow(p, rows.data(), count, out.data());
+        place.put(ty + r, tx, out.data(), count);
+      }
+    }
+  }
+  return true;
+}
+
+bool readStrips(TIFF* tif, const Page& p, const Placer& place) {
+  std::vector<uchar> out(size_t(p.width) * p.outChannels);
+  if (p.planar != PLANARCONFIG_SEPARATE) {
+    // Row by row: a picture in one huge compressed strip still needs one row at a time.
+    std::vector<uchar> row(size_t(TIFFScanlineSize64(tif)));
+    const uchar* base[1] = {row.data()};
+    for (uint32_t y = 0; y < p.height; ++y) {
+      if (TIFFReadScanline(tif, row.data(), y, 0) < 0) return false;
+      convertRow(p, base, int(p.width), out.data());
+      place.put(y, 0, out.data(), int(p.width));
+    }
+    return true;
+  }
+  // Separate planes: a strip of every plane at once, so that the samples of a pixel meet.
+  uint32_t rowsPerStrip = p.height;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+  rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, p.height);
+  const size_t stripBytes = size_t(TIFFStripSize64(tif));
+  const size_t rowBytes = size_t(TIFFScanlineSize64(tif));  // of one plane
+  std::vector<uchar> buffer(stripBytes * p.samples);
+  std::vector<const uchar*> rows(p.samples);
+  for (uint32_t y = 0; y < p.height; y += rowsPerStrip) {
+    for (int s = 0; s < p.samples; ++s)
+      if (TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y, uint16_t(s)), buffer.data() + stripBytes * s,
+                               tmsize_t(stripBytes)) < 0)
+        return false;
+    for (uint32_t r = 0; r < rowsPerStrip && y + r < p.height; ++r) {
+      for (int s = 0; s < p.samples; ++s) rows[s] = buffer.data() + stripBytes * s + rowBytes * r;
+      convertRow(p, rows.data(), int(p.width), out.data());
+      place.put(y + r, 0, out.data(), int(p.width));
+    }
+  }
+  return true;
+}
+
+// Kinds only libtiff's RGBA reader knows (subsampled YCbCr, old-style JPEG, CIE Lab): a
+// strip or tile row at a time, refused above the limit by plan().
+bool readThroughRgba(TIFF* tif, const Page& p, const Placer& place) {
+  char message[1024];
+  TIFFRGBAImage img;
+  if (!TIFFRGBAImageOK(tif, message) || !TIFFRGBAImageBegin(&img, tif, 0, message)) return false;
+  // The flips are placed here, as for the other kinds.
+  img.orientation = ORIENTATION_TOPLEFT;
+  img.req_orientation = ORIENTATION_TOPLEFT;
+  uint32_t chunk = p.height;
+  if (p.tiled) TIFFGetField(tif, TIFFTAG_TILELENGTH, &chunk);
+  else TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &chunk);
+  chunk = std::clamp<uint32_t>(chunk, 1, p.height);
+  std::vector<uint32_t> raster(size_t(p.width) * chunk);
+  std::vector<uchar> out(size_t(p.width) * 4);
+  bool ok = true;
+  for (uint32_t y = 0; ok && y < p.height; y += chunk) {
+    const uint32_t rows = std::min(chunk, p.height - y);
+    img.row_offset = int(y);
+    img.col_offset = 0;
+    ok = TIFFRGBAImageGet(&img, raster.data(), p.width, rows) != 0;
+    for (uint32_t r = 0; ok && r < rows; ++r) {
+      const uint32_t* in = raster.data() + size_t(r) * p.width;
+      for (uint32_t x = 0; x < p.width; ++x) {
+        // R in the low byte, colour multiplied by alpha.
+        const uint32_t a = TIFFGetA(in[x]);
+        uchar* o = out.data() + size_t(x) * 4;
+        o[0] = uchar(a == 0 ? 0 : std::min(255u, TIFFGetR(in[x]) * 255 / a));
+        o[1] = uchar(a == 0 ? 0 : std::min(255u, TIFFGetG(in[x]) * 255 / a));
+        o[2] = uchar(a == 0 ? 0 : std::min(255u, TIFFGetB(in[x]) * 255 / a));
+        o[3] = uchar(a);
+      }
+      place.put(y + r, 0, out.data(), int(p.width));
+    }
+  }
+  TIFFRGBAImageEnd(&img);
+  return ok;
+}
+
+bool readPage(TIFF* tif, TRowSink& sink, const TDecodeLimits& limits) {
+  Page p;
+  describe(tif, p);
+  if (!PixelCountAllowed(p.width, p.height) || qint64(p.width) * p.height > limits.maxPixels) return false;
+  if (p.native)
+    p.outChannels = p.colourSamples == 1 && p.photometric != PHOTOMETRIC_PALETTE && p.alphaSample < 0 ? 1
+                    : p.alphaSample >= 0                                                              ? 4
+                                                                                                      : 3;
+  else
+    p.outChannels = 4;
+  const qint64 buffers = plan(tif, p);
+  if (buffers <= 0 || buffers > limits.memory) return false;
+  const QSize size(int(p.width), int(p.height));
+  if (!sink.Begin({size, size, p.outChannels})) return false;
+  const Placer place{p, sink};
+  if (!p.native) return readThroughRgba(tif, p, place);
+  return p.tiled ? readTiles(tif, p, place) : readStrips(tif, p, place);
 }
 
 }  // namespace
@@ -60,45 +335,42 @@ TIFF* OpenSilently(Source* src) {
 int CountTiffPages(const QByteArray& bytes) {
   if (bytes.isEmpty()) return 0;
   Source src{bytes.constData(), toff_t(bytes.size()), 0};
-  TIFF* tif = OpenSilently(&src);
+  TIFF* tif = OpenSilently(&src, kThumbnailDecodeMemory);
   if (!tif) return 0;
   const int pages = int(TIFFNumberOfDirectories(tif));
   TIFFClose(tif);
   return pages;
 }
 
-QImage DecodeTiff(const QByteArray& bytes) {
-  if (bytes.isEmpty()) return {};
+bool ReadTiffRows(const QByteArray& bytes, TRowSink& sink, const TDecodeLimits& limits) {
+  if (bytes.isEmpty()) return false;
   Source src{bytes.constData(), toff_t(bytes.size()), 0};
-  TIFF* tif = OpenSilently(&src);
-  if (!tif) return {};
-
-  QImage image;
-  uint32_t width = 0, height = 0;
-  uint16_t extraCount = 0;
-  uint16_t* extraKinds = nullptr;
-  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
-  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds);
-  if (PixelCountAllowed(width, height)) {
-    image = QImage(int(width), int(height),
-                   extraCount > 0 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    // Both formats are 32 bits per pixel without padding, so the raster fits the bits.
-    auto* raster = reinterpret_cast<uint32_t*>(image.isNull() ? nullptr : image.bits());
-    if (!raster || !TIFFReadRGBAImageOriented(tif, width, height, raster, ORIENTATION_TOPLEFT, 1)) {
-      image = QImage();
-    } else {
-      // libtiff packs R in the low byte and A in the high one, with colour already
-      // multiplied by alpha; QImage wants 0xAARRGGBB.
-      const qsizetype count = qsizetype(width) * height;
-      for (qsizetype i = 0; i < count; ++i) {
-        const uint32_t p = raster[i];
-        raster[i] = qRgba(TIFFGetR(p), TIFFGetG(p), TIFFGetB(p), TIFFGetA(p));
-      }
-    }
-  }
+  TIFF* tif = OpenSilently(&src, limits.memory);
+  if (!tif) return false;
+  const bool ok = readPage(tif, sink, limits);
   TIFFClose(tif);
-  return image;
+  return ok;
+}
+
+QImage DecodeTiff(const QByteArray& bytes) {
+  const TDecodeLimits limits{kMaxDecodedPixels, FullDecodeMemory()};
+  TImageSink sink(limits.memory);
+  return ReadTiffRows(bytes, sink, limits) ? sink.Image : QImage();
+}
+
+qint64 TiffReadingBytes(const QByteArray& head, QSize* size) {
+  if (size) *size = QSize();
+  if (head.isEmpty()) return -1;
+  Source src{head.constData(), toff_t(head.size()), 0};
+  TIFF* tif = OpenSilently(&src, kThumbnailDecodeMemory);
+  if (!tif) return -1;
+  Page p;
+  describe(tif, p);
+  const qint64 bytes = plan(tif, p);
+  if (size && p.width > 0 && p.height > 0 && p.width <= INT_MAX && p.height <= INT_MAX)
+    *size = QSize(int(p.width), int(p.height));
+  TIFFClose(tif);
+  return bytes;
 }
 
 }  // namespace kelpo

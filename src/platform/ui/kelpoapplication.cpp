@@ -54,13 +54,15 @@ bool KelpoApplication::notify(QObject* receiver, QEvent* event) {
   }
 }
 
-void KelpoApplication::ShowCurrentException() {
+void KelpoApplication::ShowCurrentException() { ShowError(CurrentExceptionText()); }
+
+QString CurrentExceptionText() {
   try {
     throw;
   } catch (const std::exception& e) {
-    ShowError(QString::fromUtf8(e.what()));
+    return QString::fromUtf8(e.what());
   } catch (...) {
-    ShowError(QStringLiteral("Неизвестная ошибка"));
+    return QStringLiteral("Неизвестная ошибка");
   }
 }
 

@@ -16,4 +16,7 @@ class KelpoApplication : public QApplication {
   static void ShowCurrentException();
 };
 
+// The message of the exception currently being handled (call inside a catch).
+QString CurrentExceptionText();
+
 }  // namespace kelpo

@@ -90,6 +90,8 @@ std::vector<ThumbCase> thumbCases() {
       {"grey", EncodeJpeg(grey), 1, {400, 200}, {100, 50}, {100, 50}},
       {"cmyk", cmykJpeg(64, 32), 1, {64, 32}, {100, 50}, {64, 32}},
       {"png 300x150", EncodePng(halves(300, 150)), 4, {300, 150}, {100, 50}, {}},
+      {"png 80x80 grows", EncodePng(halves(80, 80)), 4, {80, 80}, {100, 100}, {}},
+      {"png 5000x10", EncodePng(halves(5000, 10)), 4, {5000, 10}, {100, 1}, {}},
       {"tiff 20x80", EncodeTiff(halves(20, 80)), 5, {20, 80}, {25, 100}, {}},
       {"truncated", square.left(square.size() / 2), 1, {0, 0}, {}, {}},
       {"pdf", QByteArray("%PDF-1.4"), 7, {0, 0}, {}, {}},
@@ -100,9 +102,9 @@ std::vector<ThumbCase> thumbCases() {
 TEST(Imaging, ThumbnailsAndScaledDecodingTable) {
   for (const ThumbCase& c : thumbCases()) {
     SCOPED_TRACE(c.name);
-    int w = -1, h = -1;
-    const QByteArray small = MakeThumbnail(c.bytes, c.fType, &w, &h);
-    EXPECT_EQ(QSize(w, h), c.full);
+    QSize full(-1, -1);
+    const QByteArray small = MakeThumbnail(c.bytes, c.fType, &full);
+    EXPECT_EQ(full, c.full);
     if (c.thumb.isEmpty()) {
       EXPECT_TRUE(small.isEmpty());
       continue;
@@ -120,13 +122,13 @@ TEST(Imaging, ThumbnailsAndScaledDecodingTable) {
 }
 
 TEST(Imaging, ThumbnailKeepsTheColoursOfThePicture) {
-  int w = 0, h = 0;
-  const QImage thumb = DecodeJpeg(MakeThumbnail(bigJpeg(), 1, &w, &h));
+  QSize size;
+  const QImage thumb = DecodeJpeg(MakeThumbnail(bigJpeg(), 1, &size));
   ASSERT_FALSE(thumb.isNull());
   EXPECT_TRUE(near(thumb.pixelColor(10, 30), QColor(200, 30, 30), 12));
   EXPECT_TRUE(near(thumb.pixelColor(90, 30), QColor(30, 30, 200), 12));
 
-  const QImage cyan = DecodeJpeg(MakeThumbnail(cmykJpeg(64, 32), 1, &w, &h));
+  const QImage cyan = DecodeJpeg(MakeThumbnail(cmykJpeg(64, 32), 1, &size));
   ASSERT_FALSE(cyan.isNull());
   EXPECT_TRUE(near(cyan.pixelColor(50, 25), QColor(0, 255, 255), 12)) << cyan.pixelColor(50, 25).name().toStdString();
 }
