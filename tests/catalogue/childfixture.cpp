@@ -188,7 +188,9 @@ void ReadCommands(const std::function<void(const QString&)>& onLine) {
 
 int RunFileFormOnPage(const std::function<void(TKelpoImagesFrame&)>& prepare) {
   SetProgramFolder(qEnvironmentVariable("KELPO_CHILD_FOLDER"));
-  db::PrepareFirebirdEnvironment(ProgramFolder());
+  // The engine's root and lock folder of the test itself: every process on the job file shares
+  // one lock folder, as the programs of one installation do.
+  db::PrepareFirebirdEnvironment(BuiltProgramFolder());
   if (!PrepareSession()) return 3;
   Connections[0].User = QStringLiteral("SYSDBA");
   Connections[0].Password = QStringLiteral("masterkey");

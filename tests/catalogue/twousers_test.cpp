@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/startup.h"
 #include "catalogue/childfixture.h"
 #include "common/programfolder.h"
 #include "common/tempfolder.h"
@@ -27,6 +28,7 @@
 #include "platform/db/field.h"
 #include "support/childrole.h"
 #include "support/scripteddialogs.h"
+#include "support/testpaths.h"
 #include "viewers/txtviewframeu.h"
 
 namespace kelpo::test {
@@ -61,7 +63,10 @@ void SayDialogs() {
 //                   the field's VALUE with the dataset's STATE
 int recordUserProgram() {
   SetProgramFolder(qEnvironmentVariable("KELPO_CHILD_FOLDER"));
-  db::PrepareFirebirdEnvironment(ProgramFolder());
+  // The engine's root and lock folder of the test itself: every process on the job file shares
+  // one lock folder, as the programs of one installation do.
+  db::PrepareFirebirdEnvironment(BuiltProgramFolder());
+  if (!PrepareSession()) return 3;
   Connections[0].User = QStringLiteral("SYSDBA");
   Connections[0].Password = QStringLiteral("masterkey");
   int code = 0;
@@ -69,7 +74,10 @@ int recordUserProgram() {
     TKelpoDM dm;
     KelpoDM = &dm;
     BaseDM = &dm;
-    if (!dm.OpenLocalBase(qEnvironmentVariable("KELPO_CHILD_FILE"))) return 4;
+    if (!dm.OpenLocalBase(qEnvironmentVariable("KELPO_CHILD_FILE"))) {
+      SayDialogs();
+      return 4;
+    }
     db::Dataset* ds = nullptr;
     const Kind* kind = nullptr;
     QTextStream in(stdin);
@@ -199,8 +207,10 @@ TEST(TwoUsers, SecondSaveOfEveryRecordKindAsksAndEachAnswerDoesWhatItSays) {
                           "'Карточка')")
                .arg(ChildKey(3)));
   job.exec(QStringLiteral("insert into KSPRAV (GUID, KOD, TEXT) values (CHAR_TO_UUID('%1'), 1, 'Язык')").arg(ChildKey(4)));
-  ChildProgram first("record-user", job), second("record-user", job);
+  // One after the other: start-up makes the shared program folder's files.
+  ChildProgram first("record-user", job);
   ASSERT_EQ(first.waitFor("READY"), "READY");
+  ChildProgram second("record-user", job);
   ASSERT_EQ(second.waitFor("READY"), "READY");
   for (const Kind& k : kKinds) {
     SCOPED_TRACE(k.name);
@@ -238,18 +248,21 @@ TEST(TwoUsers, SecondSaveOfEveryRecordKindAsksAndEachAnswerDoesWhatItSays) {
   // A record deleted meanwhile keeps its own message, and the typing stays in edit.
   ASSERT_EQ(second.run(QStringLiteral("load card")), QStringList{"LOADED"});
   job.exec(QStringLiteral("delete from KATALOG where GUID = CHAR_TO_UUID('%1')").arg(ChildKey(3)));
+  ASSERT_FALSE(job.value(QStringLiteral("select 1 from KATALOG where GUID = CHAR_TO_UUID('%1')").arg(ChildKey(3))).isValid());
   second.run(QStringLiteral("append  набрано"));
   const QStringList gone = second.run(QStringLiteral("post yes"));
   ASSERT_EQ(gone.size(), 2) << gone.join(" | ").toStdString();
   EXPECT_TRUE(gone[0].startsWith(QStringLiteral("ERROR Запись не сохранена: в базе данных её больше нет"))) << gone[0].toStdString();
-  EXPECT_EQ(gone[1], QStringLiteral("VALUE Карточка первый второй! набрано STATE 2"));
+  EXPECT_EQ(gone[1], QStringLiteral("VALUE Карточка первый второй! набрано STATE 2")) << gone[1].toStdString();
 }
 
 TEST(TwoUsers, SecondSaveOfAPageTextAndOfAnAnnotationAsksAndEachAnswerDoesWhatItSays) {
   ChildJobFile job;
   job.addFileWithPage(8, QByteArray("текст"));
-  ChildProgram first("page-user", job), second("page-user", job);
+  // One after the other: start-up makes the shared program folder's files.
+  ChildProgram first("page-user", job);
   ASSERT_EQ(first.waitFor("READY"), "READY");
+  ChildProgram second("page-user", job);
   ASSERT_EQ(second.waitFor("READY"), "READY");
 
   // Text written back by the viewer: "Нет" shows the stored page, "Да" writes over it.

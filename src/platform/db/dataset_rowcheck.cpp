@@ -45,7 +45,11 @@ bool Dataset::ConfirmRowUnchanged() {
           now = f->DataType() == FieldType::Memo ? QVariant(Db().Codec().Decode(bytes.constData(), bytes.size()))
                                                  : QVariant(bytes);
         }
-        if (!rowcheck::SameValue(now, StoredValue(cur_, *f))) {
+        // A column that already holds what is being posted loses nothing (a key the database
+        // cleared when its reference entry went, and the form cleared too).
+        const QVariant& posting = edit_[static_cast<size_t>(f->Index())];
+        const bool postingKnown = posting.typeId() != qMetaTypeId<BlobId>();
+        if (!rowcheck::SameValue(now, StoredValue(cur_, *f)) && !(postingKnown && rowcheck::SameValue(now, posting))) {
           found = Found::Changed;
           break;
         }

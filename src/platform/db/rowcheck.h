@@ -3,7 +3,8 @@
 // the columns the update writes are read again within the saving transaction and locked
 // (WITH LOCK, so that nobody commits a change between the check and the write), and compared
 // with the values as read. Only those columns count: what the database derives by itself
-// (statistics, ciphers) may change without making the typing stale.
+// (statistics, ciphers) may change without making the typing stale; so may a column that
+// already holds what is being posted.
 #include <QString>
 #include <QVariant>
 

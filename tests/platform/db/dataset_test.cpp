@@ -168,6 +168,11 @@ TEST(Dataset, PostOfARecordDeletedElsewhereFailsAndKeepsWhatWasTyped) {
   SetUpCards(ds);
   ds.Open();
   const QString guid = ds.FieldByName("GUID").AsString();
+  // A post before: the statements are prepared already when the row goes.
+  ds.Edit();
+  ds.FieldByName("PRIM").SetAsString("раньше");
+  ds.Post();
+  ds.Reopen();
   ds.Edit();
   ds.FieldByName("PRIM").SetAsString("набрано");
   t.Connect()->Execute("delete from CARDS where GUID = CHAR_TO_UUID('" + guid + "')");
@@ -235,6 +240,12 @@ TEST(Dataset, PostOverAChangeMadeElsewhereAsksAndDoesWhatTheAnswerSays) {
   ds.Post();
   EXPECT_EQ(asked, 2);
   EXPECT_EQ(t.Scalar("select PRIM from CARDS" + where).toString(), QStringLiteral("четвёртый"));
+  // Nor does a change to exactly what is being posted.
+  ds.Edit();
+  ds.FieldByName("PRIM").SetAsString("пятый");
+  other->Execute("update CARDS set PRIM = 'пятый'" + where);
+  ds.Post();
+  EXPECT_EQ(asked, 2);
 }
 
 TEST(Dataset, FailedAfterInsertHandlerLeavesNoNewRow) {
