@@ -21,8 +21,10 @@ run: build
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# Builds every benchmark and runs each to its end; a bench that fails stops the run.
 bench: configure
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
+	@set -e; for b in $(BUILD)/bench/*_bench; do echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b; done
 
 clean:
 	rm -rf $(BUILD)

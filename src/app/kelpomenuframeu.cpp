@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -18,6 +19,7 @@
 #include "data/openingfailure.h"
 #include "frames/frameswitch.h"
 #include "platform/db/field.h"
+#include "platform/system/systemerror.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/filedialogs.h"
 
@@ -164,7 +166,7 @@ bool TKelpoMenuFrame::copyTemplate(const QString& target) {
   const QString temp = targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName() + QStringLiteral(".new");
   QFile::remove(temp);
   if (!source.copy(temp)) {
-    ShowError(QStringLiteral("Не удалось создать файл ") + target + QStringLiteral(" :\r") + source.errorString());
+    ShowError(QStringLiteral("Не удалось создать файл ") + target + QStringLiteral(" :\r") + SystemErrorText(errno));
     QFile::remove(temp);
     return false;
   }

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <cerrno>
 #include <cmath>
 #include <exception>
 
@@ -9,6 +10,7 @@
 #include "common/programfolder.h"
 #include "common/vars.h"
 #include "controls/progresspanel.h"
+#include "platform/system/systemerror.h"
 #include "platform/ui/kelpoapplication.h"
 #include "data/dmod.h"
 #include "data/maindm.h"
@@ -242,7 +244,7 @@ bool TImportDM::importPages(const QString& condition, int total) {
     QFile file(MakeImageFileName(folder, record, guid, type));
     const QByteArray original = Query.FieldByName(QStringLiteral("ORIGINAL_IMAGE")).AsBytes();
     if (!file.open(QIODevice::WriteOnly) || file.write(original) != original.size() || !file.flush())
-      throw db::DbError(QStringLiteral("Не удалось записать файл ") + file.fileName());
+      throw db::DbError(QStringLiteral("Не удалось записать файл %1: %2").arg(file.fileName(), SystemErrorText(errno)));
     file.close();
 
     copyColumns(Query, server);

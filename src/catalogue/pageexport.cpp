@@ -17,6 +17,7 @@
 #include "data/kelpodmod.h"
 #include "platform/db/query.h"
 #include "platform/system/programend.h"
+#include "platform/system/systemerror.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/filedialogs.h"
 
@@ -44,7 +45,7 @@ QString CleanNumber(QString s) {
 
 [[noreturn]] void Fail(const QString& what, const QString& name, int error) {
   throw std::runtime_error((what + QStringLiteral(" ") + name + QStringLiteral(":\r") +
-                            QString::fromLocal8Bit(std::strerror(error)))
+                            SystemErrorText(error))
                                .toStdString());
 }
 

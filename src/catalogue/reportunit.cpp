@@ -26,6 +26,7 @@
 #include "frames/framewidgets.h"
 #include "platform/db/database.h"
 #include "platform/ui/dialogservice.h"
+#include "platform/web/webcontextmenu.h"
 #include "reports/reportformu.h"
 #include "reports/reportrunner.h"
 
@@ -103,6 +104,7 @@ TReportFrame::TReportFrame(QWidget* owner) : TBasePanelFrame(owner) {
 
   Browser = new QWebEngineView(this);
   Browser->setObjectName(QStringLiteral("Browser"));
+  InstallWorkingContextMenu(Browser);
 
   RepBtn = MakePanelButton(BottomPanel, "RepBtn", 5, 100, QStringLiteral("Отчёт"),
                            QStringLiteral("Генерировать отчёт в формате HTML"));

@@ -122,7 +122,8 @@ bool DownloadUrlToFile(const QString& url, const QString& fileName) {
       return false;
 
     QSaveFile target(fileName);
-    if (!target.open(QIODevice::WriteOnly)) return false;
+    // Unbuffered: a write that fails must fail before the commit takes the file.
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
     QNetworkAccessManager manager;
     QNetworkRequest request(source);
     request.setTransferTimeout(kTransferTimeoutMs);

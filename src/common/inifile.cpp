@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
 #include <vector>
 
 namespace kelpo {
@@ -171,9 +172,15 @@ bool IniFile::WriteKeysFrom(const QString& source, const QString& path, const QB
   // the server login.
   const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
   QSaveFile file(path);
-  if (file.open(QIODevice::WriteOnly)) {
+  // Unbuffered: a write that fails (a full disk) must fail before the commit takes the file.
+  if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
     file.setPermissions(ownerOnly);
-    file.write(out);
+    if (file.write(out) != out.size()) {
+      const int cause = errno;
+      file.cancelWriting();
+      errno = cause;
+      return false;
+    }
     return file.commit();
   }
   if (copy || !existing) return false;

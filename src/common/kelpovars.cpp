@@ -1,5 +1,6 @@
 #include "common/kelpovars.h"
 
+#include <cerrno>
 #include <algorithm>
 
 #include "common/ansitext.h"
@@ -7,6 +8,7 @@
 #include "common/globprocs.h"
 #include "common/inifile.h"
 #include "common/vars.h"
+#include "platform/system/systemerror.h"
 #include "platform/ui/dialogservice.h"
 
 namespace kelpo {
@@ -91,11 +93,12 @@ bool AddRecentPath(const QString& path) {
   std::vector<std::pair<QByteArray, QByteArray>> keys;
   for (int i = 0; i < kRecentPathCount; ++i) keys.emplace_back(recentKey(i + 1).toUtf8(), list[size_t(i)].toUtf8());
   if (IniFile::WriteKeys(UserIniPath(), kKelpo.toUtf8(), keys)) return true;
+  const int cause = errno;
   if (!RecentPathsWriteFailed) {
     RecentPathsWriteFailed = true;
-    ShowError(QStringLiteral("Не удалось записать список последних файлов в файл настроек %1. "
+    ShowError(QStringLiteral("Не удалось записать список последних файлов в файл настроек %1: %2. "
                              "До конца работы программы список не сохраняется.")
-                  .arg(UserIniPath()));
+                  .arg(UserIniPath(), SystemErrorText(cause)));
   }
   return false;
 }

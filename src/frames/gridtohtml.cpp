@@ -3,12 +3,14 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QUuid>
+#include <cerrno>
 #include <stdexcept>
 
 #include "common/fileprocs.h"
 #include "common/tempfolder.h"
 #include "frames/gridview.h"
 #include "platform/db/dataset.h"
+#include "platform/system/systemerror.h"
 
 namespace kelpo {
 namespace {
@@ -129,7 +131,7 @@ void GridToHtml(const TGridView& View, QString& FileName) {
   QFile file(FileName);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() || !file.flush())
     throw std::runtime_error(
-        QStringLiteral("Не удалось записать файл %1: %2").arg(FileName, file.errorString()).toStdString());
+        QStringLiteral("Не удалось записать файл %1: %2").arg(FileName, SystemErrorText(errno)).toStdString());
 }
 
 }  // namespace kelpo

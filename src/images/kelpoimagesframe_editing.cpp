@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QUuid>
+#include <cerrno>
 #include <climits>
 #include <stdexcept>
 
@@ -33,6 +34,7 @@
 #include "platform/imaging/imagedecoder.h"
 #include "platform/imaging/imageencoders.h"
 #include "platform/imaging/thumbnails.h"
+#include "platform/system/systemerror.h"
 #include "platform/ui/dialogservice.h"
 
 namespace kelpo {
@@ -240,7 +242,7 @@ std::unique_ptr<QMimeData> TKelpoImagesFrame::PageDragData(int idx) {
   QFile file(folder + QLatin1Char('/') + name);
   if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
       !file.flush()) {
-    ShowError(QStringLiteral("Не удалось записать файл: ") + file.fileName());
+    ShowError(QStringLiteral("Не удалось записать файл %1: %2").arg(file.fileName(), SystemErrorText(errno)));
     return nullptr;
   }
   file.close();

@@ -5,6 +5,7 @@
 #include <QImageWriter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <cerrno>
 #include <cmath>
 
 #include "common/filetypes.h"
@@ -18,6 +19,7 @@
 #include "platform/imaging/pdfimagewriter.h"
 #include "platform/imaging/thumbnails.h"
 #include "platform/system/programend.h"
+#include "platform/system/systemerror.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/filedialogs.h"
 
@@ -78,9 +80,13 @@ QString TKelpoImagesFrame::CompleteSaveName(const QString& chosen, const QString
 
 bool TKelpoImagesFrame::WriteFile(const QString& path, const QByteArray& bytes, QString* error) {
   QSaveFile file(path);
-  if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return true;
+  // Unbuffered: QSaveFile's commit would take a file whose buffered write failed (a full
+  // disk) for a good one and put an empty file in the target's place.
+  if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size() && file.commit())
+    return true;
+  const int cause = errno;  // as the failing call left it
   if (error)
-    *error = QStringLiteral("Не удалось записать файл %1:\r%2").arg(QDir::toNativeSeparators(path), file.errorString());
+    *error = QStringLiteral("Не удалось записать файл %1:\r%2").arg(QDir::toNativeSeparators(path), SystemErrorText(cause));
   return false;
 }
 

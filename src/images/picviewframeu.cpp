@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cerrno>
 #include <exception>
 #include <thread>
 
@@ -31,6 +32,7 @@
 #include "platform/imaging/imageview.h"
 #include "platform/imaging/thumbnails.h"
 #include "platform/system/programend.h"
+#include "platform/system/systemerror.h"
 #include "platform/ui/dialogservice.h"
 
 namespace kelpo {
@@ -193,6 +195,13 @@ void TPicViewFrame::LoadImage(const QByteArray& Stream, int ftype, bool ReadOnly
   if (format) {
     picture = DecodeImage(Stream, *format);
     frames_ = std::max(1, CountFrames(Stream, *format));
+    // A page the machine cannot hold is not opened at full size; its thumbnail still shows.
+    const QSize size = PictureSize(Stream, *format);
+    if (picture.isNull() && size.isValid() && !FitsFullSize(size))
+      ShowError(QStringLiteral("Изображение %1 × %2 пикселей слишком велико, чтобы открыть его в полный размер: "
+                               "для него не хватит памяти.")
+                    .arg(size.width())
+                    .arg(size.height()));
   }
   Show(picture);
   Image->RemoveObjects();
@@ -645,7 +654,7 @@ void TPicViewFrame::cxButton18Click() {
     QFile out(target);
     const QByteArray bytes = EncodeJpeg(picture_, 80);
     if (bytes.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
-      ShowError(QStringLiteral("Не удалось записать файл ") + target);
+      ShowError(QStringLiteral("Не удалось записать файл %1: %2").arg(target, SystemErrorText(errno)));
       return;
     }
     out.close();

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 
 #include "common/fileprocs.h"
 #include "data/maindm.h"
@@ -11,6 +12,7 @@
 #include "platform/db/query.h"
 #include "platform/imaging/imageencoders.h"
 #include "platform/imaging/thumbnails.h"
+#include "platform/system/systemerror.h"
 #include "platform/ui/dialogservice.h"
 
 namespace kelpo {
@@ -90,14 +92,15 @@ bool SaveScanToFolder(TNetImagesOwner& Owner, const QImage& View, const QString&
   if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
     ShowError(QFileInfo::exists(file)
                   ? QStringLiteral("Файл «%1» уже существует.\rИзображение не сохранено.").arg(QDir::toNativeSeparators(file))
-                  : QStringLiteral("Не удалось записать файл «%1»: %2").arg(QDir::toNativeSeparators(file), out.errorString()));
+                  : QStringLiteral("Не удалось записать файл «%1»: %2").arg(QDir::toNativeSeparators(file), SystemErrorText(errno)));
     return false;
   }
   const bool written = out.write(bytes) == bytes.size() && out.flush();
+  const int cause = errno;
   out.close();
   if (!written) {
     QFile::remove(file);
-    ShowError(QStringLiteral("Не удалось записать файл «%1».").arg(QDir::toNativeSeparators(file)));
+    ShowError(QStringLiteral("Не удалось записать файл «%1»: %2").arg(QDir::toNativeSeparators(file), SystemErrorText(cause)));
     return false;
   }
   bool thumbnailSaved = false;

@@ -3,19 +3,19 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
-#include <QEventLoop>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QUuid>
 #include <QVBoxLayout>
 #include <QWebEngineView>
+#include <cerrno>
 
 #include "common/externalapps.h"
 #include "common/fileprocs.h"
@@ -25,8 +25,12 @@
 #include "common/vars.h"
 #include "controls/appwait.h"
 #include "controls/waitguard.h"
+#include "platform/system/systemerror.h"
 #include "platform/ui/dialogservice.h"
+#include "platform/web/webcontextmenu.h"
 #include "reports/reportpage.h"
+#include "reports/reportpdf.h"
+#include "reports/reportprintpreview.h"
 #include "reports/reportsave.h"
 
 namespace kelpo {
@@ -89,6 +93,7 @@ void TReportForm::BuildForm() {
 
   Browser = new QWebEngineView(this);
   Browser->setObjectName(QStringLiteral("Browser"));
+  InstallWorkingContextMenu(Browser);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -175,23 +180,26 @@ void TReportForm::cxButton3Click() {
     ShowError(QStringLiteral("Не удалось открыть отчёт в веб-браузере."));
 }
 
+// The pages are made once, as vector PDF in the temporary folder, and that file is both what
+// the preview shows and what goes to the printer.
 void TReportForm::cxButton4Click() {
-  QPrinter printer(QPrinter::HighResolution);
-  QPrintPreviewDialog preview(&printer, this);
-  preview.setObjectName(QStringLiteral("PrintPreview"));
-  bool printing = false;
-  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, &printing](QPrinter* target) {
-    // The view prints asynchronously and refuses a second job meanwhile (no signal then, so
-    // a nested request must not wait); the preview needs the pages when this returns.
-    if (printing) return;
-    printing = true;
-    QEventLoop loop;
-    connect(Browser, &QWebEngineView::printFinished, &loop, &QEventLoop::quit);
-    Browser->print(target);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    printing = false;
-  });
-  preview.exec();
+  QUuid guid;
+  NewGuid(guid);
+  const QString pdf = TempFolder() + guid.toString(QUuid::WithBraces).toLower() + QStringLiteral(".pdf");
+  const auto removePdf = qScopeGuard([&pdf] { QFile::remove(pdf); });
+  QString error;
+  bool made = false;
+  {
+    WaitGuard wait(AppWaitSplash());
+    made = TReportPdf::Write(Browser->page(), pdf, error);
+  }
+  if (!made) {
+    ShowError(error);
+    return;
+  }
+  const QString title = Browser->title().trimmed();
+  TReportPrintPreview preview(pdf, title.isEmpty() ? windowTitle() : title, this);
+  if (preview.Open()) preview.exec();
 }
 
 void TReportForm::cxButton5Click() {
@@ -275,7 +283,7 @@ bool TReportForm::SaveHtml(const QString& path) {
     text = ForeignReportHtml(copy.html, copy.bodyHtml);
   }
   if (!WriteReportText(path, text)) {
-    ShowError(QStringLiteral("Не удалось записать файл «%1».").arg(QDir::toNativeSeparators(path)));
+    ShowError(QStringLiteral("Не удалось записать файл «%1»: %2").arg(QDir::toNativeSeparators(path), SystemErrorText(errno)));
     return false;
   }
   if (!notSaved.isEmpty()) ShowWarning(notSaved);

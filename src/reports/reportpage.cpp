@@ -70,6 +70,27 @@ TReportPage::Copy TReportPage::CopyWithSources(const QStringList& names) const {
   return Copy{parts.value(0), parts.value(1)};
 }
 
+QStringList TReportPage::PageMargins() const {
+  return Run(QStringLiteral(R"(
+(function () {
+  var found = [];
+  for (var s = 0; s < document.styleSheets.length; ++s) {
+    var rules;
+    try { rules = document.styleSheets[s].cssRules; } catch (e) { continue; }
+    for (var r = 0; r < rules.length; ++r) {
+      if (rules[r].type !== CSSRule.PAGE_RULE || rules[r].selectorText) continue;
+      var style = rules[r].style;
+      var sides = ['top', 'right', 'bottom', 'left'].map(function (side) {
+        return style.getPropertyValue('margin-' + side);
+      });
+      if (sides.join('') !== '') found = sides;
+    }
+  }
+  return found;
+})();)"))
+      .toStringList();
+}
+
 bool TReportPage::DesignMode() const {
   return Run(QStringLiteral("document.designMode;")).toString() == QLatin1String("on");
 }

@@ -27,6 +27,10 @@ class TReportPage {
   // names[i] is empty); the shown document is not changed.
   Copy CopyWithSources(const QStringList& names) const;
 
+  // The margins of the document's own @page rule as CSS gives them, in the order top, right,
+  // bottom, left ("20mm", "0px", "" for a side the rule leaves out); empty without such a rule.
+  QStringList PageMargins() const;
+
   bool DesignMode() const;
   void SetDesignMode(bool on) const;
 

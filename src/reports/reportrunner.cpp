@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QUrl>
 #include <QUuid>
+#include <cerrno>
 #include <optional>
 
 #include "common/fileprocs.h"
@@ -17,6 +18,7 @@
 #include "controls/appwait.h"
 #include "controls/waitguard.h"
 #include "platform/system/endsignals.h"
+#include "platform/system/systemerror.h"
 #include "platform/ui/dialogservice.h"
 #include "reports/integerintervalform.h"
 
@@ -106,7 +108,7 @@ bool RunPhpReport(const QString& Template, const QString& DbName, const QString&
   {
     QFile out(outFile);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-      ShowError(QStringLiteral("Не удалось создать файл отчёта %1: %2").arg(outFile, out.errorString()));
+      ShowError(QStringLiteral("Не удалось создать файл отчёта %1: %2").arg(outFile, SystemErrorText(errno)));
       return false;
     }
   }

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <cerrno>
 #include <cstdio>
 
 #include "common/fileprocs.h"
@@ -82,8 +83,15 @@ QString WithUtf8Charset(const QString& html) {
 
 bool WriteReportText(const QString& path, const QString& text) {
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  file.write(text.toUtf8());
+  // Unbuffered: a write that fails (a full disk) must fail before the commit takes the file.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+  const QByteArray bytes = text.toUtf8();
+  if (file.write(bytes) != bytes.size()) {
+    const int cause = errno;
+    file.cancelWriting();
+    errno = cause;
+    return false;
+  }
   return file.commit();
 }
 

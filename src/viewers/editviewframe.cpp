@@ -1,11 +1,13 @@
 #include "viewers/editviewframe.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <exception>
 
+#include "common/formatting.h"
 #include "platform/system/programend.h"
 #include "platform/ui/dialogservice.h"
 #include "viewers/viewerowner.h"
@@ -26,10 +28,15 @@ void TEditViewFrame::SetUp(QWidget* editor) {
   CancelBtn->setToolTip(QStringLiteral("Отменить изменения Esc"));
   SaveBtn->setEnabled(false);
   CancelBtn->setEnabled(false);
+  PartLabel = new QLabel(Panel1);
+  PartLabel->setObjectName(QStringLiteral("PartLabel"));
+  PartLabel->setWordWrap(true);
+  PartLabel->hide();
   auto* buttons = new QHBoxLayout(Panel1);
   buttons->setContentsMargins(2, 2, 2, 2);
   buttons->addWidget(SaveBtn);
   buttons->addWidget(CancelBtn);
+  buttons->addWidget(PartLabel, 1);
   buttons->addStretch(1);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -49,12 +56,30 @@ void TEditViewFrame::SetUp(QWidget* editor) {
   });
 }
 
-void TEditViewFrame::SetReadOnly(bool Value) { editor_->setEnabled(!Value); }
+void TEditViewFrame::SetReadOnly(bool Value) {
+  editor_->setEnabled(!Value);
+  // Only the beginning of a large file is shown: it can be read and scrolled, never edited.
+  editor_->setProperty("readOnly", partial_);
+}
 
 bool TEditViewFrame::Modified() const { return SaveBtn->isEnabled(); }
 
 void TEditViewFrame::LoadBytes(const QByteArray& bytes, bool ReadOnly) {
-  MStream = bytes;
+  partial_ = bytes.size() > kShownBytes;
+  // The beginning up to its last line end, so that no line or character is cut.
+  qsizetype shown = bytes.size();
+  if (partial_) {
+    const qsizetype lineEnd = bytes.lastIndexOf('\n', kShownBytes - 1);
+    shown = lineEnd > 0 ? lineEnd + 1 : kShownBytes;
+    // UTF-16 keeps whole two-byte units.
+    if ((bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) && shown % 2 != 0) ++shown;
+  }
+  MStream = partial_ ? bytes.left(shown) : bytes;
+  PartLabel->setVisible(partial_);
+  if (partial_)
+    PartLabel->setText(QStringLiteral("Показано начало файла: %1 из %2, только для чтения. "
+                                      "Весь файл можно сохранить на диск кнопкой «S».")
+                           .arg(FileSizeText(shown), FileSizeText(bytes.size())));
   PageGuid = Owner() ? Owner()->SelectedGuid() : QString();
   loading_ = true;
   FillEditor(MStream);

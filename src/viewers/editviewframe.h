@@ -8,6 +8,7 @@
 
 #include "viewers/viewerframe.h"
 
+class QLabel;
 class QPushButton;
 class QWidget;
 
@@ -23,6 +24,13 @@ class TEditViewFrame : public TViewerFrame {
   void AskSaveChanges() override;
   // Whether the editor holds typing that is not saved.
   bool Modified() const;
+  // Whether only the beginning of a large file is shown (read-only).
+  bool Partial() const { return partial_; }
+
+  // Files above this size show their first kShownBytes only, read-only: decoded whole, a
+  // text takes about five times its size and a rich text far more, and the window would
+  // freeze for seconds. The whole file is still saved to disk from the strip.
+  static constexpr qsizetype kShownBytes = qsizetype(4) << 20;
 
   void SaveBtnClick();
   void CancelBtnClick();
@@ -30,6 +38,7 @@ class TEditViewFrame : public TViewerFrame {
   QWidget* Panel1 = nullptr;
   QPushButton* SaveBtn = nullptr;
   QPushButton* CancelBtn = nullptr;
+  QLabel* PartLabel = nullptr;  // "Показано начало файла…" for a large file
   QByteArray MStream;   // the file as loaded
   QString PageGuid;     // the page MStream came from
 
@@ -51,6 +60,7 @@ class TEditViewFrame : public TViewerFrame {
 
   QWidget* editor_ = nullptr;
   bool loading_ = false;
+  bool partial_ = false;
 };
 
 }  // namespace kelpo

@@ -8,6 +8,7 @@
 #include "common/externalapps.h"
 #include "common/tempfolder.h"
 #include "controls/appwait.h"
+#include "platform/web/webcontextmenu.h"
 
 namespace kelpo {
 
@@ -17,6 +18,7 @@ THTMViewFrame::THTMViewFrame(TViewerOwner* owner, QWidget* parent) : TViewerFram
   Ds = TempFolder();
   Browser = new QWebEngineView(this);
   Browser->setObjectName(QStringLiteral("Browser"));
+  InstallWorkingContextMenu(Browser);
   QWebEngineSettings* s = Browser->settings();
   s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
   s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);

@@ -19,6 +19,7 @@
 #include "common/vars.h"
 #include "frames/framefixture.h"
 #include "reports/reportformu.h"
+#include "support/contextmenuprobe.h"
 #include "support/scripteddialogs.h"
 #include "support/testpaths.h"
 
@@ -175,6 +176,8 @@ TEST_F(ReportFrameTest, PreviewIsCutAndTheReportIsWholeInTheReportWindow) {
   ASSERT_TRUE(loaded.wait(30000));
   EXPECT_TRUE(QFile::exists(frame_->Browser->url().toLocalFile()));
   EXPECT_TRUE(previewText().contains("дело 1"));
+  // The browser's history now leads to the deleted files: the context menu offers no way back.
+  EXPECT_EQ(test::ContextMenuAt(frame_->Browser), QList<QAction*>{frame_->Browser->pageAction(QWebEnginePage::SelectAll)});
 }
 
 TEST_F(ReportFrameTest, AReportWithoutItsTemplateIsRefusedWithAMessage) {

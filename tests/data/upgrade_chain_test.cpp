@@ -1,6 +1,9 @@
 // The upgrade chain as the start page runs it (OpenLocalBase): from every old version to 10,
 // the conversion of version 3, and the files left when a step fails or was cut short.
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -100,6 +103,25 @@ TEST_P(EveryVersion, BlankFileOpensAsVersion10WithABackupPerStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, EveryVersion, ::testing::Range(3, 10));
+
+// Another member of the installation's group must still write the upgraded file.
+TEST_F(ChainTest, UpgradedFileAndItsBackupKeepTheGroupAndModeOfTheUsersFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file a group this user is not in";
+  const group* other = ::getgrnam("daemon");
+  if (!other) GTEST_SKIP() << "the system has no group daemon";
+  { OldFile f(Path(), 9); }
+  const QByteArray path = QFile::encodeName(Path());
+  ASSERT_EQ(::chown(path.constData(), uid_t(-1), other->gr_gid), 0);
+  ASSERT_EQ(::chmod(path.constData(), 0660), 0);
+  ASSERT_TRUE(dm_->OpenLocalBase(Path())) << Shown().join(QLatin1Char('|')).toStdString();
+  dm_->CloseBase();
+  for (const QString& name : {QStringLiteral("a.fdb"), QStringLiteral("~9~a.fdb")}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(Path(name)).constData(), &st), 0);
+    EXPECT_EQ(st.st_gid, other->gr_gid) << name.toStdString();
+    EXPECT_EQ(st.st_mode & 07777, 0660u) << name.toStdString();
+  }
+}
 
 // Version 3: two kinds of file with documents, a card, rows of no known shape, pictures of
 // every proportion and bytes that are no picture.

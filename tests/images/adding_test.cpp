@@ -10,6 +10,8 @@
 #include <QTest>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "controls/appsplash.h"
 #include "controls/patternlabel.h"
 #include "images/stripfixture.h"
@@ -133,6 +135,30 @@ TEST_F(AddingTest, BadFilesAreNamedAndTheGoodOnesStay) {
   EXPECT_EQ(texts[1], QStringLiteral("Не удалось прочитать файл: gone.jpg"));
   EXPECT_TRUE(texts[2].contains(QStringLiteral("bad.jpg")));
   EXPECT_FALSE(AppSplash().isVisible());
+}
+
+// A FIFO (which would block the window for ever when opened) or a device is never read: it
+// is named in a message of its own, the files around it are stored, a link to a file is read.
+TEST_F(AddingTest, OnlyRegularFilesAreReadAndTheOthersAreNamed) {
+  const QString fifo = FilePath("pipe.jpg");
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString device = FilePath("zero.txt");
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+  const QString good = WriteFile("good.png", EncodePng(QImage(20, 10, QImage::Format_RGB32)));
+  const QString link = FilePath("link.png");
+  ASSERT_TRUE(QFile::link(good, link));
+  ChooseFiles({fifo, device, good, link});
+  Click(strip->AppBtn);
+
+  const std::vector<PageRow> rows = Pages();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].type, 4);
+  EXPECT_EQ(rows[1].original, rows[0].original);
+  const QStringList texts = TestDialogs().texts();
+  ASSERT_EQ(texts.size(), 1) << texts.join(" | ").toStdString();
+  EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Пропущены не обычные файлы"))) << texts[0].toStdString();
+  EXPECT_TRUE(texts[0].contains(QStringLiteral("pipe.jpg")));
+  EXPECT_TRUE(texts[0].contains(QStringLiteral("zero.txt")));
 }
 
 TEST_F(AddingTest, DroppedFolderAddsItsOwnKnownFilesSortedAndMovesAreAnsweredWithCopy) {

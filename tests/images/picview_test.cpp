@@ -121,6 +121,26 @@ TEST_F(PicViewTest, PicturePagesGetTheEditingViewWithItsStartingState) {
   EXPECT_TRUE(pic->ZoomGroup->isEnabled());
 }
 
+// A page too large to hold in memory is not opened at full size: the message names its size,
+// the view stays empty and the program goes on.
+TEST_F(PicViewTest, APageTooLargeToOpenIsNamedWithItsSize) {
+  QByteArray huge = EncodeJpeg(Gradient(16, 16));
+  const qsizetype sof = huge.indexOf("\xFF\xC0");
+  ASSERT_GT(sof, 0);
+  for (const qsizetype at : {sof + 5, sof + 7}) {  // height, then width: 65500
+    huge[at] = char(0xFF);
+    huge[at + 1] = char(0xDC);
+  }
+  AddPage(1, 1, 1, huge);
+  TestDialogs().failOnUnscripted = false;
+  Open();
+  ASSERT_NE(Pic(), nullptr);
+  EXPECT_TRUE(Pic()->Picture().isNull());
+  const QStringList texts = TestDialogs().texts();
+  ASSERT_EQ(texts.size(), 1) << texts.join(" | ").toStdString();
+  EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Изображение 65500 × 65500 пикселей слишком велико"))) << texts[0].toStdString();
+}
+
 TEST_F(PicViewTest, ADrawnLineProposesTheTurnThatLevelsIt) {
   // A dark line rising to the right by 4 degrees on white.
   QImage page(400, 300, QImage::Format_RGB32);

@@ -1,5 +1,9 @@
 // Saving pages to disk: the selected page through the save dialog, all pages into a folder
 // or one PDF, checked in the files written.
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -216,6 +220,38 @@ TEST_F(SavingTest, PdfOfARecordWithoutPicturesIsNotWritten) {
   EXPECT_EQ(TestDialogs().texts(), QStringList{QStringLiteral("Нет графических файлов для сохранения в PDF")});
   EXPECT_EQ(TestFileDialogs().filters.size(), 1) << "no save dialog";
   EXPECT_TRUE(Files(Out()).isEmpty());
+}
+
+// A full disk names its cause in Russian, for a page and for a PDF, and leaves no file: Qt's
+// save file took a failed buffered write for a good one and left an empty page in place. The
+// disk is a small tmpfs in this test's own mount namespace (root only).
+TEST_F(SavingTest, AFullDiskIsNamedAndLeavesNothingHalfWritten) {
+  const QString full = Out("full");
+  ASSERT_TRUE(QDir().mkpath(full));
+  if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      mount("tmpfs", QFile::encodeName(full).constData(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "no private tmpfs here";
+  {
+    QFile filler(full + "/filler");
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+  }
+  AddFivePages();
+  const QString cause = QStringLiteral("недостаточно места на диске");
+  for (const char* name : {"лист.jpg", "x.pdf"}) {
+    SCOPED_TRACE(name);
+    ClickThumbnail(0);
+    TestFileDialogs().clear();
+    TestDialogs().clear();
+    TestFileDialogs().answer(full + "/" + QString::fromUtf8(name));
+    QTest::mouseClick(strip->SBtn, Qt::LeftButton);
+    const QStringList texts = TestDialogs().texts();
+    ASSERT_EQ(texts.size(), 1) << Files(full).join(' ').toStdString();
+    EXPECT_TRUE(texts[0].contains(cause)) << texts[0].toStdString();
+    EXPECT_EQ(Files(full), QStringList{"filler"});
+  }
 }
 
 TEST_F(SavingTest, SaveOnePageByTheChosenExtension) {

@@ -1,5 +1,5 @@
 // The report window driven as a user would: save under various names, the pictures that go
-// with a report, design mode, printing, opening elsewhere, the temporary folder.
+// with a report, design mode, the context menu, opening elsewhere, the temporary folder.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,8 +11,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -32,6 +30,7 @@
 #include "controls/waitsplash.h"
 #include "reports/reportformu.h"
 #include "reports/reportpage.h"
+#include "support/contextmenuprobe.h"
 #include "support/localhttpserver.h"
 #include "support/scripteddialogs.h"
 #include "support/tempprogramfolder.h"
@@ -142,17 +141,32 @@ TEST_F(ReportFormTest, WindowAsOpened) {
   EXPECT_EQ(ReportForm, nullptr);
 }
 
-// The context menu of a report is Russian: the program loads Qt WebEngine's Russian texts.
-TEST_F(ReportFormTest, ContextMenuIsRussian) {
-  TReportForm& form = create(true);
-  const std::pair<QWebEnginePage::WebAction, const char*> actions[] = {
-      {QWebEnginePage::Back, "Назад"},
-      {QWebEnginePage::Forward, "Вперёд"},
-      {QWebEnginePage::Reload, "Перезагрузить"},
-      {QWebEnginePage::SavePage, "Сохранить страницу"},
-      {QWebEnginePage::ViewSource, "Исходный код страницы"},
+// A right click offers only what acts on a report shown from a temporary file, in Russian:
+// no history (the previous page's file is gone), no saving or page source (they did nothing).
+// Design mode adds the editing commands.
+TEST_F(ReportFormTest, ContextMenuHoldsOnlyWorkingCommands) {
+  create(true);
+  show(kPlainReport);
+  QWebEngineView* view = form_->Browser;
+  const QList<QWebEnginePage::WebAction> working = {
+      QWebEnginePage::Undo, QWebEnginePage::Redo, QWebEnginePage::Cut, QWebEnginePage::Copy,
+      QWebEnginePage::Paste, QWebEnginePage::PasteAndMatchStyle, QWebEnginePage::SelectAll};
+  const auto onlyWorking = [&](const QList<QAction*>& actions) {
+    for (QAction* action : actions) {
+      bool known = false;
+      for (QWebEnginePage::WebAction a : working) known = known || view->pageAction(a) == action;
+      EXPECT_TRUE(known) << action->text().toStdString();
+    }
   };
-  for (const auto& [action, text] : actions) EXPECT_EQ(form.Browser->pageAction(action)->text(), QString::fromUtf8(text));
+  const QList<QAction*> plain = test::ContextMenuAt(view);
+  EXPECT_EQ(plain, QList<QAction*>{view->pageAction(QWebEnginePage::SelectAll)});
+  EXPECT_EQ(plain.value(0) ? plain.value(0)->text() : QString(), QStringLiteral("Выделить всё"));
+
+  form_->cxCheckBox1->click();
+  const QList<QAction*> editing = test::ContextMenuAt(view);
+  onlyWorking(editing);
+  EXPECT_TRUE(editing.contains(view->pageAction(QWebEnginePage::Paste)));
+  EXPECT_EQ(view->pageAction(QWebEnginePage::Paste)->text(), QStringLiteral("Вставить"));
 }
 
 // The engine's own texts (error pages) follow the language its flags name: Russian unless the
@@ -296,24 +310,6 @@ TEST_F(ReportFormTest, DesignModeEditsAreSaved) {
   EXPECT_TRUE(QString::fromUtf8(read(out("edited.html"))).contains("Исправлено"));
   form_->cxCheckBox1->click();
   EXPECT_FALSE(page.DesignMode());
-}
-
-TEST_F(ReportFormTest, PrintGoesThroughAPreview) {
-  create(true);
-  show(kPlainReport);
-  int pages = -1;
-  QTimer closer;
-  QObject::connect(&closer, &QTimer::timeout, [&] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      auto* preview = qobject_cast<QPrintPreviewDialog*>(w);
-      if (!preview || !preview->isVisible()) continue;
-      pages = preview->findChild<QPrintPreviewWidget*>()->pageCount();
-      preview->reject();
-    }
-  });
-  closer.start(50);
-  form_->cxButton4->click();
-  EXPECT_GE(pages, 1);  // the report was laid out on the preview's pages
 }
 
 // A stand-in word processor on PATH that records its arguments, one a line.

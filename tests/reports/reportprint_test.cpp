@@ -1,86 +1,382 @@
-// Report pages printed as the browser prints them: A4, the table header on every page, each
-// section of an inventory on a page of its own.
+// Printing a report as the user does: "Печать" in the report window, the preview, "Печать…",
+// the print dialog (scripted here) and the destination: CUPS (a stand-in for its client call)
+// or "Печать в файл (PDF)". The PDF that arrives is checked as a printed page would be.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
 #include <QFile>
-#include <QPageLayout>
-#include <QPageSize>
+#include <QImage>
+#include <QPainter>
 #include <QPdfDocument>
-#include <QPdfSelection>
+#include <QPageRanges>
+#include <QPdfView>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QWebEnginePage>
+#include <QTest>
+#include <QTimer>
+#include <QWebEngineView>
+#include <fstream>
+#include <iostream>
+#include <string>
 
 #include "common/externalapps.h"
+#include "common/tempfolder.h"
+#include "platform/print/printdialogservice.h"
 #include "reports/reportformu.h"
 #include "reports/reportjob.h"
+#include "reports/reportpage.h"
+#include "reports/reportpdf.h"
+#include "reports/reportprintpreview.h"
+#include "support/scripteddialogs.h"
 
 namespace kelpo::test {
 namespace {
 
+constexpr double kMmPerPoint = 25.4 / 72;
+
+// Resident memory of this process in MB: now, and the peak since ResetPeakMemory.
+double MemoryMb(const char* key) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(key, 0) == 0) return std::stod(line.substr(std::string(key).size())) / 1024.0;
+  return -1;
+}
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+QString Tool(const QString& program, const QStringList& arguments) {
+  QProcess p;
+  p.start(program, arguments);
+  p.waitForFinished(60000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class ScriptedPrintDialog : public PrintDialogService {
+ public:
+  bool Choose(QWidget*, int pageCount, TPrintChoice& choice) override {
+    offeredPages = pageCount;
+    if (cancel) return false;
+    choice = answer;
+    return true;
+  }
+  TPrintChoice answer;
+  bool cancel = false;
+  int offeredPages = -1;
+};
+
+// The ink of a rendered page: the leftmost and rightmost dark columns, in millimetres.
+struct Ink {
+  double left = -1, right = -1;
+};
+Ink InkOf(QPdfDocument& pdf, int page) {
+  const QSizeF points = pdf.pagePointSize(page);
+  const double scale = 2;  // 144 dpi: a pixel is about 0.18 mm
+  const QImage rendered = pdf.render(page, (points * scale).toSize());  // transparent where nothing is drawn
+  QImage image(rendered.size(), QImage::Format_Grayscale8);
+  image.fill(Qt::white);
+  QPainter(&image).drawImage(0, 0, rendered);
+  int left = image.width(), right = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    const uchar* row = image.constScanLine(y);
+    for (int x = 0; x < image.width(); ++x)
+      if (row[x] < 128) {
+        left = qMin(left, x);
+        right = qMax(right, x);
+      }
+  }
+  if (right < 0) return {};
+  return {left / scale * kMmPerPoint, (right + 1) / scale * kMmPerPoint};
+}
+
 class ReportPrintTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
+      qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
     PrepareWebEngine();
-    job_ = std::make_unique<ReportJob>(dir_.filePath(QStringLiteral("print.fdb")));
-    // 66 files: 40 of management, then 26 of personnel.
-    for (int n = 1; n <= 66; ++n)
-      job_->AddFile(n, n <= 40 ? -1 : -3, n, QString(), QStringLiteral("Дело номер %1 о делах учреждения").arg(n), 10);
+    ASSERT_TRUE(QDir().mkpath(folder_.path("TEMP")));
+    job_ = std::make_unique<ReportJob>(dir_.filePath("print.fdb"));
+    SetPrintDialogService(&dialog_);
+    SetPrintSubmitter([this](const TPrintJob& job, QString& error) {
+      ++submitted_;
+      sentJob_ = job;
+      if (!refuse_.isEmpty()) {
+        error = refuse_;
+        return false;
+      }
+      QFile::remove(sent());
+      return QFile::copy(job.pdf, sent());
+    });
+  }
+  void TearDown() override {
+    form_.reset();
+    SetPrintSubmitter({});
+    SetPrintDialogService(nullptr);
+    RemoveTempFolder();
   }
 
-  // The report's pages as text, one entry per printed page, blanks and line breaks simplified.
-  QStringList printed(const char* file) {
-    const TemplateRun r = RunTemplate(folder_, QString::fromUtf8(file), job_->Path(), false, dir_.path());
-    EXPECT_EQ(r.exitCode, 0);
-    const QString html = dir_.filePath(QString::fromUtf8(file) + QStringLiteral(".html"));
-    const QString pdf = html + QStringLiteral(".pdf");
+  // count files of kind -1 numbered from 1, with a title that wraps in its column.
+  void addFiles(int count) {
+    job_->Exec(QStringLiteral(
+                   "execute block as declare i integer = 1; begin while (i <= %1) do begin "
+                   "insert into KATALOG (GUID, KTYPE, DNOM, NAME, DATE1, DATE2, KOLLIST, PRIM) values (gen_uuid(), -1, :i, "
+                   "'Дело номер ' || :i || ' о деятельности учреждения и его подразделений за отчётный год', "
+                   "'01.01.1990', '31.12.1991', 10, 'Примечание ' || :i); i = i + 1; end end")
+                   .arg(count));
+  }
+
+  // Runs the template as the report frame does and shows its page in the report window.
+  void show(const char* file) {
+    form_ = std::make_unique<TReportForm>(nullptr);  // its creation empties the temporary folder
+    const QString html = TempFolder() + "report.html";
+    const TemplateRun r = RunTemplate(folder_, QString::fromUtf8(file), job_->Path(), false, TempFolder());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     QFile out(html);
-    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(r.out);
     out.close();
-
-    QWebEnginePage page;
-    QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
-    page.load(QUrl::fromLocalFile(html));
-    EXPECT_TRUE(loaded.wait(30000));
-    QSignalSpy done(&page, &QWebEnginePage::pdfPrintingFinished);
-    page.printToPdf(pdf, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(25, 20, 15, 20),
-                                     QPageLayout::Millimeter));
-    EXPECT_TRUE(done.wait(30000));
-    EXPECT_TRUE(done.value(0).value(1).toBool());
-
-    QPdfDocument document;
-    EXPECT_EQ(document.load(pdf), QPdfDocument::Error::None);
-    QStringList pages;
-    for (int i = 0; i < document.pageCount(); ++i) pages << document.getAllText(i).text().simplified();
-    return pages;
+    QSignalSpy loaded(form_->Browser, &QWebEngineView::loadFinished);
+    form_->ShowFile(html);
+    ASSERT_TRUE(loaded.wait(60000));
   }
+
+  // "Печать", then in the preview (scrolled to its last page) "Печать…". What the preview
+  // showed and the growth of this process's peak memory over the window's idle size are kept.
+  void print() {
+    previewPages_ = -1;
+    peakGrowthMb_ = -1;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+      auto* preview = form_->findChild<TReportPrintPreview*>();
+      if (!preview || !preview->isVisible()) return;
+      watcher.stop();
+      previewPages_ = preview->PageCount();
+      QScrollBar* bar = preview->View->verticalScrollBar();
+      bar->setValue(bar->maximum());
+      QTest::qWait(1500);  // the pages in sight are drawn
+      peakGrowthMb_ = MemoryMb("VmHWM:") - idleMb_;
+      preview->PrintBtn->click();
+      if (preview->isVisible()) preview->reject();  // the job failed: the user gives up
+    });
+    watcher.start(20);
+    idleMb_ = MemoryMb("VmRSS:");
+    ResetPeakMemory();
+    form_->cxButton4->click();
+  }
+
+  QString sent() const { return dir_.filePath("sent.pdf"); }
 
   QTemporaryDir dir_;
   ReportFolder folder_;
   std::unique_ptr<ReportJob> job_;
+  std::unique_ptr<TReportForm> form_;
+  ScriptedPrintDialog dialog_;
+  TPrintJob sentJob_;
+  int submitted_ = 0;
+  QString refuse_;
+  int previewPages_ = -1;
+  double idleMb_ = 0, peakGrowthMb_ = -1;
 };
 
-TEST_F(ReportPrintTest, TheTableHeaderBeginsEveryPage) {
-  const QStringList pages = printed("opis_del.php");
-  ASSERT_GE(pages.size(), 2);
-  EXPECT_TRUE(pages[0].startsWith("Опись дел")) << pages[0].left(200).toStdString();
-  for (int i = 1; i < pages.size(); ++i)
-    EXPECT_TRUE(pages[i].startsWith("№ п/п")) << i << ": " << pages[i].left(200).toStdString();
-  EXPECT_TRUE(pages.last().contains("В опись внесено 66 дел с № 1 по № 66"));
+// An inventory of 300 files went out as 17 rasters of 1200 dpi (about 10 GB held by the
+// preview); it must go out as the text it is, on A4 with the templates' margins.
+TEST_F(ReportPrintTest, AnInventoryPrintsAsVectorA4PagesWithTheTemplatesMargins) {
+  addFiles(300);
+  // A note without blanks, wider than its column, must not push the table past the page.
+  job_->Exec("update KATALOG set PRIM = 'ОФ-" + QString(60, QChar(u'Ж')) + "' where DNOM = 7");
+  ASSERT_NO_FATAL_FAILURE(show("opis_del.php"));
+  dialog_.answer.printer = "Office";
+  dialog_.answer.copies = 2;
+  dialog_.answer.pageRanges = "2-3";
+  dialog_.answer.duplex = TDuplex::LongEdge;
+  print();
+
+  ASSERT_EQ(submitted_, 1);
+  EXPECT_EQ(sentJob_.choice.printer, "Office");
+  EXPECT_EQ(sentJob_.choice.copies, 2);
+  EXPECT_EQ(sentJob_.choice.pageRanges, "2-3");
+  EXPECT_EQ(sentJob_.choice.duplex, TDuplex::LongEdge);
+  EXPECT_EQ(sentJob_.title, "Опись дел");
+  EXPECT_TRUE(QDir(TempFolder()).entryList({"*.pdf"}, QDir::Files).isEmpty()) << "the job's PDF is left behind";
+
+  QPdfDocument pdf;
+  ASSERT_EQ(pdf.load(sent()), QPdfDocument::Error::None);
+  EXPECT_GE(pdf.pageCount(), 15);
+  EXPECT_EQ(previewPages_, pdf.pageCount());
+  EXPECT_EQ(dialog_.offeredPages, pdf.pageCount());
+  for (int page = 0; page < pdf.pageCount(); ++page) {
+    SCOPED_TRACE(page);
+    const QSizeF mm = pdf.pagePointSize(page) * kMmPerPoint;
+    EXPECT_NEAR(mm.width(), 210, 0.5);
+    EXPECT_NEAR(mm.height(), 297, 0.5);
+    // The table's left border lies on the left margin and its right border within the page's
+    // right margin (a cut table would reach the paper's edge or lose the border).
+    const Ink ink = InkOf(pdf, page);
+    EXPECT_NEAR(ink.left, 25, 1);
+    EXPECT_NEAR(ink.right, 210 - 15, 1);
+  }
+
+  const QString text = Tool("pdftotext", {"-layout", sent(), "-"});
+  EXPECT_TRUE(text.contains("Опись дел")) << text.left(300).toStdString();
+  EXPECT_TRUE(text.contains("Дело номер 300 "));
+  EXPECT_TRUE(text.contains("В опись внесено 300 дел с № 1 по № 300"));
+  const QStringList fonts = Tool("pdffonts", {sent()}).split('\n', Qt::SkipEmptyParts);
+  ASSERT_GE(fonts.size(), 3) << fonts.join('\n').toStdString();  // heading, rule, one line a font
+  EXPECT_TRUE(fonts.join('\n').contains("Liberation")) << fonts.join('\n').toStdString();
+
+  // Every page after the first begins with the table's header.
+  for (int page = 1; page < pdf.pageCount(); ++page)
+    EXPECT_TRUE(pdf.getAllText(page).text().simplified().startsWith("№ п/п")) << page;
+
+  std::cout << "pages " << pdf.pageCount() << ", peak memory above idle " << peakGrowthMb_ << " MB\n";
+  EXPECT_GT(peakGrowthMb_, 0);
+  EXPECT_LT(peakGrowthMb_, 300);
 }
 
-TEST_F(ReportPrintTest, EachSectionBeginsAPage) {
-  const QStringList pages = printed("opis_del_uch.php");
+// "Печать в файл (PDF)" writes the PDF itself, every page of it, with what design mode changed;
+// each section of an inventory begins a page.
+TEST_F(ReportPrintTest, PrintingToAFileWritesThePagesAsEdited) {
+  for (int n = 1; n <= 66; ++n)
+    job_->AddFile(n, n <= 40 ? -1 : -3, n, QString(), QStringLiteral("Дело номер %1 о делах учреждения").arg(n), 10);
+  ASSERT_NO_FATAL_FAILURE(show("opis_del_uch.php"));
+  form_->cxCheckBox1->click();
+  form_->Browser->page()->runJavaScript("document.querySelector('h1').textContent = 'Опись исправлена';");
+  EXPECT_TRUE(TReportPage(form_->Browser->page()).DesignMode());
+  const QString target = dir_.filePath("опись.pdf");
+  dialog_.answer.outputFile = target;
+  dialog_.answer.pageRanges = "1";  // a file gets every page, and the user is told so
+  print();
+
+  EXPECT_EQ(submitted_, 0);
+  ASSERT_EQ(TestDialogs().shown.size(), 1u);
+  EXPECT_TRUE(TestDialogs().shown[0].text.startsWith("В файл записаны все страницы отчёта"));
+  QPdfDocument pdf;
+  ASSERT_EQ(pdf.load(target), QPdfDocument::Error::None);
+  EXPECT_EQ(pdf.pageCount(), previewPages_);
+  QStringList pages;
+  for (int i = 0; i < pdf.pageCount(); ++i) pages << pdf.getAllText(i).text().simplified();
   ASSERT_GE(pages.size(), 3);
-  EXPECT_TRUE(pages[0].startsWith("Опись дел учреждений")) << pages[0].left(200).toStdString();
-  EXPECT_TRUE(pages[0].contains("Управленческая документация"));
+  EXPECT_TRUE(pages[0].startsWith("Опись исправлена")) << pages[0].left(200).toStdString();
   int sectionPage = -1;
   for (int i = 0; i < pages.size(); ++i)
     if (pages[i].contains("Документы по личному составу")) sectionPage = i;
   ASSERT_GT(sectionPage, 0);
-  EXPECT_TRUE(pages[sectionPage].startsWith("Документы по личному составу")) << pages[sectionPage].left(200).toStdString();
+  EXPECT_TRUE(pages[sectionPage].startsWith("Документы по личному составу"));
   EXPECT_TRUE(pages[sectionPage - 1].contains("В раздел внесено 40 дел."));
+}
+
+// A printer that refuses the job and a file that cannot be written are reported, and the
+// preview stays for another try; a cancelled dialog sends nothing.
+TEST_F(ReportPrintTest, FailuresAreReportedAndCancellingSendsNothing) {
+  addFiles(5);
+  ASSERT_NO_FATAL_FAILURE(show("opis_del.php"));
+
+  dialog_.cancel = true;
+  print();
+  EXPECT_EQ(submitted_, 0);
+  EXPECT_TRUE(TestDialogs().shown.empty());
+
+  dialog_.cancel = false;
+  refuse_ = "Принтер «Office» не принял задание: нет бумаги";
+  print();
+  EXPECT_EQ(submitted_, 1);
+  EXPECT_EQ(TestDialogs().texts(), QStringList{refuse_});
+
+  TestDialogs().clear();
+  dialog_.answer.outputFile = dir_.filePath("нет такой папки/отчёт.pdf");
+  print();
+  ASSERT_EQ(TestDialogs().shown.size(), 1u);
+  EXPECT_TRUE(TestDialogs().shown[0].text.startsWith("Не удалось записать файл")) << TestDialogs().texts().join('\n').toStdString();
+  EXPECT_FALSE(QFile::exists(dialog_.answer.outputFile));
+}
+
+// The engine honours only the page layout's margins: they come from the document's @page rule,
+// side by side, and a side the rule does not give in absolute units gets the templates' own.
+TEST(ReportPdfTest, TheLayoutTakesThePageRulesMargins) {
+  struct Case {
+    QStringList css;
+    QMarginsF mm;  // left, top, right, bottom
+  };
+  const Case cases[] = {
+      {{"20mm", "15mm", "20mm", "25mm"}, {25, 20, 15, 20}},
+      {{"1in", "0", "2cm", "96px"}, {25.4, 25.4, 0, 20}},
+      {{"36pt", "auto", "10%", ""}, {25, 12.7, 15, 20}},
+      {{}, {25, 20, 15, 20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.css.join(' ').toStdString());
+    const QPageLayout layout = TReportPdf::LayoutFor(c.css);
+    EXPECT_EQ(layout.pageSize().id(), QPageSize::A4);
+    EXPECT_EQ(layout.orientation(), QPageLayout::Portrait);
+    const QMarginsF m = layout.margins(QPageLayout::Millimeter);
+    EXPECT_NEAR(m.left(), c.mm.left(), 0.01);
+    EXPECT_NEAR(m.top(), c.mm.top(), 0.01);
+    EXPECT_NEAR(m.right(), c.mm.right(), 0.01);
+    EXPECT_NEAR(m.bottom(), c.mm.bottom(), 0.01);
+  }
+}
+
+// What CUPS is told for each choice of the dialog.
+TEST(PrintJobTest, TheChoicesBecomeCupsOptions) {
+  using Options = std::vector<std::pair<QByteArray, QByteArray>>;
+  struct Case {
+    TPrintChoice choice;
+    Options options;
+  };
+  TPrintChoice plain;
+  TPrintChoice many;
+  many.copies = 3;
+  many.collate = false;
+  many.pageRanges = "1-2,5";
+  many.duplex = TDuplex::ShortEdge;
+  many.reverse = true;
+  many.grayscale = true;
+  TPrintChoice oneSided;
+  oneSided.duplex = TDuplex::OneSided;
+  oneSided.copies = 0;
+  const Case cases[] = {
+      {plain, {{"copies", "1"}}},
+      {many,
+       {{"copies", "3"},
+        {"multiple-document-handling", "separate-documents-uncollated-copies"},
+        {"page-ranges", "1-2,5"},
+        {"sides", "two-sided-short-edge"},
+        {"outputorder", "reverse"},
+        {"print-color-mode", "monochrome"}}},
+      {oneSided, {{"copies", "1"}, {"sides", "one-sided"}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CupsOptions(TPrintJob{"r.pdf", "Отчёт", c.choice}), c.options);
+}
+
+// What Qt's print dialog leaves in its printer becomes the choice; a file destination is
+// "Печать в файл (PDF)".
+TEST(PrintJobTest, TheDialogsPrinterBecomesAChoice) {
+  QPrinter printer(QPrinter::ScreenResolution);
+  printer.setOutputFileName("/tmp/отчёт.pdf");
+  printer.setCopyCount(3);
+  printer.setCollateCopies(false);
+  printer.setPrintRange(QPrinter::PageRange);
+  QPageRanges ranges;
+  ranges.addRange(2, 4);
+  ranges.addPage(7);
+  printer.setPageRanges(ranges);
+  printer.setPageOrder(QPrinter::LastPageFirst);
+  printer.setColorMode(QPrinter::GrayScale);
+  const TPrintChoice choice = PrintChoiceOf(printer);
+  EXPECT_EQ(choice.outputFile, "/tmp/отчёт.pdf");
+  EXPECT_EQ(choice.copies, 3);
+  EXPECT_FALSE(choice.collate);
+  EXPECT_EQ(choice.pageRanges, "2-4,7");
+  EXPECT_TRUE(choice.reverse);
+  EXPECT_TRUE(choice.grayscale);
+
+  printer.setPrintRange(QPrinter::AllPages);
+  EXPECT_EQ(PrintChoiceOf(printer).pageRanges, QString());  // the range typed before "Все" is not used
 }
 
 }  // namespace

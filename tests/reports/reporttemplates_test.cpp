@@ -303,6 +303,36 @@ TEST_F(ReportTemplatesTest, WithoutAPictureFolderThePageSaysSoAndShowsNone) {
   EXPECT_EQ(page.Rows().size(), 25);
 }
 
+// Each inventory counts as missing the numbers that none of its own rows has: the files of
+// personal origin (15-20 here) are missing from the institutions' inventory, and the others
+// from the personal one.
+TEST_F(ReportTemplatesTest, MissingNumbersAreThoseOfTheInventorysOwnRows) {
+  QTemporaryDir dir;
+  ReportJob job(dir.filePath(QStringLiteral("lp.fdb")));
+  for (int n = 1; n <= 25; ++n) job.AddFile(n, n >= 15 && n <= 20 ? -4 : n <= 22 ? -1 : -3, n, QString(), "Дело", 1);
+  const struct {
+    const char* file;
+    QString closing;
+  } cases[] = {
+      {"opis_del_uch.php",
+       "В опись внесено 19 дел с № 1 по № 25, в том числе литерные номера: нет; пропущенные номера: 15–20. "
+       "Всего листов: 19."},
+      {"opis_del_lp.php",
+       "В опись внесено 6 дел с № 15 по № 20, в том числе литерные номера: нет; пропущенные номера: нет. "
+       "Всего листов: 6."},
+      {"opis_del.php",
+       "В опись внесено 25 дел с № 1 по № 25, в том числе литерные номера: нет; пропущенные номера: нет. "
+       "Всего листов: 25."},
+  };
+  for (const auto& c : cases) {
+    const TemplateRun r = RunTemplate(folder_, c.file, job.Path(), false, pictures_->path());
+    ASSERT_EQ(r.exitCode, 0) << c.file << r.err.toStdString();
+    const QStringList totals = ReportPage(r.out).Totals();
+    ASSERT_FALSE(totals.isEmpty()) << c.file;
+    EXPECT_EQ(totals.last(), c.closing) << c.file;
+  }
+}
+
 TEST_F(ReportTemplatesTest, AnEmptyJobFileGivesEmptyTables) {
   QTemporaryDir dir;
   ReportJob empty(dir.filePath(QStringLiteral("empty.fdb")));

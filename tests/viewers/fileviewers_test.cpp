@@ -25,6 +25,7 @@
 #include "viewers/htmviewframeu.h"
 #include "viewers/pdfviewframeu.h"
 #include "viewers/viewerfactory.h"
+#include "support/contextmenuprobe.h"
 #include "viewers/viewerfixture.h"
 
 namespace kelpo::test {
@@ -189,6 +190,8 @@ TEST_F(FileViewerTest, WebPagesShowWithoutScriptsAndLeaveOtherFiles) {
   LoadAndWait(htm, mht, QStringLiteral("MHT"));
   const QString archive = PageText(htm->Browser);
   EXPECT_TRUE(archive.contains(QStringLiteral("Архив MHT"))) << archive.toStdString();
+  // Back would load the previous copy, which is gone; saving and the page source did nothing.
+  EXPECT_EQ(test::ContextMenuAt(htm->Browser), QList<QAction*>{htm->Browser->pageAction(QWebEnginePage::SelectAll)});
 
   EXPECT_EQ(TempFiles().size(), 3u);
   frame_.reset();

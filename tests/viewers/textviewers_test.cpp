@@ -1,6 +1,7 @@
 // The text and RTF viewers: encodings kept, saving into the page the text came from, undo,
 // and the questions before typing or skipped content would be lost.
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -165,6 +166,35 @@ TEST_F(TextViewerTest, ReadOnlyDisablesTheMemo) {
   EXPECT_FALSE(txt->cxMemo1->isEnabled());
   txt->SetReadOnly(false);
   EXPECT_TRUE(txt->cxMemo1->isEnabled());
+}
+
+// A file above the shown size: its beginning up to a whole line, read-only (typing does
+// nothing, scrolling still works), with the line that says how much is shown; a small file
+// after it is editable again.
+TEST_F(TextViewerTest, ALargeFileShowsItsBeginningReadOnly) {
+  QByteArray big;
+  const QByteArray line = "\xC4\xE5\xEB\xEE 0123456789 abcdefghijklmnopqrstuvwxyz\r\n";  // "Дело …"
+  while (big.size() < TEditViewFrame::kShownBytes * 5 / 2) big += line;
+  txt->LoadTxt(big, false);
+  EXPECT_TRUE(txt->Partial());
+  ASSERT_TRUE(txt->PartLabel->isVisible());
+  EXPECT_TRUE(txt->PartLabel->text().startsWith(QStringLiteral("Показано начало файла: "))) << txt->PartLabel->text().toStdString();
+  const QString shown = txt->cxMemo1->toPlainText();
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("Дело 0123")));
+  EXPECT_TRUE(shown.endsWith(QStringLiteral("xyz\n")));  // no line cut
+  EXPECT_LE(shown.size(), TEditViewFrame::kShownBytes);
+  EXPECT_TRUE(txt->cxMemo1->isEnabled());
+  EXPECT_TRUE(txt->cxMemo1->isReadOnly());
+  TypeAndDelete();
+  EXPECT_FALSE(txt->SaveBtn->isEnabled());
+  EXPECT_TRUE(owner_.saves.empty());
+
+  txt->LoadTxt(kCp1251Crlf, false);
+  EXPECT_FALSE(txt->Partial());
+  EXPECT_FALSE(txt->PartLabel->isVisible());
+  EXPECT_FALSE(txt->cxMemo1->isReadOnly());
+  TypeAndDelete();
+  EXPECT_TRUE(txt->SaveBtn->isEnabled());
 }
 
 const QByteArray kRtfFixture =

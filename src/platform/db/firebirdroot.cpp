@@ -78,8 +78,9 @@ QString EnsureFirebirdRoot(const QString& root, const QString& engineHome) {
   const QString conf = dir.filePath(QStringLiteral("firebird.conf"));
   if (!confRunsSuperClassic(conf)) {
     QSaveFile file(conf);
-    if (!file.open(QIODevice::WriteOnly) || file.write(kConf) != kConf.size() || !file.commit())
-      return QStringLiteral("Не удалось записать файл %1: %2.").arg(conf, file.errorString());
+    // Unbuffered: a write that fails must fail before the commit takes the file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(kConf) != kConf.size() || !file.commit())
+      return QStringLiteral("Не удалось записать файл %1: %2.").arg(conf, SystemErrorText(errno));
   }
 
   for (const QString& item : {QStringLiteral("plugins"), QStringLiteral("firebird.msg"), QStringLiteral("plugins.conf")}) {

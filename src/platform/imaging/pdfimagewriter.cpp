@@ -1,8 +1,10 @@
 #include "platform/imaging/pdfimagewriter.h"
 
 #include <QFileInfo>
+#include <cerrno>
 
 #include "platform/imaging/imageencoders.h"
+#include "platform/system/systemerror.h"
 
 namespace kelpo {
 
@@ -74,9 +76,11 @@ bool TPdfImageWriter::Open(const QString& path) {
   // Writing straight into a file that cannot take a temporary neighbour is refused too:
   // a half-written PDF must never take the target's place.
   file_->setDirectWriteFallback(false);
-  if (!file_->open(QIODevice::WriteOnly)) {
+  // Unbuffered: QSaveFile's commit takes a file whose buffered write failed (a full disk)
+  // for a good one, so every write must reach the disk and be checked before it.
+  if (!file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
     error_ = QStringLiteral("Не удалось создать файл ") + QFileInfo(path).fileName() + QStringLiteral(": ") +
-             file_->errorString();
+             SystemErrorText(errno);
     writeFailed_ = true;
     file_.reset();
     return false;
@@ -95,7 +99,7 @@ void TPdfImageWriter::Write(const QByteArray& bytes) {
   if (file_->write(bytes) != bytes.size()) {
     writeFailed_ = true;
     error_ = QStringLiteral("Не удалось записать файл ") + QFileInfo(file_->fileName()).fileName() +
-             QStringLiteral(": ") + file_->errorString();
+             QStringLiteral(": ") + SystemErrorText(errno);
     return;
   }
   pos_ += bytes.size();
@@ -174,7 +178,7 @@ bool TPdfImageWriter::Finish() {
   }
   if (!file_->commit()) {
     error_ = QStringLiteral("Не удалось записать файл ") + QFileInfo(file_->fileName()).fileName() +
-             QStringLiteral(": ") + file_->errorString();
+             QStringLiteral(": ") + SystemErrorText(errno);
     writeFailed_ = true;
     file_.reset();
     return false;

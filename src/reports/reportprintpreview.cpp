@@ -1,0 +1,147 @@
+#include "reports/reportprintpreview.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPdfDocument>
+#include <QPdfPageNavigator>
+#include <QPdfView>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QVBoxLayout>
+#include <cerrno>
+
+#include "platform/print/printdialogservice.h"
+#include "platform/print/printjob.h"
+#include "platform/system/systemerror.h"
+#include "platform/ui/dialogservice.h"
+
+namespace kelpo {
+namespace {
+
+constexpr qint64 kCopyChunk = 1 << 20;
+
+QString WriteError(const QString& target, int err) {
+  return QStringLiteral("Не удалось записать файл «%1»: %2.").arg(QDir::toNativeSeparators(target), SystemErrorText(err));
+}
+
+}  // namespace
+
+bool WritePdfCopy(const QString& source, const QString& target, QString& error) {
+  QFile in(source);
+  if (!in.open(QIODevice::ReadOnly)) {
+    error = QStringLiteral("Не удалось прочитать файл «%1»: %2.")
+                .arg(QDir::toNativeSeparators(source), SystemErrorText(errno));
+    return false;
+  }
+  QSaveFile out(target);
+  errno = 0;
+  if (!out.open(QIODevice::WriteOnly)) {
+    error = WriteError(target, errno);
+    return false;
+  }
+  QByteArray chunk;
+  while (!(chunk = in.read(kCopyChunk)).isEmpty()) {
+    errno = 0;
+    if (out.write(chunk) != chunk.size()) {
+      error = WriteError(target, errno);
+      return false;
+    }
+  }
+  errno = 0;
+  if (in.error() != QFileDevice::NoError || !out.commit()) {
+    error = WriteError(target, errno);
+    return false;
+  }
+  return true;
+}
+
+TReportPrintPreview::TReportPrintPreview(const QString& pdf, const QString& title, QWidget* parent)
+    : QDialog(parent), pdf_(pdf), title_(title) {
+  setObjectName(QStringLiteral("PrintPreview"));
+  setWindowTitle(QStringLiteral("Предварительный просмотр"));
+  setWindowState(Qt::WindowMaximized);
+  setSizeGripEnabled(true);
+
+  auto* panel = new QWidget(this);
+  PrintBtn = new QPushButton(QStringLiteral("Печать…"), panel);
+  PrintBtn->setObjectName(QStringLiteral("PrintBtn"));
+  ZoomBox = new QComboBox(panel);
+  ZoomBox->setObjectName(QStringLiteral("ZoomBox"));
+  ZoomBox->addItem(QStringLiteral("По ширине"), int(QPdfView::ZoomMode::FitToWidth));
+  ZoomBox->addItem(QStringLiteral("Страница целиком"), int(QPdfView::ZoomMode::FitInView));
+  PageLabel = new QLabel(panel);
+  PageLabel->setObjectName(QStringLiteral("PageLabel"));
+  CloseBtn = new QPushButton(QStringLiteral("Закрыть"), panel);
+  CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
+  auto* buttons = new QHBoxLayout(panel);
+  buttons->addWidget(PrintBtn);
+  buttons->addWidget(ZoomBox);
+  buttons->addWidget(PageLabel);
+  buttons->addStretch();
+  buttons->addWidget(CloseBtn);
+
+  document_ = new QPdfDocument(this);
+  View = new QPdfView(this);
+  View->setObjectName(QStringLiteral("View"));
+  View->setPageMode(QPdfView::PageMode::MultiPage);
+  View->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+  View->setDocument(document_);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(panel);
+  layout->addWidget(View, 1);
+
+  connect(PrintBtn, &QPushButton::clicked, this, &TReportPrintPreview::PrintBtnClick);
+  connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
+  connect(ZoomBox, &QComboBox::currentIndexChanged, this,
+          [this] {
+            View->setZoomMode(QPdfView::ZoomMode(ZoomBox->currentData().toInt()));
+            View->setFocus();  // the keys scroll the pages again
+          });
+  connect(View->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, &TReportPrintPreview::ShowCurrentPage);
+}
+
+// The document closes with the dialog's children and moves the view's page then: the page label
+// must no longer hear of it.
+TReportPrintPreview::~TReportPrintPreview() {
+  disconnect(View->pageNavigator(), nullptr, this, nullptr);
+  View->setDocument(nullptr);
+}
+
+bool TReportPrintPreview::Open() {
+  if (document_->load(pdf_) != QPdfDocument::Error::None || document_->pageCount() < 1) {
+    ShowError(QStringLiteral("Не удалось открыть страницы отчёта для просмотра."));
+    return false;
+  }
+  ShowCurrentPage();
+  View->setFocus();
+  return true;
+}
+
+int TReportPrintPreview::PageCount() const { return document_->pageCount(); }
+
+void TReportPrintPreview::ShowCurrentPage() {
+  PageLabel->setText(QStringLiteral("Страница %1 из %2").arg(View->pageNavigator()->currentPage() + 1).arg(PageCount()));
+}
+
+void TReportPrintPreview::PrintBtnClick() {
+  TPrintChoice choice;
+  if (!PrintDialogs().Choose(this, PageCount(), choice)) return;
+  QString error;
+  const bool done = choice.outputFile.isEmpty() ? SubmitPrintJob(TPrintJob{pdf_, title_, choice}, error)
+                                                : WritePdfCopy(pdf_, choice.outputFile, error);
+  if (!done) {
+    ShowError(error);
+    return;
+  }
+  if (!choice.outputFile.isEmpty() && !choice.pageRanges.isEmpty())
+    ShowInformation(QStringLiteral("В файл записаны все страницы отчёта: выбор страниц действует только при печати "
+                                   "на принтер."));
+  accept();
+}
+
+}  // namespace kelpo

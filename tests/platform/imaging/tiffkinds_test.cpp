@@ -1,0 +1,186 @@
+// TIFF pages of every kind the row reader converts itself, and the ones it leaves to libtiff's
+// RGBA reader, written here with libtiff: whole pictures and thumbnails show the right colours
+// in the right places.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <vector>
+
+#include <tiffio.h>
+
+#include "platform/imaging/imagedecoder.h"
+#include "platform/imaging/jpegcodec.h"
+#include "platform/imaging/thumbnails.h"
+#include "platform/imaging/tiffcodec.h"
+
+using namespace kelpo;
+
+namespace {
+
+struct Spec {
+  uint16_t photometric;
+  uint16_t bits;
+  uint16_t samples;
+  uint16_t planar = PLANARCONFIG_CONTIG;
+  uint16_t compression = COMPRESSION_LZW;
+  bool tiled = false;
+  uint16_t orientation = ORIENTATION_TOPLEFT;
+  uint16_t alpha = 0;  // EXTRASAMPLE_*: the last sample is alpha
+  uint16_t format = SAMPLEFORMAT_UINT;
+};
+
+constexpr int kWidth = 40, kHeight = 20;
+
+// Sample s of pixel (x, y) at full scale for the spec's bits.
+using Pixels = std::function<unsigned(int x, int y, int s)>;
+
+// Packs one row (or a tile's row) of samples MSB first.
+void Pack(const Spec& spec, const Pixels& pixels, int y, int x0, int count, int first, int step,
+          std::vector<uchar>& out) {
+  const int n = count * step;
+  out.assign((size_t(n) * spec.bits + 7) / 8, 0);
+  for (int i = 0; i < n; ++i) {
+    const int x = x0 + i / step;
+    const unsigned v = x < kWidth && y < kHeight ? pixels(x, y, first + i % step) : 0;
+    if (spec.bits == 16) {
+      reinterpret_cast<uint16_t*>(out.data())[i] = uint16_t(v);
+    } else if (spec.bits == 8) {
+      out[size_t(i)] = uchar(v);
+    } else {
+      const size_t bit = size_t(i) * spec.bits;
+      out[bit / 8] |= uchar(v << (8 - spec.bits - bit % 8));
+    }
+  }
+}
+
+QByteArray Write(const Spec& spec, const Pixels& pixels) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("t.tif"));
+  TIFF* tif = TIFFOpen(path.toLocal8Bit().constData(), "w");
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kWidth);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kHeight);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, spec.bits);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spec.samples);
+  TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, spec.format);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, spec.photometric);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, spec.planar);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, spec.compression);
+  TIFFSetField(tif, TIFFTAG_ORIENTATION, spec.orientation);
+  if (spec.alpha) TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &spec.alpha);
+  if (spec.photometric == PHOTOMETRIC_PALETTE) {
+    std::vector<uint16_t> r(size_t(1) << spec.bits, 0), g(r), b(r);
+    r[1] = 65535;  // index 1 red, 2 green, others black
+    g[2] = 65535;
+    TIFFSetField(tif, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
+  }
+  if (spec.compression == COMPRESSION_JPEG) {
+    TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);  // RGB in, YCbCr stored
+    TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 95);
+  }
+  const int planes = spec.planar == PLANARCONFIG_SEPARATE ? spec.samples : 1;
+  const int step = planes == 1 ? spec.samples : 1;
+  std::vector<uchar> row;
+  if (spec.tiled) {
+    TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16);
+    TIFFSetField(tif, TIFFTAG_TILELENGTH, 16);
+    std::vector<uchar> tile;
+    for (int s = 0; s < planes; ++s)
+      for (int ty = 0; ty < kHeight; ty += 16)
+        for (int tx = 0; tx < kWidth; tx += 16) {
+          tile.clear();
+          for (int r = 0; r < 16; ++r) {
+            Pack(spec, pixels, ty + r, tx, 16, planes == 1 ? 0 : s, step, row);
+            tile.insert(tile.end(), row.begin(), row.end());
+          }
+          TIFFWriteTile(tif, tile.data(), uint32_t(tx), uint32_t(ty), 0, uint16_t(s));
+        }
+  } else {
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, spec.compression == COMPRESSION_JPEG ? 16 : 3);
+    for (int s = 0; s < planes; ++s)
+      for (int y = 0; y < kHeight; ++y) {
+        Pack(spec, pixels, y, 0, kWidth, planes == 1 ? 0 : s, step, row);
+        TIFFWriteScanline(tif, row.data(), uint32_t(y), uint16_t(s));
+      }
+  }
+  TIFFClose(tif);
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool Near(QColor a, QColor b, int tolerance) {
+  return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+         std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+TEST(TiffKinds, EveryKindShowsItsColoursWholeAndAsThumbnail) {
+  const QColor red(255, 0, 0), cyan(0, 255, 255), black(0, 0, 0), white(255, 255, 255);
+  // Left half one colour, right half another (as the picture is shown, after orientation).
+  const auto halves = [](std::vector<unsigned> left, std::vector<unsigned> right) -> Pixels {
+    return [=](int x, int, int s) { return (x < kWidth / 2 ? left : right)[size_t(s)]; };
+  };
+  const struct {
+    const char* name;
+    Spec spec;
+    Pixels pixels;
+    QColor left, right;
+    int tolerance;
+  } cases[] = {
+      {"bilevel G4, 0 is white", {PHOTOMETRIC_MINISWHITE, 1, 1, PLANARCONFIG_CONTIG, COMPRESSION_CCITTFAX4},
+       halves({1}, {0}), black, white, 0},
+      {"grey 4-bit", {PHOTOMETRIC_MINISBLACK, 4, 1}, halves({0}, {15}), black, white, 0},
+      {"grey 16-bit", {PHOTOMETRIC_MINISBLACK, 16, 1}, halves({0x8000}, {0xFFFF}), QColor(128, 128, 128), white, 0},
+      {"palette 4-bit", {PHOTOMETRIC_PALETTE, 4, 1}, halves({1}, {2}), red, QColor(0, 255, 0), 0},
+      {"RGB separate planes", {PHOTOMETRIC_RGB, 8, 3, PLANARCONFIG_SEPARATE}, halves({255, 0, 0}, {10, 200, 30}), red,
+       QColor(10, 200, 30), 0},
+      {"RGB 16-bit tiled", {PHOTOMETRIC_RGB, 16, 3, PLANARCONFIG_CONTIG, COMPRESSION_LZW, true},
+       halves({0xFFFF, 0, 0}, {0, 0xFFFF, 0xFFFF}), red, cyan, 0},
+      {"CMYK 16-bit", {PHOTOMETRIC_SEPARATED, 16, 4}, halves({0xFFFF, 0, 0, 0}, {0, 0, 0, 0xFFFF}), cyan, black, 0},
+      {"CMYK 8-bit separate tiled", {PHOTOMETRIC_SEPARATED, 8, 4, PLANARCONFIG_SEPARATE, COMPRESSION_NONE, true},
+       halves({0, 255, 255, 0}, {0, 0, 0, 0}), red, white, 0},
+      {"RGBA, right half clear", {PHOTOMETRIC_RGB, 8, 4, PLANARCONFIG_CONTIG, COMPRESSION_LZW, false,
+       ORIENTATION_TOPLEFT, EXTRASAMPLE_UNASSALPHA}, halves({255, 0, 0, 255}, {0, 0, 0, 0}), red, white, 0},
+      {"YCbCr in JPEG", {PHOTOMETRIC_YCBCR, 8, 3, PLANARCONFIG_CONTIG, COMPRESSION_JPEG}, halves({255, 0, 0}, {0, 0, 255}),
+       red, QColor(0, 0, 255), 40},
+      {"stored bottom up", {PHOTOMETRIC_MINISBLACK, 8, 1, PLANARCONFIG_CONTIG, COMPRESSION_LZW, false, ORIENTATION_BOTRIGHT},
+       halves({255}, {0}), black, white, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray bytes = Write(c.spec, c.pixels);
+    ASSERT_FALSE(bytes.isEmpty());
+    const QImage whole = DecodeTiff(bytes);
+    ASSERT_EQ(whole.size(), QSize(kWidth, kHeight));
+    // Transparency is compared laid onto white, as thumbnails show it.
+    const auto shown = [&](int x, int y) {
+      const QColor p = whole.pixelColor(x, y);
+      const int a = p.alpha();
+      return QColor((p.red() * a + 255 * (255 - a)) / 255, (p.green() * a + 255 * (255 - a)) / 255,
+                    (p.blue() * a + 255 * (255 - a)) / 255);
+    };
+    EXPECT_TRUE(Near(shown(2, 2), c.left, c.tolerance)) << shown(2, 2).name().toStdString();
+    EXPECT_TRUE(Near(shown(kWidth - 3, kHeight - 3), c.right, c.tolerance)) << shown(kWidth - 3, kHeight - 3).name().toStdString();
+    QSize full;
+    const QImage thumb = DecodeJpeg(MakeThumbnail(bytes, 5, &full));
+    EXPECT_EQ(full, QSize(kWidth, kHeight));
+    ASSERT_EQ(thumb.size(), QSize(100, 50));
+    EXPECT_TRUE(Near(thumb.pixelColor(10, 25), c.left, c.tolerance + 16)) << thumb.pixelColor(10, 25).name().toStdString();
+    EXPECT_TRUE(Near(thumb.pixelColor(90, 25), c.right, c.tolerance + 16)) << thumb.pixelColor(90, 25).name().toStdString();
+  }
+}
+
+// Samples no reader here can turn into colours give neither a picture nor a thumbnail, and
+// their header still tells the size.
+TEST(TiffKinds, FloatSamplesAreRefusedWithTheirSize) {
+  Spec spec{PHOTOMETRIC_MINISBLACK, 32, 1};
+  spec.format = SAMPLEFORMAT_IEEEFP;
+  const QByteArray bytes = Write(spec, [](int, int, int) { return 0u; });
+  EXPECT_TRUE(DecodeTiff(bytes).isNull());
+  QSize full;
+  EXPECT_TRUE(MakeThumbnail(bytes, 5, &full).isEmpty());
+  EXPECT_EQ(PictureSize(bytes, ImageFormat::Tiff), QSize(kWidth, kHeight));
+}
+
+}  // namespace
