@@ -131,15 +131,20 @@ void TEditViewFrame::CancelBtnClick() {
   loading_ = false;
 }
 
-void TEditViewFrame::AskSaveChanges() {
-  if (!Modified()) return;
-  // The program is ending: the typing is kept as a record being typed is posted, unasked.
-  if (ProgramEndRequested() ||
-      MessageDlg(QStringLiteral("Сохранить изменения?"), MsgType::Confirmation, mbYes | mbNo) == mbYes)
-    Store();
+bool TEditViewFrame::AskSaveChanges(bool mayCancel) {
+  if (!Modified()) return true;
+  if (ProgramEndRequested()) {
+    Store();  // the program is ending: the typing is kept as a record being typed is posted, unasked
+  } else {
+    const int answer = MessageDlg(QStringLiteral("Сохранить изменения?"), MsgType::Confirmation,
+                                  mbYes | mbNo | (mayCancel ? mbCancel : 0));
+    if (answer == mbCancel) return false;
+    if (answer == mbYes) Store();
+  }
   // Whatever the answer, the typing belongs to the page being left.
   SaveBtn->setEnabled(false);
   CancelBtn->setEnabled(false);
+  return true;
 }
 
 }  // namespace kelpo
