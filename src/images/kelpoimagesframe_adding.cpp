@@ -25,6 +25,7 @@
 #include "data/kelpodmod.h"
 #include "frames/baseformframe.h"
 #include "images/kelpoimagesframe.h"
+#include "images/picturetrouble.h"
 #include "images/thumbnailmodel.h"
 #include "images/thumbnailview.h"
 #include "platform/db/dataset.h"
@@ -205,6 +206,7 @@ TPreparedPage TKelpoImagesFrame::PreparePage(const QString& Path) {
   page.Width = picture.width();
   page.Height = picture.height();
   page.Undecodable = PictureFormat(page.FType).has_value() && page.Small.isEmpty();
+  if (page.Undecodable) page.Trouble = PictureTroubleText(page.Bytes, *PictureFormat(page.FType));
   page.State = TPreparedPage::TState::Ready;
   return page;
 }
@@ -241,7 +243,7 @@ void TKelpoImagesFrame::LoadFiles(const QStringList& paths) {
   try {
     for (int i = 0; i < n; ++i) {
       const TPreparedPage page = AddFile(paths[i]);
-      if (page.Undecodable) undecodable << QFileInfo(paths[i]).fileName();
+      if (page.Undecodable) undecodable << QFileInfo(paths[i]).fileName() + QStringLiteral(": ") + page.Trouble;
       if (page.State == TPreparedPage::TState::NotRegular) notRegular << page.Error;
       splash.SetCaption(kLoading + QStringLiteral("\nОбработано: ") + QString::number(i + 1) +
                         QStringLiteral(" из ") + QString::number(n));

@@ -25,6 +25,7 @@
 #include "controls/radiogroup.h"
 #include "controls/waitguard.h"
 #include "images/pictureowner.h"
+#include "images/picturetrouble.h"
 #include "images/picviewtabs.h"
 #include "platform/imaging/imagedecoder.h"
 #include "platform/imaging/imageencoders.h"
@@ -201,6 +202,9 @@ void TPicViewFrame::LoadImage(const QByteArray& Stream, int ftype, bool ReadOnly
                                "для него не хватит памяти.")
                     .arg(size.width())
                     .arg(size.height()));
+    else if (picture.isNull())
+      ShowError(QStringLiteral("Изображение не удаётся показать: ") + PictureTroubleText(Stream, *format) +
+                QLatin1Char('.'));
   }
   Show(picture);
   Image->RemoveObjects();

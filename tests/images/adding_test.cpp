@@ -133,7 +133,7 @@ TEST_F(AddingTest, BadFilesAreNamedAndTheGoodOnesStay) {
   ASSERT_EQ(texts.size(), 3) << texts.join(" | ").toStdString();
   EXPECT_EQ(texts[0], QStringLiteral("Файл больше 2 ГБ и не может быть сохранён в базе: big.pdf"));
   EXPECT_EQ(texts[1], QStringLiteral("Не удалось прочитать файл: gone.jpg"));
-  EXPECT_TRUE(texts[2].contains(QStringLiteral("bad.jpg")));
+  EXPECT_TRUE(texts[2].contains(QStringLiteral("bad.jpg: файл повреждён"))) << texts[2].toStdString();
   EXPECT_FALSE(AppSplash().isVisible());
 }
 
