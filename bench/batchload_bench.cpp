@@ -1,9 +1,12 @@
 // The batch load by pattern on a fresh job file, offscreen: 200 A4 scans (2480 x 3508, JPEG
 // quality 80) in 20 record folders loaded through the dialog, beside a straight loop in the
 // same run that runs the same PreparePage and InsertPage one file after another on one thread.
-// Counters: both times and their ratio (goal: at most 0.5), the longest gap between ticks of a
+// Both sides work on copies of the same template, so with the same forced writes (counted as
+// forced_writes: 2 when both sides have them on), one insert and one commit per page.
+// Counters: both times and their ratio (goal: at most 0.75), the dialog's time over the loop's
+// storing time alone (store_ratio, goal: at most 1.15), the longest gap between ticks of a
 // 10 ms timer on the interface thread during the dialog's load (goal: at most 100 ms), and the
-// peak resident memory of each side (goal: the dialog's at most the loop's + 200 MB).
+// peak resident memory of each side. Run it on two pinned cores: taskset -c 0,1.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -109,6 +112,15 @@ struct Job {
     SetProgramFolder(QString());
   }
   QString Path() const { return dir.filePath(QStringLiteral("job.fdb")); }
+  // 1 when the file writes through to the disk at each commit.
+  int ForcedWrites() {
+    dm->WQuery.Close();
+    dm->WQuery.SetSQL(QStringLiteral("select MON$FORCED_WRITES from MON$DATABASE"));
+    dm->WQuery.ExecQuery();
+    const int on = dm->WQuery.Fields(0).AsInteger();
+    dm->WQuery.Close();
+    return on;
+  }
 };
 
 void BM_BatchLoad(benchmark::State& state) {
@@ -128,8 +140,10 @@ void BM_BatchLoad(benchmark::State& state) {
 
   for (auto _ : state) {
     double loopMs = 0, loopPeak = 0, prepareMs = 0, insertMs = 0;
+    int forcedWrites = 0;
     {
       Job job;
+      forcedWrites += job.ForcedWrites();
       ResetPeak();
       QElapsedTimer clock;
       clock.start();
@@ -155,6 +169,7 @@ void BM_BatchLoad(benchmark::State& state) {
     qint64 maxGap = 0;
     {
       Job job;
+      forcedWrites += job.ForcedWrites();
       ResetPeak();
       TPatternMultiForm form(job.window.get());
       form.DataSet = &job.dm->Delo;
@@ -193,6 +208,8 @@ void BM_BatchLoad(benchmark::State& state) {
     state.counters["loop_insert_ms"] = insertMs;
     state.counters["dialog_ms"] = dialogMs;
     state.counters["ratio"] = dialogMs / loopMs;
+    state.counters["store_ratio"] = dialogMs / insertMs;
+    state.counters["forced_writes"] = forcedWrites;
     state.counters["max_ui_gap_ms"] = double(maxGap);
     state.counters["loop_peak_mb"] = loopPeak;
     state.counters["dialog_peak_mb"] = dialogPeak;

@@ -9,10 +9,10 @@
 
 namespace kelpo {
 
-TProgressPanel::TProgressPanel(QWidget* owner) : QFrame(owner) {
+TProgressPanel::TProgressPanel(QWidget* owner) : QFrame(owner), owner_(owner) {
   setObjectName(QStringLiteral("Splash"));
   setFrameStyle(QFrame::Panel | QFrame::Raised);
-  setFixedSize(360, 74);
+  setMinimumSize(360, 74);
   auto* layout = new QVBoxLayout(this);
   caption_ = new QLabel(this);
   caption_->setObjectName(QStringLiteral("SplashCaption"));
@@ -25,7 +25,18 @@ TProgressPanel::TProgressPanel(QWidget* owner) : QFrame(owner) {
 }
 
 void TProgressPanel::placeOverOwner() {
-  if (QWidget* owner = parentWidget()) move((owner->width() - width()) / 2, (owner->height() - height()) / 2);
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal == this || (modal && owner_ && modal == owner_->window())) modal = nullptr;
+  QWidget* host = modal ? modal : owner_;
+  if (parentWidget() != host) setParent(host, modal || !owner_ ? Qt::Tool | Qt::FramelessWindowHint : Qt::Widget);
+  adjustSize();
+  if (!isWindow()) {
+    move((owner_->width() - width()) / 2, (owner_->height() - height()) / 2);
+    return;
+  }
+  const QWidget* over = owner_ ? owner_->window() : modal;
+  const QRect area = over ? QRect(over->mapToGlobal(QPoint(0, 0)), over->size()) : QRect(QPoint(0, 0), size());
+  move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
 void TProgressPanel::Open(const QString& caption, int max) {
@@ -38,10 +49,17 @@ void TProgressPanel::Open(const QString& caption, int max) {
   repaint();
 }
 
-void TProgressPanel::Close() { hide(); }
+void TProgressPanel::Close() {
+  hide();
+  // Back under its owner: the dialog that held it may go, and would take the panel with it.
+  if (parentWidget() != owner_) setParent(owner_, owner_ ? Qt::Widget : Qt::Tool | Qt::FramelessWindowHint);
+}
 
 void TProgressPanel::SetCaption(const QString& caption) {
-  caption_->setText(caption);
+  QString text = caption;
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  caption_->setText(text);
+  if (isVisible() && sizeHint() != size()) placeOverOwner();  // a longer caption stays whole
   caption_->repaint();
 }
 

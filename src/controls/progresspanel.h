@@ -1,7 +1,10 @@
 #pragma once
 // A progress panel over its owner window: a caption and a gauge, shown while a long export or
-// load runs on the user-interface thread. The caller opens it, sets caption and position as
-// the work goes on, and closes it; every change repaints at once.
+// load runs. The caller opens it, sets caption and position as the work goes on, and closes it;
+// every change repaints at once. The panel grows to show its caption whole ("\r" breaks a
+// line). While a modal dialog is up (a batch load's dialog stays open over the main window)
+// the panel is shown as a frameless window of that dialog, centred over its owner, so that it
+// is not hidden under the dialog.
 #include <QFrame>
 
 class QLabel;
@@ -27,6 +30,7 @@ class TProgressPanel : public QFrame {
 
  private:
   void placeOverOwner();
+  QWidget* owner_;  // the window the panel belongs to (its parent while no dialog is up)
   QLabel* caption_;
   QProgressBar* gauge_;
 };

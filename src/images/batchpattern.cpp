@@ -7,6 +7,7 @@
 
 #include "common/fileprocs.h"
 #include "common/filetypes.h"
+#include "common/regularfile.h"
 
 namespace kelpo {
 
@@ -39,14 +40,52 @@ QStringList MatchingFolders(const QString& root, const QString& name) {
   return found;
 }
 
-QStringList KnownFiles(const QString& folder) {
-  QStringList files;
-  for (const QString& f : FindFiles(folder, QStringLiteral("*.*")))
-    if (FileTypeByExt(QFileInfo(f).suffix()) > 0) files << f;
-  std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
+TFolderFiles ListRecordFolder(const QString& folder) {
+  TFolderFiles found;
+  const QDir dir(folder);
+  // System takes in dangling links and special files, which the listing must name.
+  const QStringList names =
+      dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+  for (const QString& name : names) {
+    const QString path = dir.filePath(name);
+    if (IsPlainFolder(path)) continue;
+    const QString why = NotRegularFileReason(path);
+    if (!why.isEmpty()) found.Skipped.push_back({name, why});
+    else if (FileTypeByExt(QFileInfo(name).suffix()) <= 0)
+      found.Skipped.push_back({name, QStringLiteral("неизвестный тип файла")});
+    else found.Files << path;
+  }
+  auto byName = [](const QString& a, const QString& b) {
     return QFileInfo(a).fileName().compare(QFileInfo(b).fileName(), Qt::CaseInsensitive) < 0;
-  });
-  return files;
+  };
+  std::sort(found.Files.begin(), found.Files.end(), byName);
+  std::sort(found.Skipped.begin(), found.Skipped.end(),
+            [&](const TSkippedFile& a, const TSkippedFile& b) { return byName(a.Name, b.Name); });
+  return found;
+}
+
+QStringList KnownFiles(const QString& folder) { return ListRecordFolder(folder).Files; }
+
+QStringList MissingNumberRanges(const std::vector<int>& numbers, int s, int e, int maxRanges, int* more) {
+  QStringList ranges;
+  int left = 0;
+  auto add = [&](qint64 from, qint64 to) {
+    if (from > to) return;
+    if (ranges.size() >= maxRanges) {
+      ++left;
+      return;
+    }
+    ranges << (from == to ? QString::number(from) : QString::number(from) + QChar(0x2013) + QString::number(to));
+  };
+  qint64 next = s;  // the first number not yet known to be present or missing
+  for (const int n : numbers) {
+    if (n < s || n > e || n < next) continue;
+    add(next, qint64(n) - 1);
+    next = qint64(n) + 1;
+  }
+  add(next, e);
+  if (more) *more = left;
+  return ranges;
 }
 
 }  // namespace kelpo

@@ -288,8 +288,10 @@ class TKelpoImagesFrame : public TBaseFrame, public TPictureOwner {
   void RefreshForm();
   // The thumbnails take the keys after pages were added.
   void FocusThumbnails();
-  // Adds files under the progress panel, then reloads; an unreadable file ends the loop.
-  void LoadFiles(const QStringList& paths);
+  // Adds files under the progress panel, then reloads; an unreadable file ends the loop. Files
+  // not added (unknown type, not a regular file) are named with their reason in one message
+  // at the end, after those the caller already left out (skipped: "name (why)").
+  void LoadFiles(const QStringList& paths, QStringList skipped = {});
   void InsertRow(const QString& guid, int fType, const QByteArray& bytes, int height, int width,
                  const QByteArray& small, int nomer);
   void PostParent();

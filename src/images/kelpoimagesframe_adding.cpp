@@ -20,10 +20,12 @@
 
 #include "common/fileprocs.h"
 #include "common/filetypes.h"
+#include "common/regularfile.h"
 #include "common/vars.h"
 #include "controls/appsplash.h"
 #include "data/kelpodmod.h"
 #include "frames/baseformframe.h"
+#include "images/batchpattern.h"
 #include "images/kelpoimagesframe.h"
 #include "images/picturetrouble.h"
 #include "images/thumbnailmodel.h"
@@ -233,18 +235,24 @@ TPreparedPage TKelpoImagesFrame::AddFile(const QString& Path, int nomer) {
   return page;
 }
 
-void TKelpoImagesFrame::LoadFiles(const QStringList& paths) {
+void TKelpoImagesFrame::LoadFiles(const QStringList& paths, QStringList skipped) {
   TProgressPanel& splash = AppSplash();
   const int n = static_cast<int>(paths.size());
   QStringList undecodable;
-  QStringList notRegular;
   QString failure;
   splash.Open(kLoading, 100);
   try {
     for (int i = 0; i < n; ++i) {
-      const TPreparedPage page = AddFile(paths[i]);
-      if (page.Undecodable) undecodable << QFileInfo(paths[i]).fileName() + QStringLiteral(": ") + page.Trouble;
-      if (page.State == TPreparedPage::TState::NotRegular) notRegular << page.Error;
+      // Dangling and looping links, pipes, devices and folders are named, never read; a file
+      // that is not there at all is unreadable, which ends the loop.
+      const QFileInfo info(paths[i]);
+      const QString why = info.exists() || info.isSymLink() ? NotRegularFileReason(paths[i]) : QString();
+      const QString name = info.fileName();
+      const TPreparedPage page = why.isEmpty() ? AddFile(paths[i]) : TPreparedPage{};
+      if (!why.isEmpty()) skipped << name + QStringLiteral(" (") + why + QStringLiteral(")");
+      else if (page.State == TPreparedPage::TState::UnknownType) skipped << name + QStringLiteral(" (неизвестный тип файла)");
+      else if (page.State == TPreparedPage::TState::NotRegular) skipped << name + QStringLiteral(" (не обычный файл)");
+      if (page.Undecodable) undecodable << name + QStringLiteral(": ") + page.Trouble;
       splash.SetCaption(kLoading + QStringLiteral("\nОбработано: ") + QString::number(i + 1) +
                         QStringLiteral(" из ") + QString::number(n));
       splash.SetPosition(n < 2 ? 100 : static_cast<int>(std::lround(i * 100.0 / (n - 1))));
@@ -254,9 +262,8 @@ void TKelpoImagesFrame::LoadFiles(const QStringList& paths) {
   }
   splash.Close();
   if (!failure.isEmpty()) ShowError(failure);
-  if (!notRegular.isEmpty())
-    ShowWarning(QStringLiteral("Пропущены не обычные файлы (каналы, устройства, папки), они не загружены:\r") +
-                notRegular.join(QLatin1Char('\r')));
+  if (!skipped.isEmpty())
+    ShowWarning(QStringLiteral("Пропущены файлы, они не загружены:\r") + skipped.join(QLatin1Char('\r')));
   if (!undecodable.isEmpty())
     ShowWarning(QStringLiteral("Изображения не удалось прочитать, они сохранены без миниатюр:\r") +
                 undecodable.join(QLatin1Char('\r')));
@@ -275,20 +282,21 @@ void TKelpoImagesFrame::AppBtnClick() {
 
 void TKelpoImagesFrame::DropFileTarget1Drop(const QStringList& names) {
   if (!AppBtn->isEnabled() || names.isEmpty()) return;
-  QStringList files;
+  QStringList files, skipped;
   for (const QString& name : names) {
     const QFileInfo info(name);
-    if (info.isDir()) {
-      for (const QString& f : FindFiles(info.absoluteFilePath(), QStringLiteral("*.*")))
-        if (FileTypeByExt(QFileInfo(f).suffix()) != 0) files << f;
-    } else if (info.isFile() && FileTypeByExt(info.suffix()) != 0) {
-      files << info.absoluteFilePath();
+    if (IsPlainFolder(info.absoluteFilePath())) {
+      const TFolderFiles listing = ListRecordFolder(info.absoluteFilePath());
+      files << listing.Files;
+      for (const TSkippedFile& f : listing.Skipped) skipped << f.Name + QStringLiteral(" (") + f.Why + QStringLiteral(")");
+    } else {
+      files << info.absoluteFilePath();  // what it is, LoadFiles tells
     }
   }
-  if (files.isEmpty()) return;
+  if (files.isEmpty() && skipped.isEmpty()) return;
   std::sort(files.begin(), files.end(),
             [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-  LoadFiles(files);
+  LoadFiles(files, skipped);
   FillStatus2(Selected());
   RefreshBtnClick();
   RefreshForm();

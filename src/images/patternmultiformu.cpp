@@ -1,9 +1,7 @@
 #include "images/patternmultiformu.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,12 +15,10 @@
 
 #include "common/formatting.h"
 #include "common/globprocs.h"
-#include "controls/appsplash.h"
-#include "controls/progresspanel.h"
 #include "frames/baseformframe.h"
-#include "images/batchpattern.h"
+#include "images/batchrecords.h"
+#include "images/batchrun.h"
 #include "images/kelpoimagesframe.h"
-#include "images/pagepipeline.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/ui/dialogservice.h"
@@ -35,16 +31,6 @@ TPatternMultiForm* PatternMultiForm = nullptr;
 namespace {
 
 const QString kSection = QStringLiteral("PatternDialog");
-const QString kLoadingImages = QStringLiteral("Загрузка изображений...");
-
-QString Why(const TPreparedPage& page) {
-  switch (page.State) {
-    case TPreparedPage::TState::TooLarge: return QStringLiteral("больше 2 ГБ");
-    case TPreparedPage::TState::Unreadable: return QStringLiteral("не удалось прочитать");
-    case TPreparedPage::TState::NotRegular: return QStringLiteral("не обычный файл");
-    default: return QString();
-  }
-}
 
 }  // namespace
 
@@ -130,10 +116,16 @@ void TPatternMultiForm::cxButtonEdit1PropertiesButtonClick() {
   if (!folder.isEmpty()) cxButtonEdit1->setText(folder);
 }
 
+void TPatternMultiForm::RequestStop() {
+  if (!running_) return;
+  stopRequested_ = true;
+  cxButton2->setEnabled(false);
+  if (run_) run_->Stop();
+}
+
 void TPatternMultiForm::cxButton2Click() {
   if (running_) {
-    cancel_ = true;  // the run stops after the current file
-    cxButton2->setEnabled(false);
+    RequestStop();
     return;
   }
   reject();
@@ -141,7 +133,7 @@ void TPatternMultiForm::cxButton2Click() {
 
 void TPatternMultiForm::done(int result) {
   if (running_) {
-    cancel_ = true;
+    RequestStop();
     return;
   }
   FormCloseQuery();
@@ -150,7 +142,7 @@ void TPatternMultiForm::done(int result) {
 
 void TPatternMultiForm::closeEvent(QCloseEvent* event) {
   if (running_) {
-    cancel_ = true;
+    RequestStop();
     event->ignore();
     return;
   }
@@ -165,107 +157,77 @@ void TPatternMultiForm::SetRunning(bool running) {
   cxButton2->setEnabled(true);
 }
 
-QString TPatternMultiForm::ReportText(const QStringList& lines) {
-  QStringList shown = lines.mid(0, kReportLines);
-  if (lines.size() > kReportLines)
-    shown << QStringLiteral("… и ещё %1").arg(lines.size() - kReportLines);
+QString TPatternMultiForm::ReportText(const QStringList& lines, int more) {
+  const int kept = TBatchRun::kReportLines;
+  QStringList shown = lines.mid(0, kept);
+  more += std::max(0, int(lines.size()) - kept);
+  if (more > 0) shown << QStringLiteral("… и ещё %1").arg(more);
   return shown.join(QLatin1Char('\r'));
 }
 
 void TPatternMultiForm::cxButton1Click() {
   if (running_) return;
-  cancel_ = false;
+  stopRequested_ = false;
   SetRunning(true);
-  Run();
+  bool ended = false;
+  try {
+    ended = Run();
+  } catch (const std::exception& e) {
+    // Whatever failed, the dialog comes back usable: its fields, "Отмена" and the close box.
+    ShowError(QStringLiteral("Загрузка по шаблону прервана из-за ошибки:\r") + QString::fromUtf8(e.what()));
+  }
   SetRunning(false);
-  close();
+  if (ended) close();
 }
 
-void TPatternMultiForm::Run() {
-  const int s = cxSpinEdit1->value(), e = cxSpinEdit2->value(), z = cxSpinEdit3->value();
-  const QString pattern = cxTextEdit3->text();
-  const QString root = cxButtonEdit1->text();
+bool TPatternMultiForm::Run() {
+  if (!Frame || !DataSet) return true;
+  TBatchRun::TSettings settings;
+  settings.From = cxSpinEdit1->value();
+  settings.To = cxSpinEdit2->value();
+  settings.Zeros = cxSpinEdit3->value();
+  settings.Pattern = cxTextEdit3->text();
+  settings.Root = cxButtonEdit1->text();
   QElapsedTimer clock;
   clock.start();
   const qint64 startMs = clock.msecsSinceReference();
-  QStringList report;
-  QString failure;
-  TProgressPanel& splash = AppSplash();
 
-  if (Frame && DataSet && e >= s && DataSet->Locate(QStringLiteral("DNOM"), s)) {
-    // The form and the strip follow the dataset once, after the run, not per record.
-    DataSet->DisableControls();
-    for (;;) {
-      const int dnom = DataSet->FieldByName(QStringLiteral("DNOM")).AsIntegerOr(0);
-      const QString fullNomer = DataSet->FieldByName(QStringLiteral("FULLNOMER")).AsString();
-      const QString name = RecordFolderName(pattern, fullNomer, dnom, z);
-      const QString record = QStringLiteral("Дело ") + fullNomer;
-      splash.Open(kLoadingImages, 100);
-      const QStringList folders = MatchingFolders(root, name);
-      if (folders.size() != 1) {
-        report << record + (folders.isEmpty() ? QStringLiteral(": папка \"%1\" не найдена").arg(name)
-                                              : QStringLiteral(": папке \"%1\" соответствует несколько папок, дело пропущено").arg(name));
-      } else {
-        const QStringList files = KnownFiles(folders.front());
-        const int count = int(files.size());
-        int loaded = 0;
-        QElapsedTimer recordClock;
-        recordClock.start();
-        TPagePipeline pipeline(files);
-        int nom = count > 0 ? Frame->GetNom() : 0;
-        for (int i = 0; i < count && !cancel_ && failure.isEmpty(); ++i) {
-          const TPreparedPage page = pipeline.Take(i);
-          const QString fileName = QFileInfo(files[i]).fileName();
-          if (page.State == TPreparedPage::TState::Ready) {
-            try {
-              Frame->InsertPage(page, nom++);
-              ++loaded;
-            } catch (const std::exception& ex) {
-              failure = QStringLiteral("Ошибка записи в базу: ") + record + QStringLiteral(", файл ") + files[i] +
-                        QStringLiteral("\r") + QString::fromUtf8(ex.what());
-            }
-            if (page.Undecodable)
-              report << record + QStringLiteral(": файл ") + fileName + QStringLiteral(" сохранён без миниатюры");
-          } else {
-            report << record + QStringLiteral(": пропущен файл ") + fileName + QStringLiteral(" (") + Why(page) +
-                          QStringLiteral(")");
-          }
-          const int done = i + 1;
-          const int percent = count == 1 ? 100 : int(std::lround(i * 100.0 / (count - 1)));
-          const qint64 left = std::llround((count - done) * (recordClock.elapsed() / 1000.0 / done));
-          splash.SetCaption(QStringLiteral("Загрузка из: ") + name + QStringLiteral("\rОбработано: ") +
-                            QString::number(done) + QStringLiteral(" из ") + QString::number(count) +
-                            QStringLiteral(" (") + QString::number(percent) + QStringLiteral("%)") +
-                            QStringLiteral("\r Осталось: ") + DurationText(0, left));
-          splash.SetPosition(std::min(percent, 100));
-          emit FileProcessed(files[i]);
-          // Pages read ahead are taken without waiting: the window, its timers and "Отмена"
-          // get their turn after every file.
-          QCoreApplication::processEvents();
-        }
-        report << record + QStringLiteral(": загружено файлов: ") + QString::number(loaded);
-      }
-      splash.Close();
-      if (cancel_ || !failure.isEmpty() || dnom == e) break;
-      DataSet->Next();
-      if (DataSet->Eof()) break;
-    }
-    DataSet->EnableControls();
-  }
+  // A record being typed is saved first, as adding a page saves it; when that fails the run
+  // does not begin.
+  if (DataSet->State() == db::DataSetState::Edit || DataSet->State() == db::DataSetState::Insert) DataSet->Post();
+  TBatchRun run(*DataSet->GetDatabase(), BatchRecords(*DataSet, settings.From, settings.To), settings);
+  connect(&run, &TBatchRun::FolderListed, this, &TPatternMultiForm::FolderListed);
+  connect(&run, &TBatchRun::FileProcessed, this, &TPatternMultiForm::FileProcessed);
+  run_ = &run;
+  struct Clear {
+    TBatchRun*& run;
+    ~Clear() { run = nullptr; }
+  } clear{run_};
+  if (stopRequested_) run.Stop();
+  run.Exec();
 
+  const QString failure = run.Failure();
   if (!failure.isEmpty()) ShowError(failure);
-  const QString head = cancel_ || !failure.isEmpty() ? QStringLiteral("Загрузка прервана.") : QStringLiteral("Загрузка выполнена.");
-  QString text = head + QStringLiteral("\rЗагрузка заняла ") + DurationText(startMs / 1000, (startMs + clock.elapsed()) / 1000);
-  if (!report.isEmpty()) text += QStringLiteral("\r\r") + ReportText(report);
+  const QString head = run.Stopped() || !failure.isEmpty() ? QStringLiteral("Загрузка прервана.")
+                                                           : QStringLiteral("Загрузка выполнена.");
+  QString text = head + QStringLiteral("\rЗагрузка заняла ") +
+                 DurationText(startMs / 1000, (startMs + clock.elapsed()) / 1000);
+  const QStringList report = run.ReportLines();
+  if (!report.isEmpty()) text += QStringLiteral("\r\r") + ReportText(report, run.MoreReportLines());
   ShowInformation(text);
-  if (Frame) {
-    Frame->RefreshBtnClick();
-    for (QWidget* w = Frame->parentWidget(); w; w = w->parentWidget())
-      if (auto* form = qobject_cast<TBaseFormFrame*>(w)) {
-        form->RefreshBtnClick();
-        break;
-      }
-  }
+  // The form stands on the last record looked at.
+  if (!run.LastRecordGuid().isEmpty()) DataSet->Locate(QStringLiteral("GUID"), run.LastRecordGuid());
+  AfterRun();
+  return true;
+}
+
+void TPatternMultiForm::AfterRun() {
+  Frame->RefreshBtnClick();
+  for (QWidget* w = Frame->parentWidget(); w; w = w->parentWidget())
+    if (auto* form = qobject_cast<TBaseFormFrame*>(w)) {
+      form->RefreshBtnClick();
+      break;
+    }
 }
 
 }  // namespace kelpo

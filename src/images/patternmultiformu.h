@@ -1,9 +1,11 @@
 #pragma once
 // "Задайте шаблон для загрузки": the batch load by pattern. Below a root folder each archival
-// file has a folder named by a pattern of its number; the dialog walks the files from a start
-// to an end number and adds the known files of each folder as new pages of its record, after
-// the record's last page. Workers read the files while the interface thread stores them; the
-// dialog stays modal with its fields off, and "Отмена" stops after the current file.
+// file has a folder named by a pattern of its number; the dialog takes the records of its
+// dataset whose number lies between a start and an end number, in number order, and adds the
+// known files of each folder as new pages of the record, after its last page (TBatchRun). The
+// dialog stays modal with its fields off while a run goes on; "Отмена", the close box and the
+// program's end stop it after the page in hand. An error ends the run with a message naming it
+// and leaves the dialog usable.
 #include <QDialog>
 #include <QStringList>
 
@@ -17,6 +19,7 @@ namespace kelpo {
 namespace db {
 class Dataset;
 }
+class TBatchRun;
 class TKelpoImagesFrame;
 
 class TPatternMultiForm : public QDialog {
@@ -44,13 +47,16 @@ class TPatternMultiForm : public QDialog {
   void cxButton2Click();
 
   bool Running() const { return running_; }
+  // Ends a run after the page in hand: "Отмена", the close box and the program's end.
+  void RequestStop();
 
-  // The report after a run: pages per record, records and files skipped; at most kReportLines
-  // lines, then "… и ещё N".
-  static constexpr int kReportLines = 30;
-  static QString ReportText(const QStringList& lines);
+  // The report after a run: pages per record, records and files skipped, lines joined by "\r";
+  // with "… и ещё N" when more lines were left out.
+  static QString ReportText(const QStringList& lines, int more = 0);
 
  signals:
+  // A record folder was listed: its files are read from now on.
+  void FolderListed(const QString& folder);
   // A file of a record folder was handled (stored or skipped).
   void FileProcessed(const QString& path);
 
@@ -60,10 +66,13 @@ class TPatternMultiForm : public QDialog {
 
  private:
   void SetRunning(bool running);
-  void Run();
+  // False when the run ended before storing anything, after its message: the dialog stays.
+  bool Run();
+  void AfterRun();
 
   bool running_ = false;
-  bool cancel_ = false;
+  bool stopRequested_ = false;
+  TBatchRun* run_ = nullptr;  // the run going on; owned by Run
 };
 
 // The dialog of the strips, created on first use (owned by the main window) and freed by the

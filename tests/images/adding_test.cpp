@@ -79,7 +79,8 @@ TEST_F(AddingTest, FilesFromTheDialogAreStoredAsReadWithThumbnailAndSize) {
   EXPECT_EQ(ReadBack(QStringLiteral("select PRIM from KATALOG where GUID=CHAR_TO_UUID('%1')").arg(Key(1))),
             QStringLiteral("набрано"));
   EXPECT_EQ(strip->ImagesAr.size(), 6u);
-  EXPECT_TRUE(TestDialogs().shown.empty()) << TestDialogs().texts().join(" | ").toStdString();
+  EXPECT_EQ(TestDialogs().texts(),
+            QStringList{QStringLiteral("Пропущены файлы, они не загружены:\nc.xyz (неизвестный тип файла)")});
 }
 
 TEST_F(AddingTest, DialogFilterOffersEveryCaseOfTheExtensions) {
@@ -115,10 +116,12 @@ TEST_F(AddingTest, BadFilesAreNamedAndTheGoodOnesStay) {
   const QString big = WriteFile("big.pdf", QByteArray());
   ASSERT_TRUE(QFile::resize(big, qint64(1) << 31));  // sparse: nothing is written to disk
   const QString good = WriteFile("good.png", EncodePng(QImage(20, 10, QImage::Format_RGB32)));
+  const QString dangling = FilePath("dangling.jpg");
+  ASSERT_TRUE(QFile::link(FilePath("nowhere"), dangling));  // named, not read
   const QString gone = FilePath("gone.jpg");
-  ASSERT_TRUE(QFile::link(FilePath("nowhere"), gone));  // cannot be opened
+  ASSERT_TRUE(QFile::link("/proc/self/mem", gone));  // opens, but reading it fails
   const QString after = WriteFile("after.txt", QByteArray("never reached"));
-  ChooseFiles({bad, big, good, gone, after});
+  ChooseFiles({dangling, bad, big, good, gone, after});
   Click(strip->AppBtn);
 
   const std::vector<PageRow> rows = Pages();
@@ -130,15 +133,17 @@ TEST_F(AddingTest, BadFilesAreNamedAndTheGoodOnesStay) {
   EXPECT_EQ(rows[1].type, 4);
   EXPECT_EQ(strip->ImagesAr.size(), 2u) << "the pages written before the failure show";
   const QStringList texts = TestDialogs().texts();
-  ASSERT_EQ(texts.size(), 3) << texts.join(" | ").toStdString();
+  ASSERT_EQ(texts.size(), 4) << texts.join(" | ").toStdString();
   EXPECT_EQ(texts[0], QStringLiteral("Файл больше 2 ГБ и не может быть сохранён в базе: big.pdf"));
   EXPECT_EQ(texts[1], QStringLiteral("Не удалось прочитать файл: gone.jpg"));
-  EXPECT_TRUE(texts[2].contains(QStringLiteral("bad.jpg: файл повреждён"))) << texts[2].toStdString();
+  EXPECT_EQ(texts[2], QStringLiteral("Пропущены файлы, они не загружены:\ndangling.jpg (ссылка никуда не ведёт)"));
+  EXPECT_TRUE(texts[3].contains(QStringLiteral("bad.jpg: файл повреждён"))) << texts[3].toStdString();
   EXPECT_FALSE(AppSplash().isVisible());
 }
 
 // A FIFO (which would block the window for ever when opened) or a device is never read: it
-// is named in a message of its own, the files around it are stored, a link to a file is read.
+// is named with its reason in the message of skipped files, the files around it are stored, a
+// link to a file is read.
 TEST_F(AddingTest, OnlyRegularFilesAreReadAndTheOthersAreNamed) {
   const QString fifo = FilePath("pipe.jpg");
   ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -156,9 +161,8 @@ TEST_F(AddingTest, OnlyRegularFilesAreReadAndTheOthersAreNamed) {
   EXPECT_EQ(rows[1].original, rows[0].original);
   const QStringList texts = TestDialogs().texts();
   ASSERT_EQ(texts.size(), 1) << texts.join(" | ").toStdString();
-  EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Пропущены не обычные файлы"))) << texts[0].toStdString();
-  EXPECT_TRUE(texts[0].contains(QStringLiteral("pipe.jpg")));
-  EXPECT_TRUE(texts[0].contains(QStringLiteral("zero.txt")));
+  EXPECT_EQ(texts[0], QStringLiteral("Пропущены файлы, они не загружены:\npipe.jpg (канал (FIFO))\n"
+                                     "zero.txt (ссылка на устройство)"));
 }
 
 TEST_F(AddingTest, DroppedFolderAddsItsOwnKnownFilesSortedAndMovesAreAnsweredWithCopy) {
@@ -179,7 +183,8 @@ TEST_F(AddingTest, DroppedFolderAddsItsOwnKnownFilesSortedAndMovesAreAnsweredWit
   for (const PageRow& r : Pages()) types.push_back(r.type);
   EXPECT_EQ(types, (std::vector<int>{1, 4, 8, 7})) << "A.jpg, b.PNG, c.Txt, then loose.pdf; big.tif skipped";
   EXPECT_EQ(TestDialogs().texts(),
-            QStringList{QStringLiteral("Файл больше 2 ГБ и не может быть сохранён в базе: big.tif")});
+            (QStringList{QStringLiteral("Файл больше 2 ГБ и не может быть сохранён в базе: big.tif"),
+                         QStringLiteral("Пропущены файлы, они не загружены:\nz.xyz (неизвестный тип файла)")}));
   EXPECT_TRUE(QFile::exists(loose));
   EXPECT_TRUE(QFile::exists(FilePath("folder/A.jpg")));
   EXPECT_GT(form->refreshes, refreshes);

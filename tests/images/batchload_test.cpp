@@ -1,6 +1,8 @@
 // The batch load by pattern, driven through the strip's "Добавить по шаблону" and the dialog's
 // fields and buttons, checked in the database file.
 #include <QDir>
+#include <QLabel>
+#include <sys/stat.h>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,6 +11,8 @@
 #include <QTimer>
 
 #include "common/globprocs.h"
+#include "controls/appsplash.h"
+#include "controls/progresspanel.h"
 #include "images/batchpattern.h"
 #include "images/patternmultiformu.h"
 #include "images/stripfixture.h"
@@ -102,6 +106,12 @@ class BatchLoadTest : public StripTest {
     d->cxTextEdit3->setText(pattern);
   }
 
+  static std::vector<int> Numbers(int from, int to) {
+    std::vector<int> numbers;
+    for (int n = from; n <= to; ++n) numbers.push_back(n);
+    return numbers;
+  }
+
   std::vector<int> Types(int record) {
     std::vector<int> types;
     for (const PageRow& r : Pages(record)) types.push_back(r.type);
@@ -152,7 +162,8 @@ TEST_F(BatchLoadTest, EachRecordGetsItsFolderAfterItsLastPage) {
   EXPECT_TRUE(text.contains("Дело 5: загружено файлов: 3"));
   EXPECT_TRUE(text.contains("Дело 7: папка \"007\" не найдена"));
   EXPECT_TRUE(text.contains("Дело 150: загружено файлов: 3"));
-  EXPECT_FALSE(text.contains("x.zzz"));
+  EXPECT_TRUE(text.contains("Дело 5: пропущен файл x.zzz (неизвестный тип файла)"));
+  EXPECT_TRUE(text.contains("Нет дел с номерами: 6, 8–14, 16–149")) << text.toStdString();
   // The form stands on the last record done; strip and form were refreshed once, at the end.
   EXPECT_EQ(dm_->Delo.FieldByName("DNOM").AsInteger(), 150);
   EXPECT_FALSE(dm_->Delo.ControlsDisabled());
@@ -191,40 +202,48 @@ TEST_F(BatchLoadTest, AFileGoneAfterTheListingIsSkippedAndNamed) {
   MakeFolder("1", files);
   RunDialog([&](TPatternMultiForm* d) {
     Fill(d, 1, 1, 0, "[n]");
-    // After the first page at most 16 more are read ahead: the last one is still to be read.
-    QObject::connect(d, &TPatternMultiForm::FileProcessed, d, [&](const QString& path) {
-      if (path.endsWith("p00.jpg")) EXPECT_TRUE(QFile::remove(root_.filePath("1/p19.jpg")));
-    });
+    // Gone between the listing and the reading.
+    QObject::connect(d, &TPatternMultiForm::FolderListed, d,
+                     [&](const QString&) { EXPECT_TRUE(QFile::remove(root_.filePath("1/p19.jpg"))); });
     QTest::mouseClick(d->cxButton1, Qt::LeftButton);
   });
-  EXPECT_EQ(Pages(1).size(), 19u);
+  EXPECT_EQ(Noms(1), Numbers(1, 19));
   EXPECT_TRUE(TestDialogs().anyContains("Дело 1: пропущен файл p19.jpg (не удалось прочитать)"));
   EXPECT_TRUE(TestDialogs().anyContains("Дело 1: загружено файлов: 19"));
 }
 
-TEST_F(BatchLoadTest, CancelStopsAfterTheCurrentFileAndKeepsWhatWasStored) {
+TEST_F(BatchLoadTest, CancelStopsAfterThePageInHandAndKeepsWholePagesWithoutGaps) {
   AddFile(3, 3, "три");
   dm_->Delo.Reopen();
   ASSERT_TRUE(dm_->Delo.Locate("GUID", Key(1)));
+  QStringList many;
+  for (int i = 0; i < 40; ++i) many << QString("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
   MakeFolder("1", {"a.jpg", "b.jpg"});
-  MakeFolder("2", {"a.jpg", "b.jpg", "c.jpg"});
+  MakeFolder("2", many);
   MakeFolder("3", {"a.jpg"});
   RunDialog([&](TPatternMultiForm* d) {
     Fill(d, 1, 3, 0, "[n]");
     QObject::connect(d, &TPatternMultiForm::FileProcessed, d, [&](const QString& path) {
-      if (path.endsWith("2/a.jpg")) {
+      if (path.endsWith("2/p00.jpg")) {
         EXPECT_FALSE(d->cxTextEdit3->isEnabled());
         EXPECT_FALSE(d->cxButton1->isEnabled());
         QTest::mouseClick(d->cxButton2, Qt::LeftButton);
+        EXPECT_FALSE(d->cxButton2->isEnabled());
       }
     });
     QTest::mouseClick(d->cxButton1, Qt::LeftButton);
   });
-  EXPECT_EQ(Pages(1).size(), 2u);
-  EXPECT_EQ(Pages(2).size(), 1u);
+  EXPECT_EQ(Noms(1), Numbers(1, 2));
+  // The storing thread may have had a few more pages in hand; each is whole and in sequence.
+  const std::vector<PageRow> two = Pages(2);
+  ASSERT_GE(two.size(), 1u);
+  EXPECT_LT(two.size(), 40u);
+  EXPECT_EQ(Noms(2), Numbers(1, int(two.size())));
+  for (const PageRow& page : two) EXPECT_EQ(page.original, JpegOf(60, 30));
   EXPECT_EQ(Pages(3).size(), 0u);
   ASSERT_EQ(TestDialogs().shown.size(), 1u) << TestDialogs().texts().join("|").toStdString();
   EXPECT_TRUE(TestDialogs().shown[0].text.startsWith("Загрузка прервана.\nЗагрузка заняла "));
+  EXPECT_TRUE(TestDialogs().shown[0].text.contains(QString("Дело 2: загружено файлов: %1").arg(two.size())));
   EXPECT_EQ(ReadIniString("PatternDialog", "Pattern", ""), "[n]");
 }
 
@@ -243,6 +262,124 @@ TEST_F(BatchLoadTest, ADatabaseErrorStopsTheRunNamingRecordAndFile) {
   EXPECT_TRUE(TestDialogs().shown[0].text.contains("Дело 1")) << TestDialogs().shown[0].text.toStdString();
   EXPECT_TRUE(TestDialogs().shown[0].text.contains("1/b.jpg"));
   EXPECT_TRUE(TestDialogs().shown[1].text.startsWith("Загрузка прервана."));
+}
+
+TEST_F(BatchLoadTest, RecordsAreTakenByNumberWhateverTheListsOrderAndMissingNumbersAreNamed) {
+  // Typed in the form one after another, each new file lands at the cursor: the list holds
+  // 1, 10, 9, 8 ... instead of number order; "10а" comes after "10".
+  AddFile(10, 10, "десять");
+  AddCard(20, 5, "'карточка 5'");  // a card is not in the file list
+  dm_->Delo.Reopen();
+  ASSERT_TRUE(dm_->Delo.Locate("GUID", Key(10)));
+  auto type = [&](int dnom, const QString& liter) {
+    dm_->Delo.Insert();
+    dm_->Delo.FieldByName("KTYPE").SetAsInteger(-1);
+    dm_->Delo.FieldByName("DNOM").SetAsInteger(dnom);
+    if (!liter.isEmpty()) dm_->Delo.FieldByName("DLITER").SetAsString(liter);
+    dm_->Delo.Post();
+  };
+  for (int dnom : {4, 6, 7, 8, 9}) type(dnom, {});
+  type(10, "а");
+  ASSERT_TRUE(dm_->Delo.Locate("GUID", Key(1)));
+  for (const char* folder : {"1", "2", "4", "5", "6", "7", "8", "9", "10", "10а"}) MakeFolder(folder, {"a.jpg", "b.png"});
+
+  RunDialog([&](TPatternMultiForm* d) {
+    Fill(d, 1, 10, 0, "[n]");
+    QTest::mouseClick(d->cxButton1, Qt::LeftButton);
+  });
+
+  const QString stored = ReadBack(
+      "select list(k.FULLNOMER || '=' || (select count(*) from IMAGES i where i.GUID_REC = k.GUID), ' ') from "
+      "(select FULLNOMER, GUID from KATALOG where KTYPE < 0 order by DNOM, DLITER) k");
+  EXPECT_EQ(stored, "1=2 2=2 4=2 6=2 7=2 8=2 9=2 10=2 10а=2");
+  EXPECT_TRUE(Pages(20).empty());
+  const QString text = TestDialogs().texts().join("|");
+  EXPECT_TRUE(text.contains("Нет дел с номерами: 3, 5")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Дело 10а: загружено файлов: 2"));
+  EXPECT_LT(text.indexOf("Дело 9:"), text.indexOf("Дело 10:"));  // the report in number order
+}
+
+TEST_F(BatchLoadTest, AFailureBeforeTheFirstFileLeavesTheDialogUsableAndClosable) {
+  MakeFolder("1", {"a.jpg"});
+  Exec("create exception E_NO_SAVE 'файл заблокирован'");
+  Exec("create trigger T_NO_SAVE for KATALOG before update as begin exception E_NO_SAVE; end");
+  dm_->Delo.Edit();
+  dm_->Delo.FieldByName("PRIM").SetAsString("правка, которая не сохранится");
+  RunDialog([&](TPatternMultiForm* d) {
+    Fill(d, 1, 1, 0, "[n]");
+    QTest::mouseClick(d->cxButton1, Qt::LeftButton);
+    ASSERT_EQ(TestDialogs().shown.size(), 1u);
+    EXPECT_TRUE(TestDialogs().shown[0].text.contains("файл заблокирован")) << TestDialogs().shown[0].text.toStdString();
+    EXPECT_TRUE(d->isVisible());
+    for (QWidget* w : std::initializer_list<QWidget*>{d->cxTextEdit3, d->cxSpinEdit1, d->cxButton1, d->cxButton2})
+      EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_FALSE(d->Running());
+    QTest::mouseClick(d->cxButton2, Qt::LeftButton);  // closes
+  });
+  EXPECT_TRUE(Pages(1).empty());
+}
+
+TEST_F(BatchLoadTest, SkippedEntriesAreNamedWithTheirReasonAndLinksToFilesAreRead) {
+  MakeFolder("1", {"a.jpg", "movie.mp4"});
+  const QString folder = root_.filePath("1");
+  QTemporaryDir elsewhere;
+  QFile target(elsewhere.filePath("scan.jpg"));
+  ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+  target.write(JpegOf(60, 30));
+  target.close();
+  ASSERT_TRUE(QFile::link(target.fileName(), folder + "/b.jpg"));
+  ASSERT_TRUE(QFile::link(elsewhere.filePath("gone.jpg"), folder + "/c.jpg"));
+  ASSERT_TRUE(QFile::link(folder + "/d.jpg", folder + "/d.jpg"));
+  ASSERT_TRUE(QFile::link(elsewhere.path(), folder + "/e.jpg"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(folder + "/f.jpg").constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link(folder + "/f.jpg", folder + "/g.jpg"));
+  QDir(folder).mkdir("small");  // a plain sub-folder is no file: passed over
+
+  RunDialog([&](TPatternMultiForm* d) {
+    Fill(d, 1, 1, 0, "[n]");
+    QTest::mouseClick(d->cxButton1, Qt::LeftButton);
+  });
+  ASSERT_EQ(Pages(1).size(), 2u);
+  EXPECT_EQ(Pages(1)[1].original, JpegOf(60, 30));  // through the link
+  const QString text = TestDialogs().texts().join("|");
+  for (const char* line : {"Дело 1: пропущен файл c.jpg (ссылка никуда не ведёт)",
+                           "Дело 1: пропущен файл d.jpg (ссылки замкнуты в кольцо)",
+                           "Дело 1: пропущен файл e.jpg (ссылка на папку)",
+                           "Дело 1: пропущен файл f.jpg (канал (FIFO))",
+                           "Дело 1: пропущен файл g.jpg (ссылка на канал (FIFO))",
+                           "Дело 1: пропущен файл movie.mp4 (неизвестный тип файла)",
+                           "Дело 1: загружено файлов: 2"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
+  EXPECT_FALSE(text.contains("small"));
+}
+
+TEST_F(BatchLoadTest, TheProgressPanelShowsWholeAboveTheDialog) {
+  // The main window's panel, as the program has it.
+  auto* panel = new TProgressPanel(window_.get());
+  SetAppSplash(panel);
+  MakeFolder("1", {"a.jpg", "b.jpg", "c.jpg"});
+  QStringList captions;
+  RunDialog([&](TPatternMultiForm* d) {
+    Fill(d, 1, 1, 0, "[n]");
+    QObject::connect(d, &TPatternMultiForm::FileProcessed, d, [&](const QString&) {
+      EXPECT_TRUE(panel->isVisible());
+      EXPECT_TRUE(panel->isWindow());
+      EXPECT_EQ(panel->parentWidget(), d) << "a window of the dialog stays above it";
+      const QLabel* caption = panel->findChild<QLabel*>("SplashCaption");
+      ASSERT_NE(caption, nullptr);
+      EXPECT_GE(caption->height(), caption->sizeHint().height());
+      EXPECT_GE(caption->width(), caption->sizeHint().width());
+      captions << caption->text();
+    });
+    QTest::mouseClick(d->cxButton1, Qt::LeftButton);
+  });
+  ASSERT_EQ(captions.size(), 3);
+  EXPECT_TRUE(captions[0].startsWith("Загрузка из: 1\nОбработано: 1 из 3 (0%)\n Осталось: ")) << captions[0].toStdString();
+  EXPECT_TRUE(captions[2].startsWith("Загрузка из: 1\nОбработано: 3 из 3 (100%)\n"));
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(panel->parentWidget(), window_.get()) << "back in the main window when the load ends";
+  SetAppSplash(nullptr);
+  delete panel;
 }
 
 TEST_F(BatchLoadTest, SettingsAreWrittenOnCancelAndTheCloseBoxAndReadOnce) {
@@ -284,6 +421,28 @@ TEST(BatchReport, LongReportsAreCut) {
   EXPECT_EQ(shown[29], "29");
   EXPECT_EQ(shown[30], "… и ещё 15");
   EXPECT_EQ(TPatternMultiForm::ReportText({"a", "b"}), "a\rb");
+  EXPECT_EQ(TPatternMultiForm::ReportText({"a"}, 4), "a\r… и ещё 4");
+}
+
+TEST(BatchReport, MissingNumbersAreGivenAsRanges) {
+  const struct {
+    std::vector<int> numbers;
+    int s, e;
+    const char* ranges;
+  } cases[] = {
+      {{1, 2, 3}, 1, 3, ""},
+      {{1, 10}, 1, 10, "2–9"},
+      {{4, 4, 6}, 1, 8, "1–3 5 7–8"},  // letter variants repeat a number
+      {{}, 5, 5, "5"},
+      {{0, 12}, 1, 10, "1–10"},  // numbers outside the range count for nothing
+      {{2147483647}, 2147483646, 2147483647, "2147483646"},
+      {{-3}, -5, -1, "-5–-4 -2–-1"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MissingNumberRanges(c.numbers, c.s, c.e, 10).join(' '), QString::fromUtf8(c.ranges)) << c.ranges;
+  int more = 0;
+  EXPECT_EQ(MissingNumberRanges({2, 4, 6, 8}, 1, 9, 2, &more).join(' '), "1 3");
+  EXPECT_EQ(more, 3);
 }
 
 }  // namespace

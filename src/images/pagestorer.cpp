@@ -1,0 +1,122 @@
+#include "images/pagestorer.h"
+
+#include "platform/db/database.h"
+#include "platform/db/params.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+
+namespace kelpo {
+
+namespace {
+
+const QString kInsertPage = QStringLiteral(
+    "insert into IMAGES (GUID,GUID_REC,ID_TYPE,FILESIZE,HEIGHT,WIDTH,NOM,ORIGINAL_IMAGE,SMALL_IMAGE) "
+    "values (gen_uuid(),CHAR_TO_UUID(:GUID_REC),:ID_TYPE,:FILESIZE,:HEIGHT,:WIDTH,:NOM,:ORIGINAL_IMAGE,:SMALL_IMAGE)");
+const QString kLastNom = QStringLiteral("select max(NOM) from IMAGES where GUID_REC=CHAR_TO_UUID(:GUID_REC)");
+
+}  // namespace
+
+TPageStorer::TPageStorer(const db::Database& db, int threads, qint64 budget) : pipeline_(threads, budget) {
+  qRegisterMetaType<TStoredPage>();
+  thread_ = std::thread(&TPageStorer::Run, this, db.DatabaseName(), db.UserName(), db.Password(), db.CharSet());
+}
+
+TPageStorer::~TPageStorer() {
+  Stop();
+  thread_.join();
+}
+
+int TPageStorer::Add(const QString& recordGuid, const QString& path) {
+  // The record is noted before the storing thread can ask for it: RecordOf waits for mutex_.
+  std::lock_guard lock(mutex_);
+  const int index = pipeline_.Append(path);
+  if (recordStarts_.empty() || lastAdded_ != recordGuid) recordStarts_.emplace_back(index, recordGuid);
+  lastAdded_ = recordGuid;
+  return index;
+}
+
+void TPageStorer::Finish() { pipeline_.Finish(); }
+
+void TPageStorer::Stop() {
+  stop_ = true;
+  pipeline_.Stop();
+}
+
+QString TPageStorer::RecordOf(int index) {
+  std::lock_guard lock(mutex_);
+  while (recordStarts_.size() > 1 && recordStarts_[1].first <= index) recordStarts_.pop_front();
+  return recordStarts_.empty() ? QString() : recordStarts_.front().second;
+}
+
+void TPageStorer::Run(QString path, QString user, QString password, QString charSet) {
+  try {
+    db::Database db;
+    db.SetDatabaseName(path);
+    db.SetUserName(user);
+    db.SetPassword(password);
+    db.SetCharSet(charSet);
+    try {
+      db.Open();
+    } catch (const std::exception& e) {
+      emit Failed(QString::fromUtf8(e.what()));
+      pipeline_.Stop();
+      emit Finished();
+      return;
+    }
+    db::Transaction write(db, db::Transaction::WriteOptions());
+    db::Query insert(db, &write);
+    insert.SetAutoCommit(true);  // one commit a page
+    insert.SetSQL(kInsertPage);
+    db::Query lastNom(db, &write);
+    lastNom.SetAutoCommit(true);
+    lastNom.SetSQL(kLastNom);
+    QString record;
+    int nom = 1;
+    for (int i = 0;; ++i) {
+      std::optional<TPreparedPage> page = pipeline_.Take(i);
+      if (!page) break;
+      TStoredPage result;
+      result.Index = i;
+      result.State = page->State;
+      result.Error = page->Error;
+      result.Undecodable = page->Undecodable;
+      if (page->State == TPreparedPage::TState::Ready) {
+        try {
+          const QString owner = RecordOf(i);
+          if (owner != record) {
+            lastNom.ParamByName(QStringLiteral("GUID_REC")).SetString(owner);
+            lastNom.ExecQuery();
+            nom = lastNom.Fields(0).IsNull() ? 1 : lastNom.Fields(0).AsInteger() + 1;
+            lastNom.Close();
+            record = owner;
+          }
+          insert.ParamByName(QStringLiteral("GUID_REC")).SetString(owner);
+          insert.ParamByName(QStringLiteral("ID_TYPE")).SetInteger(page->FType);
+          insert.ParamByName(QStringLiteral("FILESIZE")).SetInteger(int(page->Bytes.size()));
+          insert.ParamByName(QStringLiteral("HEIGHT")).SetInteger(page->Height);
+          insert.ParamByName(QStringLiteral("WIDTH")).SetInteger(page->Width);
+          insert.ParamByName(QStringLiteral("NOM")).SetInteger(nom);
+          insert.ParamByName(QStringLiteral("ORIGINAL_IMAGE")).SetBytes(page->Bytes);
+          insert.ParamByName(QStringLiteral("SMALL_IMAGE")).SetBytes(page->Small.isEmpty() ? QByteArray() : page->Small);
+          insert.ExecQuery();
+          insert.Close();
+          result.Nom = nom++;
+        } catch (const std::exception& e) {
+          result.DbError = QString::fromUtf8(e.what());
+        }
+      }
+      page.reset();
+      pipeline_.Done(i);
+      emit Stored(result);
+      if (!result.DbError.isEmpty()) break;
+    }
+  } catch (const std::exception& e) {
+    TStoredPage result;
+    result.DbError = QString::fromUtf8(e.what());
+    emit Stored(result);
+  }
+  pipeline_.Stop();
+  emit Finished();
+}
+
+}  // namespace kelpo

@@ -1,0 +1,73 @@
+#pragma once
+// Stores the pages of a batch load on a thread of its own, over an attachment of its own to the
+// job file, so that the interface thread never waits for a commit's flush to disk. Pages are
+// stored in the order they were added, each record's after its highest page number, each page
+// in one insert committed at once: a run that is stopped or killed leaves whole pages, numbered
+// without gaps. The files are read ahead by a TPagePipeline within its memory budget.
+//
+// Made, fed (Add, Finish) and stopped on the interface thread; its signals come from the
+// storing thread (queued to receivers on the interface thread).
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "images/pagepipeline.h"
+#include "images/preparedpage.h"
+
+namespace kelpo {
+
+namespace db {
+class Database;
+}
+
+// What became of one added file.
+struct TStoredPage {
+  int Index = -1;
+  TPreparedPage::TState State = TPreparedPage::TState::UnknownType;
+  int Nom = 0;               // its page number when stored; else 0
+  bool Undecodable = false;  // stored without thumbnail
+  QString Error;             // why it was not read
+  QString DbError;           // storing failed: nothing was written for it and the run ends
+};
+
+class TPageStorer : public QObject {
+  Q_OBJECT
+ public:
+  // Attaches to db's file with db's login; threads and budget as TPagePipeline takes them.
+  explicit TPageStorer(const db::Database& db, int threads = 0, qint64 budget = TPagePipeline::kMemoryBudget);
+  ~TPageStorer() override;  // stops after the page in hand and waits for it
+
+  // Queues path as the next page of record recordGuid; returns its index (0, 1, 2 ... in the
+  // order added).
+  int Add(const QString& recordGuid, const QString& path);
+  // No more pages will be added: the storing ends after the last one.
+  void Finish();
+  // Ends after the page in hand (which is stored whole); the rest is not read or stored.
+  void Stop();
+  bool Stopping() const { return stop_; }
+
+ signals:
+  void Stored(const kelpo::TStoredPage& page);
+  // The job file could not be attached: nothing was stored.
+  void Failed(const QString& message);
+  // The storing thread has ended (all stored, stopped, or after an error).
+  void Finished();
+
+ private:
+  void Run(QString path, QString user, QString password, QString charSet);
+  QString RecordOf(int index);
+
+  TPagePipeline pipeline_;
+  std::mutex mutex_;
+  std::deque<std::pair<int, QString>> recordStarts_;  // first index of each record, not yet passed
+  QString lastAdded_;
+  std::atomic<bool> stop_ = false;
+  std::thread thread_;
+};
+
+}  // namespace kelpo
+
+Q_DECLARE_METATYPE(kelpo::TStoredPage)
