@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "common/filetypes.h"
+#include "common/formatting.h"
 #include "common/vars.h"
 #include "controls/appsplash.h"
 #include "data/kelpodmod.h"
@@ -29,8 +30,6 @@ const QString kSaving = QStringLiteral("Сохранение файлов...");
 
 QString Field(db::Query& q, const char* name) { return q.FieldByName(QLatin1String(name)).AsString(); }
 int IntField(db::Query& q, const char* name) { return q.FieldByName(QLatin1String(name)).AsIntegerOr(0); }
-
-bool IsPicture(int fType) { return fType >= 1 && fType <= 6; }
 
 // Characters that a file name cannot hold on the systems the folder may be taken to, and
 // the separators that would lead into another folder.
@@ -94,6 +93,8 @@ QString TPageExport::PageName(const QString& number, int nom, const QString& ext
   const QString tail = QLatin1Char('_') + QString::number(nom) +
                        (copy > 1 ? QStringLiteral(" (%1)").arg(copy) : QString()) + QLatin1Char('.') + ext;
   QString head = CleanNumber(number);
+  // A leading dot would hide the file (and "." or ".." name folders).
+  for (qsizetype i = 0; i < head.size() && head[i] == QLatin1Char('.'); ++i) head[i] = QLatin1Char('_');
   // A long Cyrillic cipher takes two bytes a letter: the number gives way, never NOM or EXT.
   while (!head.isEmpty() && (head + tail).toUtf8().size() > kMaxNameBytes) {
     head.chop(1);
@@ -123,7 +124,7 @@ void TPageExport::NextNames(QString* page, QString* small) {
   for (;; ++copy) {
     *page = PageName(number, nom, ext, copy);
     small->clear();
-    if (IsPicture(type)) *small = page->left(page->size() - ext.size()) + QStringLiteral("jpg");
+    if (IsPictureType(type)) *small = page->left(page->size() - ext.size()) + QStringLiteral("jpg");
     // Pages of one stem but another type share their thumbnail's name.
     if (!pageNames_.contains(*page) && (small->isEmpty() || !smallNames_.contains(*small))) break;
   }
@@ -178,9 +179,6 @@ void TPageExport::Run(int n) {
 
 QString PageExportCaption(int i, int n) { return kSaving + QStringLiteral("\nСохранено: %1 из %2").arg(i).arg(n); }
 
-// Pages added since the count must not push the gauge past its end.
-int PageExportGauge(int i, int n) { return static_cast<int>(std::rint(i * 100.0 / std::max(n, i))); }
-
 void RunPageExport(TExportSection section, QString* browseFolder) {
   const int n = TPageExport::Count(KelpoDM->ibase, KelpoDM->ReadTrans, section);
   if (n == 0) return;
@@ -191,7 +189,7 @@ void RunPageExport(TExportSection section, QString* browseFolder) {
   TPageExport page(folder, section == TExportSection::Delo ? KelpoDM->DeloExport : KelpoDM->KatExport, section,
                    [&splash](int i, int total) {
                      splash.SetCaption(PageExportCaption(i, total));
-                     splash.SetPosition(PageExportGauge(i, total));
+                     splash.SetPosition(ProgressPercent(i, total));
                    });
   const int existing = page.ExistingTargets();
   if (existing > 0 &&

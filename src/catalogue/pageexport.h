@@ -63,10 +63,8 @@ class TPageExport {
   int written_ = 0;
 };
 
-// The progress panel after page i of n: "Сохранение файлов...", "Сохранено: i из n" and the
-// gauge at i x 100 / n, halves to the even neighbour.
+// The progress panel's caption after page i of n: "Сохранение файлов...", "Сохранено: i из n".
 QString PageExportCaption(int i, int n);
-int PageExportGauge(int i, int n);
 
 // The whole command of a section menu's "Экспорт файлов": count, folder dialog (starting in
 // *browseFolder, which keeps the chosen one), the question before replacing, the progress

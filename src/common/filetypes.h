@@ -25,6 +25,9 @@ inline constexpr std::array<TFileType, 23> FileTypes{{
     {22, QLatin1String("DOCX")}, {23, QLatin1String("XLSX")},
 }};
 
+// Whether the code is one of the pictures (1 to 6).
+constexpr bool IsPictureType(int code) { return code >= 1 && code <= 6; }
+
 // The upper-case extension of the first row with this code; empty for a code not in the table.
 QString FileTypeExt(int code);
 

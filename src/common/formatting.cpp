@@ -100,4 +100,10 @@ double LineAngle(double y1, double x1, double y2, double x2) {
   return angle + 0.0;  // no -0.0
 }
 
+int ProgressPercent(qint64 done, qint64 total) {
+  if (total <= 0 || done >= total) return 100;
+  if (done <= 0) return 0;
+  return static_cast<int>(std::rint(double(done) * 100.0 / double(total)));
+}
+
 }  // namespace kelpo

@@ -29,6 +29,13 @@ QString DurationText(qint64 startSec, qint64 endSec);
 // digit is left or the value does not fit in an int. Never reports an error.
 int DigitsToInt(const QString& text);
 
+// A progress bar's position in percent after done of total steps: done x 100 / total
+// rounded to the nearest whole number with halves to the even neighbour. 100 when total is
+// not above 0 or done has passed it (steps added after the count never push the bar past its
+// end). Page i of n counts as ProgressPercent(i, n), or as ProgressPercent(i - 1, n - 1)
+// where the first page shows 0.
+int ProgressPercent(qint64 done, qint64 total);
+
 // Whether bit number (bit mod 32) of value is 1.
 bool IsBitSet(qint32 value, quint8 bit);
 

@@ -347,8 +347,7 @@ void TKelpoImagesFrame::LoadImages() {
         im.Annotation = anno.AsString();
         im.Status = QStringLiteral("empty");
         pages.push_back(im);
-        // Pages added since the count must not push the bar past its end.
-        const int p = static_cast<int>(std::lround((k + 1) * 100.0 / std::max(total, k + 1)));
+        const int p = ProgressPercent(k + 1, total);
         if (p % 10 == 0) {
           ProgressBar->setValue(p);
           ProgressBar->repaint();

@@ -124,6 +124,7 @@ class TKelpoImagesFrame : public TBaseFrame, public TPictureOwner {
   // Writes an edited picture back into the selected page as type ftype (1 to 6), which
   // converts the page when it differs.
   void SaveImage(const QImage& Image, int ftype) override;
+  void SavePageFile(const QByteArray& encoded, int ftype) override;
   // A picture edited in a file on disk: nothing to do for the strip.
   void SaveImage(const QString& Path, int ftype) override {}
   // Replaces the selected page's file by Stream.
@@ -322,6 +323,9 @@ class TKelpoImagesFrame : public TBaseFrame, public TPictureOwner {
   // A stored picture of type fType as a file of extension ext; empty (with *error) when it
   // cannot be decoded or encoded.
   static QByteArray PictureAs(const QByteArray& stored, int fType, const QString& ext, QString* error);
+  // Writes a picture page's stored file to path in the format suffix names (a PDF holds every
+  // frame); the error's text, empty when written. Safe on a worker thread.
+  static QString WritePictureAs(const QByteArray& stored, int fType, const QString& path, const QString& suffix);
 
   db::Query IQuery;
   db::Query WIQuery;

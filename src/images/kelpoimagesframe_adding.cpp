@@ -20,6 +20,7 @@
 
 #include "common/fileprocs.h"
 #include "common/filetypes.h"
+#include "common/formatting.h"
 #include "common/regularfile.h"
 #include "common/vars.h"
 #include "controls/appsplash.h"
@@ -255,7 +256,7 @@ void TKelpoImagesFrame::LoadFiles(const QStringList& paths, QStringList skipped)
       if (page.Undecodable) undecodable << name + QStringLiteral(": ") + page.Trouble;
       splash.SetCaption(kLoading + QStringLiteral("\nОбработано: ") + QString::number(i + 1) +
                         QStringLiteral(" из ") + QString::number(n));
-      splash.SetPosition(n < 2 ? 100 : static_cast<int>(std::lround(i * 100.0 / (n - 1))));
+      splash.SetPosition(ProgressPercent(i, n - 1));
     }
   } catch (const std::exception& e) {
     failure = QString::fromUtf8(e.what());

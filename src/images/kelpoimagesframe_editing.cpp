@@ -31,6 +31,7 @@
 #include "platform/db/transaction.h"
 #include "platform/imaging/imagedecoder.h"
 #include "platform/imaging/imageencoders.h"
+#include "platform/imaging/picturekind.h"
 #include "platform/imaging/thumbnails.h"
 #include "platform/system/systemerror.h"
 #include "platform/ui/dialogservice.h"
@@ -364,16 +365,13 @@ void TKelpoImagesFrame::N4Click() { PasteFromClipboard(); }
 // ---- Writing an edited page back
 
 void TKelpoImagesFrame::SaveImage(const QImage& Image, int ftype) {
+  if (Selected() < 0 || !IsPictureType(ftype)) return;
+  SavePageFile(EncodeAs(Image, *PictureFormat(ftype)), ftype);
+}
+
+void TKelpoImagesFrame::SavePageFile(const QByteArray& bytes, int ftype) {
   const int s = Selected();
-  if (s < 0 || ftype < 1 || ftype > 6) return;
-  QByteArray bytes;
-  switch (ftype) {
-    case 1:
-    case 2: bytes = EncodeJpeg(Image, 80); break;
-    case 3: bytes = EncodeGif(Image); break;
-    case 4: bytes = EncodePng(Image); break;
-    default: bytes = EncodeTiff(Image); break;
-  }
+  if (s < 0 || !IsPictureType(ftype)) return;
   if (bytes.isEmpty()) throw std::runtime_error("Не удалось записать изображение");
   TSmallImage& im = ImagesAr[s];
   if (ftype != im.FType) {

@@ -9,13 +9,15 @@
 #include <cmath>
 
 #include "common/filetypes.h"
+#include "common/formatting.h"
 #include "common/programfolder.h"
 #include "controls/appsplash.h"
 #include "controls/appwait.h"
 #include "controls/waitguard.h"
+#include "controls/workerwait.h"
 #include "images/kelpoimagesframe.h"
 #include "images/savealldialogu.h"
-#include "platform/imaging/imageencoders.h"
+#include "platform/imaging/picturekind.h"
 #include "platform/imaging/pdfimagewriter.h"
 #include "platform/imaging/thumbnails.h"
 #include "platform/system/systemerror.h"
@@ -32,16 +34,11 @@ const QString kPdfFilter = QStringLiteral("PDF (*.pdf)");
 const QString kSavingFiles = QStringLiteral("Сохранение файлов...");
 const QString kSavingPdf = QStringLiteral("Сохранение pdf...");
 
-bool IsPicture(int fType) { return fType >= 1 && fType <= 6; }
-
 // Closes the progress panel however the loop ends.
 struct SplashGuard {
   SplashGuard(const QString& caption) { AppSplash().Open(caption, 100); }
   ~SplashGuard() { AppSplash().Close(); }
 };
-
-// (i - 1) x 100 / (n - 1) for page i of n, halves to the even neighbour.
-int Gauge(int i, int n) { return n > 1 ? static_cast<int>(std::rint((i - 1) * 100.0 / (n - 1))) : 100; }
 
 QString Positions(const QList<int>& positions) {
   QStringList s;
@@ -93,28 +90,20 @@ QByteArray TKelpoImagesFrame::PictureAs(const QByteArray& stored, int fType, con
   const QString e = ext.toLower();
   const std::optional<ImageFormat> format = PictureFormat(fType);
   if (!format) return {};
+  const std::optional<ImageFormat> target = PictureFormat(FileTypeByExt(e));
   // The stored bytes when they already are the chosen format: no second JPEG loss, every
   // page of a multi-page TIFF kept.
-  const bool same = ((e == QLatin1String("jpg") || e == QLatin1String("jpeg")) && *format == ImageFormat::Jpeg) ||
-                    (e == QLatin1String("gif") && *format == ImageFormat::Gif) ||
-                    (e == QLatin1String("png") && *format == ImageFormat::Png) ||
-                    ((e == QLatin1String("tif") || e == QLatin1String("tiff")) && *format == ImageFormat::Tiff);
-  if (same) return stored;
+  if (target == format) return stored;
   const QImage image = DecodeImage(stored, *format);
   if (image.isNull()) {
     if (error) *error = QStringLiteral("Изображение страницы не удалось прочитать");
     return {};
   }
   QByteArray out;
-  if (e == QLatin1String("jpg") || e == QLatin1String("jpeg"))
-    out = EncodeJpeg(image, 80);
-  else if (e == QLatin1String("gif"))
-    out = EncodeGif(image);
-  else if (e == QLatin1String("png"))
-    out = EncodePng(image);
-  else if (e == QLatin1String("tif") || e == QLatin1String("tiff"))
-    out = EncodeTiff(image);
-  else if (QImageWriter::supportedImageFormats().contains(e.toLatin1())) {
+  if (target) {
+    // The page's own kind where the target can hold it: a bilevel TIFF saved as PNG stays bilevel.
+    out = EncodeAs(image, *target, PictureKindOf(stored, *format));
+  } else if (QImageWriter::supportedImageFormats().contains(e.toLatin1())) {
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
     if (!QImageWriter(&buffer, e.toLatin1()).write(image)) out.clear();
@@ -126,6 +115,25 @@ QByteArray TKelpoImagesFrame::PictureAs(const QByteArray& stored, int fType, con
   return out;
 }
 
+QString TKelpoImagesFrame::WritePictureAs(const QByteArray& stored, int fType, const QString& path,
+                                          const QString& suffix) {
+  if (suffix.compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0) {
+    TPdfImageWriter pdf;
+    if (!pdf.Open(path)) return pdf.Error();
+    if (!pdf.AddPicture(stored, *PictureFormat(fType))) {
+      if (pdf.WriteFailed()) return pdf.Error();
+      if (pdf.PageCount() == 0) return QStringLiteral("Изображение страницы не удалось прочитать");
+    }
+    if (!pdf.Finish()) return pdf.Error();
+    return {};
+  }
+  QString error;
+  const QByteArray bytes = PictureAs(stored, fType, suffix, &error);
+  if (bytes.isEmpty()) return error.isEmpty() ? QStringLiteral("Не удалось записать изображение") : error;
+  WriteFile(path, bytes, &error);
+  return error;
+}
+
 void TKelpoImagesFrame::SBtnClick() {
   const int idx = Selected();
   if (ImagesAr.empty() || idx < 0) return;
@@ -134,7 +142,7 @@ void TKelpoImagesFrame::SBtnClick() {
   if (BrowseFolder.isEmpty()) BrowseFolder = ProgramFolder();
   QByteArray stored;
   QString error;
-  if (IsPicture(im.FType)) {
+  if (IsPictureType(im.FType)) {
     bool read = false;
     {
       WaitGuard wait(AppWaitSplash());
@@ -149,26 +157,9 @@ void TKelpoImagesFrame::SBtnClick() {
     const QString path = CompleteSaveName(chosen, ext);
     if (path.isEmpty() || !MayReplace(path)) return;
     const QString suffix = QFileInfo(path).suffix();
-    WaitGuard wait(AppWaitSplash());
-    if (suffix.compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0) {
-      TPdfImageWriter pdf;
-      if (!pdf.Open(path)) {
-        ShowError(pdf.Error());
-        return;
-      }
-      if (!pdf.AddPicture(stored, *PictureFormat(im.FType))) {
-        ShowError(pdf.WriteFailed() ? pdf.Error() : QStringLiteral("Изображение страницы не удалось прочитать"));
-        return;
-      }
-      if (!pdf.Finish()) ShowError(pdf.Error());
-      return;
-    }
-    const QByteArray bytes = PictureAs(stored, im.FType, suffix, &error);
-    if (bytes.isEmpty()) {
-      ShowError(error);
-      return;
-    }
-    if (!WriteFile(path, bytes, &error)) ShowError(error);
+    // Decoding and encoding a large scan takes seconds: the window stays painted meanwhile.
+    RunWithWait([&] { error = WritePictureAs(stored, im.FType, path, suffix); });
+    if (!error.isEmpty()) ShowError(error);
     return;
   }
   // Any other type (a PDF page too) is written as stored, under its own extension only.
@@ -218,7 +209,7 @@ void TKelpoImagesFrame::SaveAllToFolder(const QString& folder, bool small) {
   int existing = 0;
   for (int i = 1; i <= n; ++i) {
     existing += QFileInfo::exists(fileName(i));
-    if (small && IsPicture(pages[i - 1].FType)) existing += QFileInfo::exists(smallName(i));
+    if (small && IsPictureType(pages[i - 1].FType)) existing += QFileInfo::exists(smallName(i));
   }
   if (existing > 0 &&
       !AskYesNo(QStringLiteral("В папке уже есть файлы с такими именами: %1. Заменить их?").arg(existing)))
@@ -233,7 +224,7 @@ void TKelpoImagesFrame::SaveAllToFolder(const QString& folder, bool small) {
     SplashGuard splash(kSavingFiles);
     for (int i = 1; i <= n; ++i) {
       const TSmallImage& im = pages[i - 1];
-      const bool thumb = small && IsPicture(im.FType);
+      const bool thumb = small && IsPictureType(im.FType);
       QByteArray bytes, smallBytes;
       if (!GetImage(im, &bytes, thumb ? &smallBytes : nullptr)) {
         skipped << i;
@@ -242,7 +233,7 @@ void TKelpoImagesFrame::SaveAllToFolder(const QString& folder, bool small) {
         if (thumb && !smallBytes.isEmpty() && !WriteFile(smallName(i), smallBytes, &error)) break;
       }
       AppSplash().SetCaption(kSavingFiles + QStringLiteral("\nСохранено: %1 из %2").arg(i).arg(n));
-      AppSplash().SetPosition(Gauge(i, n));
+      AppSplash().SetPosition(ProgressPercent(i - 1, n - 1));
     }
   }
   if (!error.isEmpty()) ShowError(error);
@@ -252,7 +243,7 @@ void TKelpoImagesFrame::SaveAllToFolder(const QString& folder, bool small) {
 void TKelpoImagesFrame::SaveAllToPdf(const QString& folder) {
   const std::vector<TSmallImage> pages = PagesInStripOrder();
   const int n = static_cast<int>(pages.size());
-  if (std::none_of(pages.begin(), pages.end(), [](const TSmallImage& im) { return IsPicture(im.FType); })) {
+  if (std::none_of(pages.begin(), pages.end(), [](const TSmallImage& im) { return IsPictureType(im.FType); })) {
     ShowWarning(QStringLiteral("Нет графических файлов для сохранения в PDF"));
     return;
   }
@@ -270,12 +261,12 @@ void TKelpoImagesFrame::SaveAllToPdf(const QString& folder) {
     SplashGuard splash(kSavingPdf);
     for (int i = 1; i <= n && !pdf.WriteFailed(); ++i) {
       const TSmallImage& im = pages[i - 1];
-      if (IsPicture(im.FType)) {
+      if (IsPictureType(im.FType)) {
         QByteArray bytes;
         if (!GetImage(im, &bytes) || !pdf.AddPicture(bytes, *PictureFormat(im.FType))) skipped << i;
       }
       AppSplash().SetCaption(kSavingPdf + QStringLiteral("\nОбработано: %1 из %2").arg(i).arg(n));
-      AppSplash().SetPosition(Gauge(i, n));
+      AppSplash().SetPosition(ProgressPercent(i - 1, n - 1));
     }
   }
   if (pdf.WriteFailed()) {

@@ -2,37 +2,36 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cerrno>
 #include <exception>
-#include <thread>
 
 #include "common/fileprocs.h"
-#include "controls/appwait.h"
 #include "controls/radiogroup.h"
-#include "controls/waitguard.h"
+#include "controls/workerwait.h"
+#include "images/framebar.h"
 #include "images/pictureowner.h"
 #include "images/picturetrouble.h"
 #include "images/picviewtabs.h"
 #include "platform/imaging/imagedecoder.h"
 #include "platform/imaging/imageencoders.h"
 #include "platform/imaging/imageops.h"
+#include "platform/imaging/picturekind.h"
 #include "platform/imaging/imageview.h"
 #include "platform/imaging/thumbnails.h"
-#include "platform/system/systemerror.h"
 #include "platform/ui/dialogservice.h"
 
 namespace kelpo {
@@ -44,17 +43,6 @@ constexpr int kAutoCropTolerance = 6;
 
 enum ZoomChoice { kZoomFit, kZoomWidth, kZoomHeight, kZoom100, kZoomOther };
 enum RotateChoice { kTurn90, kTurn180, kTurn270, kTurnAuto, kTurnOther };
-
-// The page's file of type ftype, encoded as the strip encodes it.
-QByteArray EncodeForType(const QImage& picture, int ftype) {
-  switch (ftype) {
-    case 1:
-    case 2: return EncodeJpeg(picture, 80);
-    case 3: return EncodeGif(picture);
-    case 4: return EncodePng(picture);
-    default: return EncodeTiff(picture);
-  }
-}
 
 }  // namespace
 
@@ -81,21 +69,32 @@ void TPicViewFrame::BuildPanel() {
   LeftPanel = new QWidget(this);
   LeftPanel->setObjectName(QStringLiteral("LeftPanel"));
   LeftPanel->setFixedWidth(kPanelWidth);
-  auto* panel = new QVBoxLayout(LeftPanel);
+  // The tools scroll when the strip is too low to show every tab's caption whole.
+  auto* outer = new QVBoxLayout(LeftPanel);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(LeftPanel);
+  scroll->setObjectName(QStringLiteral("ToolScroll"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* tools = new QWidget(scroll);
+  auto* panel = new QVBoxLayout(tools);
   panel->setContentsMargins(2, 2, 2, 2);
-  ZoomPanel = new QLabel(LeftPanel);
+  ZoomPanel = new QLabel(tools);
   ZoomPanel->setObjectName(QStringLiteral("ZoomPanel"));
   ZoomPanel->setAlignment(Qt::AlignCenter);
   ZoomPanel->setFrameShape(QFrame::StyledPanel);
   ZoomGroup = new TRadioGroup(QStringLiteral("Масштаб"),
                               {QStringLiteral("Автоматический"), QStringLiteral("По ширине"), QStringLiteral("По высоте"),
                                QStringLiteral("100%"), QStringLiteral("Другой")},
-                              2, LeftPanel);
+                              2, tools);
   ZoomGroup->setObjectName(QStringLiteral("ZoomGroup"));
   ZoomGroup->SetItemIndex(kZoomFit);
-  cxPageControl1 = new QTabWidget(LeftPanel);
+  cxPageControl1 = new QTabWidget(tools);
   cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
   cxPageControl1->setTabPosition(QTabWidget::West);
+  cxPageControl1->tabBar()->setElideMode(Qt::ElideNone);
+  cxPageControl1->setUsesScrollButtons(false);
   RotateTab = new TRotateTab(cxPageControl1);
   CropTab = new TCropTab(cxPageControl1);
   FlipTab = new TFlipTab(cxPageControl1);
@@ -111,9 +110,9 @@ void TPicViewFrame::BuildPanel() {
   cxPageControl1->addTab(ConvertTab, QStringLiteral("Конвертор"));
   cxPageControl1->addTab(EffectsTab, QStringLiteral("Эффекты"));
   auto* bottom = new QHBoxLayout;
-  cxButton4 = new QPushButton(QStringLiteral("Отменить"), LeftPanel);
+  cxButton4 = new QPushButton(QStringLiteral("Отменить"), tools);
   cxButton4->setObjectName(QStringLiteral("cxButton4"));
-  cxButton3 = new QPushButton(QStringLiteral("Сохранить"), LeftPanel);
+  cxButton3 = new QPushButton(QStringLiteral("Сохранить"), tools);
   cxButton3->setObjectName(QStringLiteral("cxButton3"));
   cxButton4->setEnabled(false);
   cxButton3->setEnabled(false);
@@ -123,13 +122,21 @@ void TPicViewFrame::BuildPanel() {
   panel->addWidget(ZoomGroup);
   panel->addWidget(cxPageControl1, 1);
   panel->addLayout(bottom);
+  scroll->setWidget(tools);
+  outer->addWidget(scroll);
 
   Image = new TImageView(this);
   Image->setObjectName(QStringLiteral("Image"));
   Image->SetZoomMode(TImageView::ZoomMode::Fit);
+  FrameBar = new TFrameBar(this);
+  auto* viewColumn = new QVBoxLayout;
+  viewColumn->setContentsMargins(0, 0, 0, 0);
+  viewColumn->setSpacing(0);
+  viewColumn->addWidget(FrameBar);
+  viewColumn->addWidget(Image, 1);
   row->addWidget(Button1);
   row->addWidget(LeftPanel);
-  row->addWidget(Image, 1);
+  row->addLayout(viewColumn, 1);
 }
 
 void TPicViewFrame::Connect() {
@@ -157,20 +164,16 @@ void TPicViewFrame::Connect() {
   connect(SizeTab->cxSpinEdit2, &QSpinBox::valueChanged, this, &TPicViewFrame::cxSpinEdit2Change);
   connect(SizeTab->cxButton10, &QPushButton::clicked, this, &TPicViewFrame::cxButton10Click);
   for (QSlider* bar : {LevelsTab->cxTrackBar1, LevelsTab->cxTrackBar2, LevelsTab->cxTrackBar3})
-    connect(bar, &QSlider::valueChanged, this, [this, bar] { LevelBarMoved(bar, &TPicViewFrame::LevelsChange); });
+    connect(bar, &QSlider::valueChanged, this, [this, bar] { LevelBarMoved(bar, kLevelsStep); });
   for (QSlider* bar : {LevelsTab->cxTrackBar4, LevelsTab->cxTrackBar5, LevelsTab->cxTrackBar6})
-    connect(bar, &QSlider::valueChanged, this, [this, bar] { LevelBarMoved(bar, &TPicViewFrame::ColoursChange); });
+    connect(bar, &QSlider::valueChanged, this, [this, bar] { LevelBarMoved(bar, kColoursStep); });
   for (QSlider* bar : {LevelsTab->cxTrackBar1, LevelsTab->cxTrackBar2, LevelsTab->cxTrackBar3, LevelsTab->cxTrackBar4,
                        LevelsTab->cxTrackBar5, LevelsTab->cxTrackBar6})
-    connect(bar, &QSlider::sliderReleased, this, [this] {
-      if (levelTimer_->isActive()) {
-        levelTimer_->stop();
-        if (pendingLevel_) (this->*pendingLevel_)();
-      }
-    });
+    connect(bar, &QSlider::sliderReleased, this, &TPicViewFrame::FinishLevels);
   connect(levelTimer_, &QTimer::timeout, this, [this] {
-    if (pendingLevel_) (this->*pendingLevel_)();
+    if (pendingLevel_ != kOtherStep) PreviewLevelGroup(pendingLevel_);
   });
+  connect(FrameBar, &TFrameBar::frameChosen, this, &TPicViewFrame::ShowFrame);
   connect(ConvertTab->cxButton18, &QPushButton::clicked, this, &TPicViewFrame::cxButton18Click);
   connect(EffectsTab->cxButton11, &QPushButton::clicked, this, &TPicViewFrame::cxButton11Click);
   connect(EffectsTab->cxButton12, &QPushButton::clicked, this, &TPicViewFrame::cxButton12Click);
@@ -189,14 +192,18 @@ void TPicViewFrame::LoadImage(const QByteArray& Stream, int ftype, bool ReadOnly
   FT = ftype;
   FilePath.clear();
   pageGuid_ = Owner() ? Owner()->SelectedGuid() : QString();
-  const auto format = PictureFormat(ftype);
+  format_ = PictureFormat(ftype);
+  stream_ = Stream;
   QImage picture;
   frames_ = 1;
-  if (format) {
-    picture = DecodeImage(Stream, *format);
-    frames_ = std::max(1, CountFrames(Stream, *format));
+  frame_ = 0;
+  kind_ = {};
+  if (format_) {
+    picture = DecodeImage(Stream, *format_);
+    frames_ = std::max(1, CountFrames(Stream, *format_));
+    kind_ = PictureKindOf(Stream, *format_);
     // A page the machine cannot hold is not opened at full size; its thumbnail still shows.
-    const QSize size = PictureSize(Stream, *format);
+    const QSize size = PictureSize(Stream, *format_);
     if (picture.isNull() && size.isValid() && !FitsFullSize(size))
       ShowError(QStringLiteral("Изображение %1 × %2 пикселей слишком велико, чтобы открыть его в полный размер: "
                                "для него не хватит памяти.")
@@ -206,6 +213,7 @@ void TPicViewFrame::LoadImage(const QByteArray& Stream, int ftype, bool ReadOnly
       ShowError(QStringLiteral("Изображение не удаётся показать: ") + PictureTroubleText(Stream, *format) +
                 QLatin1Char('.'));
   }
+  FrameBar->SetFrames(0, frames_);
   Show(picture);
   Image->RemoveObjects();
   Image->SetInteraction(TImageView::Interaction::Scroll);
@@ -226,6 +234,11 @@ void TPicViewFrame::LoadImage(const QString& Path, int ftype, bool ReadOnly) {
   FilePath = Path;
   pageGuid_.clear();
   frames_ = 1;
+  frame_ = 0;
+  stream_.clear();
+  format_.reset();
+  kind_ = {};
+  FrameBar->SetFrames(0, 1);
   Show(QImage(Path));
   Image->RemoveObjects();
   Image->ScrollToTopLeft();
@@ -246,7 +259,8 @@ void TPicViewFrame::Clear() {
 }
 
 void TPicViewFrame::SetReadOnly(bool Value) {
-  const bool on = !Value;
+  readOnly_ = Value;
+  const bool on = !Value && frame_ == 0;
   for (QWidget* w : std::initializer_list<QWidget*>{
            RotateTab->cxRadioGroup1, RotateTab->AngleText, RotateTab->cxButton1, RotateTab->cxButton5,
            CropTab->cxButton2, CropTab->cxButton6, CropTab->cxButton9, CropTab->cxButton17, FlipTab->cxButton7,
@@ -289,6 +303,21 @@ void TPicViewFrame::Show(const QImage& picture) {
 void TPicViewFrame::SetChanged(bool changed) {
   cxButton3->setEnabled(changed);
   cxButton4->setEnabled(changed);
+  FrameBar->SetStepping(!changed);
+}
+
+void TPicViewFrame::ShowFrame(int frame) {
+  if (!format_ || frame < 0 || frame >= frames_ || frame == frame_ || cxButton3->isEnabled()) return;
+  const QByteArray stream = stream_;
+  const ImageFormat format = *format_;
+  const QImage picture = RunWorker([stream, format, frame] { return DecodeFrame(stream, format, frame); });
+  frame_ = frame;
+  FrameBar->SetFrames(frame_, frames_);
+  Show(picture);
+  Image->RemoveObjects();
+  Image->ClearSelection();
+  undo_.Clear();
+  SetReadOnly(readOnly_);
 }
 
 void TPicViewFrame::ApplyStep(const QImage& result, Step step) {
@@ -305,19 +334,12 @@ void TPicViewFrame::ApplyStep(const QImage& result, Step step) {
 }
 
 QImage TPicViewFrame::RunWorker(const std::function<QImage()>& job) {
-  WaitGuard wait(AppWaitSplash());
   QImage result;
-  QEventLoop loop;
-  std::thread worker([&] {
-    try {
-      result = job();
-    } catch (const std::exception&) {
-      result = QImage();  // out of memory: the picture stays as it was
-    }
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-  });
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
-  worker.join();
+  try {
+    RunWithWait([&] { result = job(); });
+  } catch (const std::exception&) {
+    result = QImage();  // out of memory: the picture stays as it was
+  }
   return result;
 }
 
@@ -532,164 +554,6 @@ void TPicViewFrame::cxButton10Click() {
   ApplyStep(result);
   ApplyZoomChoice();
   WriteZoom();
-}
-
-// ---- Levels
-
-void TPicViewFrame::LevelBarMoved(QSlider* bar, void (TPicViewFrame::*handler)()) {
-  if (bar->isSliderDown()) {
-    // Dragging: only the position the bar rests at when the events are handled counts.
-    pendingLevel_ = handler;
-    levelTimer_->start();
-    return;
-  }
-  levelTimer_->stop();
-  (this->*handler)();
-}
-
-void TPicViewFrame::ApplyLevelGroup(Step step) {
-  if (picture_.isNull()) return;
-  levelTimer_->stop();
-  pendingLevel_ = nullptr;
-  // The group starts again from its own starting picture, and only from that: any other step
-  // made since keeps its own undo copy.
-  const bool ownRun = undo_.TopStep() == step && lastLevelStep_ == step;
-  if (!ownRun) undo_.Push(picture_, step);
-  lastLevelStep_ = step;
-  const QImage base = undo_.Top();
-  const TLevelsTab* t = LevelsTab;
-  const QImage result = step == kLevelsStep
-                            ? AdjustBCS(base, t->cxTrackBar1->value(), t->cxTrackBar2->value(), t->cxTrackBar3->value())
-                            : AdjustRGB(base, t->cxTrackBar4->value(), t->cxTrackBar5->value(), t->cxTrackBar6->value());
-  if (result.isNull()) return;
-  Show(result);
-  SetChanged(true);
-}
-
-void TPicViewFrame::LevelsChange() { ApplyLevelGroup(kLevelsStep); }
-
-void TPicViewFrame::ColoursChange() { ApplyLevelGroup(kColoursStep); }
-
-void TPicViewFrame::ResetBars(bool all) {
-  QSlider* bars[] = {LevelsTab->cxTrackBar1, LevelsTab->cxTrackBar2, LevelsTab->cxTrackBar3,
-                     LevelsTab->cxTrackBar4, LevelsTab->cxTrackBar5, LevelsTab->cxTrackBar6};
-  for (int i = 0; i < (all ? 6 : 3); ++i) {
-    const QSignalBlocker quiet(bars[i]);
-    bars[i]->setValue(0);
-  }
-  levelTimer_->stop();
-  pendingLevel_ = nullptr;
-  lastLevelStep_ = kOtherStep;
-}
-
-// ---- Effects
-
-void TPicViewFrame::cxButton11Click() { ApplyStep(GrayWorld(picture_)); }
-
-void TPicViewFrame::cxButton12Click() { ApplyStep(AutoWhite(picture_)); }
-
-void TPicViewFrame::cxButton13Click() { ApplyStep(AutoGainOffset(picture_)); }
-
-void TPicViewFrame::cxButton14Click() {
-  if (picture_.isNull()) return;
-  const QImage source = picture_;
-  const int intensity = EffectsTab->cxSpinEdit3->value();
-  const double rate = EffectsTab->cxSpinEdit4->value() / 1000.0;
-  ApplyStep(RunWorker([source, intensity, rate] { return Sharpen(source, intensity, rate); }));
-}
-
-void TPicViewFrame::cxButton15Click() { ApplyStep(ToGrey(picture_)); }
-
-void TPicViewFrame::cxButton16Click() { ApplyStep(Negative(picture_)); }
-
-// ---- Storing
-
-bool TPicViewFrame::ConfirmFirstPageOnly() {
-  if (frames_ <= 1) return true;
-  return MessageDlg(QStringLiteral("Файл содержит страниц: %1. После сохранения останется только первая. Продолжить?")
-                        .arg(frames_),
-                    MsgType::Confirmation, mbYes | mbNo) == mbYes;
-}
-
-bool TPicViewFrame::StoreIntoPage() {
-  if (picture_.isNull() || !PicOwner()) return false;
-  if (!ConfirmFirstPageOnly()) return false;
-  try {
-    if (!pageGuid_.isEmpty() && Owner()->SelectedGuid() != pageGuid_) {
-      // The strip has moved on: the picture goes into the page it came from, by its type.
-      const QByteArray bytes = EncodeForType(picture_, FT);
-      if (bytes.isEmpty()) throw std::runtime_error("Не удалось записать изображение");
-      Owner()->SaveStream(bytes, pageGuid_);
-    } else {
-      PicOwner()->SaveImage(picture_, FT);
-    }
-  } catch (const std::exception& e) {
-    ShowError(QString::fromUtf8(e.what()));
-    return false;
-  }
-  return true;
-}
-
-void TPicViewFrame::cxButton3Click() {
-  if (!FilePath.isEmpty()) {
-    if (!picture_.isNull() && picture_.save(FilePath) && PicOwner()) PicOwner()->SaveImage(FilePath, FT);
-  } else if (!StoreIntoPage()) {
-    return;  // nothing stored: the edits stay and can be saved again
-  }
-  SetChanged(false);
-  undo_.Clear();
-  if (FilePath.isEmpty() && Owner()) Owner()->ViewPicFromBase();
-}
-
-void TPicViewFrame::cxButton4Click() {
-  if (!undo_.IsEmpty()) Show(undo_.Pop());
-  if (undo_.IsEmpty()) SetChanged(false);
-  Image->ClearSelection();
-  ResetBars(true);
-}
-
-void TPicViewFrame::cxButton18Click() {
-  if (FT == 1 || FT == 2 || picture_.isNull() || !PicOwner()) return;
-  if (!ConfirmFirstPageOnly()) return;
-  if (!FilePath.isEmpty()) {
-    // The JPEG is written before the old file goes, so a failed write loses nothing.
-    const QString target = ForceFileExt(FilePath, QStringLiteral("JPG"));
-    QFile out(target);
-    const QByteArray bytes = EncodeJpeg(picture_, 80);
-    if (bytes.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
-      ShowError(QStringLiteral("Не удалось записать файл %1: %2").arg(target, SystemErrorText(errno)));
-      return;
-    }
-    out.close();
-    if (target != FilePath) QFile::remove(FilePath);
-    FilePath = target;
-    FT = 1;
-    SetChanged(false);
-    undo_.Clear();
-    PicOwner()->SaveImage(FilePath, 1);
-    return;
-  }
-  const int before = FT;
-  try {
-    WaitGuard wait(AppWaitSplash());
-    FT = 1;
-    PicOwner()->SaveImage(picture_, 1);
-  } catch (const std::exception& e) {
-    FT = before;
-    ShowError(QString::fromUtf8(e.what()));
-    return;
-  }
-  SetChanged(false);
-  undo_.Clear();
-  Owner()->ViewPicFromBase();
-}
-
-void TPicViewFrame::AskSaveChanges() {
-  if (!cxButton3->isEnabled()) return;
-  if (MessageDlg(QStringLiteral("Сохранить изменения?"), MsgType::Confirmation, mbYes | mbNo) == mbYes) StoreIntoPage();
-  // Whatever the answer, the edits belong to the page being left.
-  SetChanged(false);
-  undo_.Clear();
 }
 
 }  // namespace kelpo

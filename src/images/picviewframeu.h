@@ -8,7 +8,11 @@
 #include <QString>
 #include <functional>
 
+#include <optional>
+
 #include "images/undostack.h"
+#include "platform/imaging/imagedecoder.h"
+#include "platform/imaging/picturekind.h"
 #include "viewers/viewerframe.h"
 
 class QLabel;
@@ -24,6 +28,7 @@ class TConvertTab;
 class TCropTab;
 class TEffectsTab;
 class TFlipTab;
+class TFrameBar;
 class TImageView;
 class TLevelsTab;
 class TPictureOwner;
@@ -60,12 +65,17 @@ class TPicViewFrame : public TViewerFrame {
   const TUndoStack& Undo() const { return undo_; }
   // The pages (frames) of the loaded file; 1 for one-page files.
   int Frames() const { return frames_; }
+  // Shows frame (0-based) of the loaded file. The tools edit the first frame only, and the
+  // frames can be stepped through only while nothing is left unsaved.
+  void ShowFrame(int frame);
+  int CurrentFrame() const { return frame_; }
 
   TImageView* Image;
   QToolButton* Button1;
   QWidget* LeftPanel;
   QLabel* ZoomPanel;
   TRadioGroup* ZoomGroup;
+  TFrameBar* FrameBar;
   QTabWidget* cxPageControl1;
   QPushButton* cxButton4;  // "Отменить"
   QPushButton* cxButton3;  // "Сохранить"
@@ -127,12 +137,28 @@ class TPicViewFrame : public TViewerFrame {
   // job on a worker thread under the wait window; this thread waits in a local loop that
   // takes no user input. A null picture when the job failed.
   QImage RunWorker(const std::function<QImage()>& job);
-  // The level bars, while dragged, compute only their latest position.
-  void LevelBarMoved(QSlider* bar, void (TPicViewFrame::*handler)());
+  // A level bar being dragged shows its latest position on a screen-sized copy; the whole
+  // picture follows once the bar is released (or at once for a move by key or click).
+  void LevelBarMoved(QSlider* bar, Step step);
+  // The group's starting picture, pushed as an undo copy when a new run of the group begins.
+  QImage LevelBase(Step step);
+  struct LevelSetting {
+    Step step;
+    int a, b, c;  // the group's three bars
+  };
+  LevelSetting Setting(Step step) const;
+  static QImage LevelResult(const QImage& base, const LevelSetting& setting);
+  void PreviewLevelGroup(Step step);
   void ApplyLevelGroup(Step step);
+  // A preview still on view is applied to the whole picture.
+  void FinishLevels();
   void ResetBars(bool all);
-  // The question before a save replaces a multi-page file by its first page; true to go on.
+  // The questions before a save replaces a multi-page file by its first page, or writes a
+  // picture of more than 8 bits a sample with 8; true to go on.
   bool ConfirmFirstPageOnly();
+  bool ConfirmDepth();
+  // The picture encoded as a file of type ftype of the page's kind, on a worker thread.
+  QByteArray EncodePicture(int ftype);
   // Stores the picture into the page it came from; false when nothing was stored.
   bool StoreIntoPage();
   int FilterIndex() const;
@@ -142,12 +168,17 @@ class TPicViewFrame : public TViewerFrame {
   QImage picture_;
   TUndoStack undo_;
   int frames_ = 1;
+  int frame_ = 0;
+  bool readOnly_ = false;
+  QByteArray stream_;  // the loaded page's file, for its other frames
+  std::optional<ImageFormat> format_;
+  TPictureKind kind_;
+  QImage previewBase_;  // the level group's starting picture at screen size
   QString pageGuid_;
   QRect lastSelection_;
   Step lastLevelStep_ = kOtherStep;  // the level group whose run made the picture on view
-  bool levelPending_ = false;
   QTimer* levelTimer_;
-  void (TPicViewFrame::*pendingLevel_)() = nullptr;
+  Step pendingLevel_ = kOtherStep;
 };
 
 }  // namespace kelpo

@@ -7,10 +7,11 @@
 #include <cerrno>
 
 #include "common/fileprocs.h"
+#include "common/filetypes.h"
 #include "data/maindm.h"
 #include "platform/db/dberror.h"
 #include "platform/db/query.h"
-#include "platform/imaging/imageencoders.h"
+#include "platform/imaging/picturekind.h"
 #include "platform/imaging/thumbnails.h"
 #include "platform/system/systemerror.h"
 #include "platform/ui/dialogservice.h"
@@ -19,18 +20,6 @@ namespace kelpo {
 namespace {
 
 constexpr int kMaxNameBytes = 200;
-
-QByteArray EncodeAs(const QImage& image, int fType) {
-  switch (fType) {
-    case 1:
-    case 2: return EncodeJpeg(image, 80);
-    case 3: return EncodeGif(image);
-    case 4: return EncodePng(image);
-    case 5:
-    case 6: return EncodeTiff(image);
-    default: return QByteArray();
-  }
-}
 
 bool Inside(const QString& path, const QString& folder) {
   const QString root = QDir::cleanPath(folder) + QLatin1Char('/');
@@ -82,7 +71,8 @@ bool SaveScanToFolder(TNetImagesOwner& Owner, const QImage& View, const QString&
     ShowError(QStringLiteral("Ошибка создания папки!"));
     return false;
   }
-  const QByteArray bytes = EncodeAs(View, FType);
+  const std::optional<ImageFormat> format = PictureFormat(FType);
+  const QByteArray bytes = format ? EncodeAs(View, *format) : QByteArray();
   if (bytes.isEmpty()) {
     ShowError(QStringLiteral("Не удалось сохранить изображение."));
     return false;
@@ -106,7 +96,7 @@ bool SaveScanToFolder(TNetImagesOwner& Owner, const QImage& View, const QString&
   bool thumbnailSaved = false;
   try {
     QSize size(0, 0);
-    if (FType >= 1 && FType <= 6) {
+    if (IsPictureType(FType)) {
       QByteArray small = MakeThumbnail(bytes, FType, &size);
       QBuffer stream(&small);
       stream.open(QIODevice::ReadOnly);

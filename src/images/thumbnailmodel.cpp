@@ -119,7 +119,7 @@ QImage TThumbnailModel::Placeholder(int fType, const QFont& baseFont) {
   font.setPointSize(9);
   p.setFont(font);
   p.setPen(Qt::black);
-  if (fType >= 1 && fType <= 6) {
+  if (IsPictureType(fType)) {
     const QString text = QStringLiteral("Нет данных");
     const QFontMetrics fm(font);
     const int x = (kThumbSize - fm.horizontalAdvance(text)) / 2;

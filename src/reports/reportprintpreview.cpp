@@ -23,8 +23,10 @@ namespace {
 
 constexpr qint64 kCopyChunk = 1 << 20;
 
+// err is the errno of the failed call; 0 when Qt failed without one.
 QString WriteError(const QString& target, int err) {
-  return QStringLiteral("Не удалось записать файл «%1»: %2.").arg(QDir::toNativeSeparators(target), SystemErrorText(err));
+  return QStringLiteral("Не удалось записать файл «%1»: %2")
+      .arg(QDir::toNativeSeparators(target), err != 0 ? SystemErrorText(err) : QStringLiteral("ошибка записи"));
 }
 
 }  // namespace
@@ -32,13 +34,15 @@ QString WriteError(const QString& target, int err) {
 bool WritePdfCopy(const QString& source, const QString& target, QString& error) {
   QFile in(source);
   if (!in.open(QIODevice::ReadOnly)) {
-    error = QStringLiteral("Не удалось прочитать файл «%1»: %2.")
-                .arg(QDir::toNativeSeparators(source), SystemErrorText(errno));
+    const int cause = errno;
+    error = QStringLiteral("Не удалось прочитать файл «%1»: %2")
+                .arg(QDir::toNativeSeparators(source), SystemErrorText(cause));
     return false;
   }
   QSaveFile out(target);
   errno = 0;
-  if (!out.open(QIODevice::WriteOnly)) {
+  // Unbuffered: a write that fails (a full disk) fails here, and the target stays as it was.
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
     error = WriteError(target, errno);
     return false;
   }
@@ -47,6 +51,7 @@ bool WritePdfCopy(const QString& source, const QString& target, QString& error) 
     errno = 0;
     if (out.write(chunk) != chunk.size()) {
       error = WriteError(target, errno);
+      out.cancelWriting();
       return false;
     }
   }

@@ -1,9 +1,11 @@
 #include "viewers/viewerframe.h"
 
+#include "common/filetypes.h"
+
 namespace kelpo {
 
 TViewerKind ViewerKindOf(int fType) {
-  if (fType >= 1 && fType <= 6) return TViewerKind::Picture;
+  if (IsPictureType(fType)) return TViewerKind::Picture;
   switch (fType) {
     case 7: return TViewerKind::Pdf;
     case 8: return TViewerKind::Txt;

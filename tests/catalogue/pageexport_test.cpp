@@ -13,6 +13,7 @@
 #include "app/kelpomainframeu.h"
 #include "catalogue/kelpodelomenu.h"
 #include "catalogue/kelpodoc2menu.h"
+#include "common/formatting.h"
 #include "catalogue/mainframefixture.h"
 #include "catalogue/pageexport.h"
 #include "controls/appsplash.h"
@@ -125,7 +126,8 @@ TEST_F(PageExportTest, CardsOfOneCipherAndTypedSeparatorsStayApartAndInTheFolder
   EXPECT_TRUE(longName.endsWith(QStringLiteral("Ж_1.JPG"))) << longName.toStdString();
   EXPECT_EQ(files.size(), 6) << files.join(" | ").toStdString();
   // Rows of one NOM come in no fixed order: which page gets " (2)" is open, not that both stay.
-  for (const char* name : {"1_2_1.JPG", "1_2_1 (2).JPG", ".._x_y_1.PNG"})
+  // A cipher beginning with dots gives no hidden file.
+  for (const char* name : {"1_2_1.JPG", "1_2_1 (2).JPG", "___x_y_1.PNG"})
     EXPECT_TRUE(files.contains(QString::fromUtf8(name))) << name << " in " << files.join(" | ").toStdString();
   EXPECT_EQ(files.filter(QRegularExpression(QStringLiteral("^1_2_2\\.(TIF|JPG)$"))).size(), 1);
   EXPECT_EQ(files.filter(QRegularExpression(QStringLiteral("^1_2_2 \\(2\\)\\.(TIF|JPG)$"))).size(), 1);
@@ -202,12 +204,19 @@ TEST_F(PageExportTest, TheExportRunsWithoutTheMenuAndReportsEveryPage) {
 
 TEST(PageExportNamesTest, ProgressAndNames) {
   EXPECT_EQ(PageExportCaption(7, 40), QStringLiteral("Сохранение файлов...\nСохранено: 7 из 40"));
-  const int gauges[][3] = {{7, 40, 18}, {1, 8, 12}, {3, 8, 38}, {40, 40, 100}, {5, 4, 100}};
-  for (const auto& g : gauges) EXPECT_EQ(PageExportGauge(g[0], g[1]), g[2]) << g[0] << " of " << g[1];
+  // Page i of n, and page i - 1 of n - 1 where the first page shows 0.
+  const int gauges[][3] = {{7, 40, 18}, {1, 8, 12}, {3, 8, 38}, {40, 40, 100}, {5, 4, 100}, {0, 0, 100},
+                           {0, 5, 0}, {1, 2, 50}, {1, 200, 0}, {3, 200, 2}};
+  for (const auto& g : gauges) EXPECT_EQ(ProgressPercent(g[0], g[1]), g[2]) << g[0] << " of " << g[1];
   EXPECT_EQ(TPageExport::PageName(QStringLiteral("Д12а"), 3, QStringLiteral("JPG")), QStringLiteral("Д12а_3.JPG"));
   EXPECT_EQ(TPageExport::PageName(QStringLiteral("a\\b*c?\"<>|\t"), 1, QStringLiteral("PDF"), 3),
             QStringLiteral("a_b_c_______1 (3).PDF"));
   EXPECT_EQ(TPageExport::PageName(QString(), 2, QString()), QStringLiteral("_2."));
+  // Never a hidden file, nor a way out of the folder.
+  EXPECT_EQ(TPageExport::PageName(QStringLiteral("../../evil"), 1, QStringLiteral("JPG")),
+            QStringLiteral("___.._evil_1.JPG"));
+  EXPECT_EQ(TPageExport::PageName(QStringLiteral(".hidden.a"), 2, QStringLiteral("JPG")),
+            QStringLiteral("_hidden.a_2.JPG"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -22,6 +23,7 @@
 #include "common/formatting.h"
 #include "controls/patternlabel.h"
 #include "controls/radiogroup.h"
+#include "images/framebar.h"
 #include "images/fullscreenu.h"
 #include "images/picviewframeu.h"
 #include "images/picviewtabs.h"
@@ -30,7 +32,9 @@
 #include "platform/imaging/imageencoders.h"
 #include "platform/imaging/imageops.h"
 #include "platform/imaging/imageview.h"
+#include "platform/imaging/tiffcodec.h"
 #include "platform/ui/dialogservice.h"
+#include "support/picturefixtures.h"
 #include "support/scripteddialogs.h"
 
 namespace kelpo::test {
@@ -361,9 +365,10 @@ TEST_F(PicViewTest, ADraggedLevelBarComputesOnlyItsLatestPosition) {
   QSlider* contrast = Pic()->LevelsTab->cxTrackBar2;
   contrast->setSliderDown(true);
   for (int v : {10, 30, 50}) contrast->setValue(v);
-  EXPECT_EQ(Pic()->Picture(), original);  // nothing computed while the moves queue up
+  EXPECT_TRUE(Pic()->Image->Preview().isNull());  // nothing computed while the moves queue up
   QApplication::processEvents();
-  EXPECT_EQ(Pic()->Picture(), AdjustBCS(original, 0, 50, 0));
+  EXPECT_EQ(Pic()->Image->Preview(), AdjustBCS(original, 0, 50, 0));  // small enough to preview whole
+  EXPECT_EQ(Pic()->Picture(), original);
   EXPECT_EQ(Pic()->Undo().Count(), 1);
   contrast->setValue(20);
   contrast->setSliderDown(false);  // released: the last position at once
@@ -519,6 +524,142 @@ TEST_F(PicViewTest, StatusLineSumFollowsASavedPage) {
   ASSERT_EQ(rows[0].type, 1);
   EXPECT_EQ(StatusParam(strip->SLabel, "sum"), FileSizeText(rows[0].size + rows[1].size));
   EXPECT_EQ(StatusParam(strip->SLabel, "size"), FileSizeText(rows[0].size));
+}
+
+TEST_F(PicViewTest, EveryFrameOfAMultiPageScanCanBeViewed) {
+  TTiffPage first, second, third;
+  first.width = 60, first.height = 40;
+  second.width = 30, second.height = 90, second.value = [](int, int) { return 200; };
+  third.width = 70, third.height = 20;
+  AddPage(1, 1, 5, TiffOf({first, second, third}));
+  Open();
+  ASSERT_NE(Pic(), nullptr);
+  TFrameBar* bar = Pic()->FrameBar;
+  EXPECT_TRUE(bar->isVisibleTo(Pic()));
+  EXPECT_EQ(bar->FrameLabel->text(), QStringLiteral("Кадр 1 из 3"));
+  EXPECT_FALSE(bar->PrevFrameBtn->isEnabled());
+  Click(bar->NextFrameBtn);
+  EXPECT_EQ(bar->FrameLabel->text(), QStringLiteral("Кадр 2 из 3"));
+  EXPECT_EQ(Pic()->Picture().size(), QSize(30, 90));
+  EXPECT_EQ(qGray(Pic()->Picture().pixel(3, 3)), 200);
+  // The tools edit the first frame only.
+  EXPECT_FALSE(Pic()->RotateTab->cxButton1->isEnabled());
+  Click(bar->NextFrameBtn);
+  EXPECT_EQ(Pic()->Picture().size(), QSize(70, 20));
+  EXPECT_FALSE(bar->NextFrameBtn->isEnabled());
+  Click(bar->PrevFrameBtn);
+  Click(bar->PrevFrameBtn);
+  EXPECT_EQ(bar->FrameLabel->text(), QStringLiteral("Кадр 1 из 3"));
+  EXPECT_TRUE(Pic()->RotateTab->cxButton1->isEnabled());
+  // An unsaved edit holds the frame.
+  Click(Pic()->FlipTab->cxButton7);
+  EXPECT_FALSE(bar->NextFrameBtn->isEnabled());
+
+  // A one-frame page hides the line.
+  AddPage(2, 2, 4, EncodePng(Gradient(20, 20)));
+  TestDialogs().answer(mbNo);
+  strip->RefreshBtn->click();
+  strip->NextBtn->click();
+  ASSERT_NE(Pic(), nullptr);
+  EXPECT_FALSE(Pic()->FrameBar->isVisibleTo(Pic()));
+}
+
+TEST_F(PicViewTest, ATurnedFaxPageAndGreyPageKeepTheirKind) {
+  TestDialogs().failOnUnscripted = true;
+  TTiffPage fax, grey;
+  fax.width = 1700, fax.height = 2200, fax.bits = 1, fax.photometric = PHOTOMETRIC_MINISWHITE;
+  fax.compression = COMPRESSION_CCITTFAX4;
+  fax.value = [](int x, int y) { return (y % 40 < 12 && x % 90 < 70 && x > 100 && x < 1600) ? 1 : 0; };
+  grey.width = 90, grey.height = 60, grey.compression = COMPRESSION_LZW;
+  grey.value = [](int x, int) { return x * 2; };
+  const QByteArray faxBytes = TiffOf({fax});
+  AddPage(1, 1, 5, faxBytes);
+  AddPage(2, 2, 6, TiffOf({grey}));
+  Open();
+  for (int page = 0; page < 2; ++page) {
+    SCOPED_TRACE(page);
+    ASSERT_NE(Pic(), nullptr);
+    const QImage before = Pic()->Picture();
+    ChooseRotation(0);
+    Click(Pic()->RotateTab->cxButton1);
+    Click(Pic()->cxButton3);
+    const PageRow row = Pages()[size_t(page)];
+    const TTiffLayout layout = ReadTiffLayout(row.original);
+    EXPECT_EQ(layout.SamplesPerPixel, 1);
+    EXPECT_EQ(layout.BitsPerSample, page == 0 ? 1 : 8);
+    EXPECT_EQ(layout.Compression, page == 0 ? COMPRESSION_CCITTFAX4 : COMPRESSION_LZW);
+    EXPECT_EQ(QSize(row.width, row.height), before.size().transposed());
+    EXPECT_EQ(DecodeImage(row.original, ImageFormat::Tiff).convertToFormat(QImage::Format_RGB32),
+              RotateQuarter(before, 90).convertToFormat(QImage::Format_RGB32));
+    if (page == 0) EXPECT_LT(row.size, faxBytes.size() * 4) << "still the size of a fax page";
+    strip->NextBtn->click();
+  }
+}
+
+TEST_F(PicViewTest, SavingAsksBeforeDeeperSamplesAreLost) {
+  TestDialogs().failOnUnscripted = true;
+  TTiffPage deep;
+  deep.width = 40, deep.height = 30, deep.bits = 16, deep.value = [](int x, int) { return x * 1500; };
+  const QByteArray stored = TiffOf({deep});
+  AddPage(1, 1, 5, stored);
+  Open();
+  ASSERT_NE(Pic(), nullptr);
+  Click(Pic()->FlipTab->cxButton8);
+  TestDialogs().answer(mbNo);
+  Click(Pic()->cxButton3);
+  EXPECT_TRUE(TestDialogs().anyContains(
+      QStringLiteral("Изображение хранит 16 бит на канал, после сохранения останется 8. Продолжить?")));
+  EXPECT_EQ(Pages()[0].original, stored);
+  EXPECT_TRUE(Pic()->cxButton3->isEnabled());
+  TestDialogs().answer(mbYes);
+  Click(Pic()->cxButton3);
+  EXPECT_EQ(ReadTiffLayout(Pages()[0].original).BitsPerSample, 8);
+}
+
+TEST_F(PicViewTest, DraggedLevelBarsPreviewAndTheStoredPictureIsTheWholePictureResult) {
+  const QImage stored = Gradient(1600, 1200).convertToFormat(QImage::Format_RGB888);  // as the PNG decodes
+  AddPage(1, 1, 4, EncodePng(stored));
+  Open();
+  ASSERT_NE(Pic(), nullptr);
+  QSlider* brightness = Pic()->LevelsTab->cxTrackBar1;
+  brightness->setSliderDown(true);
+  for (int v : {40, 60, 20}) {
+    brightness->setValue(v);
+    QApplication::processEvents();
+  }
+  // While dragged: a screen-sized preview, the picture itself untouched.
+  const QImage preview = Pic()->Image->Preview();
+  ASSERT_FALSE(preview.isNull());
+  EXPECT_LE(preview.width(), Pic()->Image->viewport()->width() * Pic()->devicePixelRatioF());
+  EXPECT_EQ(Pic()->Picture(), stored);
+  EXPECT_TRUE(Pic()->cxButton3->isEnabled());
+  brightness->setSliderDown(false);  // released: applied to the whole picture
+  EXPECT_TRUE(Pic()->Image->Preview().isNull());
+  EXPECT_EQ(Pic()->Picture(), AdjustBCS(stored, 20, 0, 0));
+  Pic()->LevelsTab->cxTrackBar2->setSliderDown(true);
+  Pic()->LevelsTab->cxTrackBar2->setValue(30);
+  QApplication::processEvents();
+  Click(Pic()->cxButton3);  // saving takes the position still being previewed
+  EXPECT_EQ(DecodeImage(Pages()[0].original, ImageFormat::Png).convertToFormat(QImage::Format_RGB32),
+            AdjustBCS(stored, 20, 30, 0));
+}
+
+TEST_F(PicViewTest, ToolTabsShowTheirCaptionsWhole) {
+  AddPage(1, 1, 4, EncodePng(Gradient(60, 40)));
+  Open();
+  ASSERT_NE(Pic(), nullptr);
+  for (int height : {500, 360}) {
+    SCOPED_TRACE(height);
+    strip->resize(800, height);
+    QApplication::processEvents();
+    QTabBar* tabs = Pic()->cxPageControl1->tabBar();
+    const QFontMetrics metrics(tabs->font());
+    for (int i = 0; i < tabs->count(); ++i) {
+      // Tabs on the west side run their captions upwards: the caption's length is the height.
+      EXPECT_GE(tabs->tabRect(i).height(), metrics.horizontalAdvance(tabs->tabText(i))) << tabs->tabText(i).toStdString();
+      EXPECT_LE(tabs->mapTo(Pic()->cxPageControl1, tabs->tabRect(i).bottomLeft()).y(), Pic()->cxPageControl1->height());
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,6 +22,7 @@
 #include "platform/imaging/imagedecoder.h"
 #include "platform/imaging/imageencoders.h"
 #include "support/pdftools.h"
+#include "support/picturefixtures.h"
 #include "support/scripteddialogs.h"
 #include "support/scriptedfiledialogs.h"
 
@@ -285,6 +287,70 @@ TEST_F(SavingTest, SaveOnePageByTheChosenExtension) {
   EXPECT_EQ(TestFileDialogs().filters,
             QStringList{QStringLiteral("JPG (*.jpg *.jpeg);;GIF (*.gif);;PNG (*.png);;TIFF (*.tif *.tiff);;PDF (*.pdf)")});
   EXPECT_EQ(Files(folder).size(), 6);
+}
+
+TEST_F(SavingTest, ACameraPhotoAndAMultiPageScanAreMeasuredShownAndSavedWhole) {
+  // A phone photo stored on its side with the tag that turns it upright, and a scanner's
+  // three-page TIFF.
+  const QByteArray photo = WithOrientation(JpegOf(300, 200, Qt::red), 6);
+  TTiffPage page;
+  page.width = 40, page.height = 60;
+  const QByteArray scan = TiffOf({page, page, page});
+  strip->AddFile(WriteFile("photo.jpg", photo), 1);
+  strip->AddFile(WriteFile("scan.tif", scan), 2);
+  const std::vector<PageRow> rows = Pages();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_TRUE(rows[0].original == photo) << "stored as it came";
+  EXPECT_EQ(QSize(rows[0].width, rows[0].height), QSize(200, 300));
+  EXPECT_EQ(DecodeImage(rows[0].small, ImageFormat::Jpeg).size(), QSize(67, 100));
+  strip->RefreshBtnClick();
+
+  SaveAll(Out(), 1, false, Out("all.pdf"));
+  const QString pdf = Out("all.pdf");
+  EXPECT_EQ(QpdfProblems(pdf), QString());
+  const QStringList list = PdfImageList(pdf);
+  ASSERT_EQ(list.size(), 4) << list.join('\n').toStdString();
+  EXPECT_TRUE(list[0].contains(QStringLiteral(" 300 200 "))) << "the JPEG as stored: " << list[0].toStdString();
+  EXPECT_TRUE(PdfImages(pdf).at(0) == photo);
+  EXPECT_TRUE(PdfPageSize(pdf, 1).startsWith(QStringLiteral("595.276 x 841.89"))) << "an upright page";
+  for (int i = 1; i < 4; ++i) EXPECT_TRUE(list[i].contains(QStringLiteral(" 40 60 "))) << list[i].toStdString();
+  EXPECT_TRUE(TestDialogs().shown.empty()) << TestDialogs().texts().join(" | ").toStdString();
+}
+
+TEST_F(SavingTest, TheWindowKeepsPaintingWhileALargePageIsEncoded) {
+  // A scan whose PNG takes a while to write.
+  QImage big(3000, 2400, QImage::Format_RGB32);
+  for (int y = 0; y < big.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(big.scanLine(y));
+    for (int x = 0; x < big.width(); ++x) line[x] = qRgb((x * 7 + y) & 255, (y * 13) & 255, (x ^ y) & 255);
+  }
+  const QByteArray jpeg = EncodeJpeg(big, 95);
+  AddPage(1, 1, 1, jpeg);
+  strip->RefreshBtnClick();
+  ClickThumbnail(0);
+  // The events a frozen window would not handle: a timer's ticks while the save runs.
+  QElapsedTimer clock;
+  qint64 longest = 0, last = 0;
+  int ticks = 0;
+  QTimer timer;
+  timer.setInterval(10);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    ++ticks;
+    longest = std::max(longest, clock.elapsed() - last);
+    last = clock.elapsed();
+  });
+  TestFileDialogs().answer(Out("big.png"));
+  clock.start();
+  timer.start();
+  QTest::mouseClick(strip->SBtn, Qt::LeftButton);
+  const qint64 saving = clock.elapsed();
+  timer.stop();
+  EXPECT_EQ(DecodeImage(Read(Out("big.png")), ImageFormat::Png).size(), big.size());
+  EXPECT_TRUE(TestDialogs().shown.empty()) << TestDialogs().texts().join(" | ").toStdString();
+  // However busy the machine, the ticks went on while the picture was encoded: the longest
+  // gap is a small part of the whole save.
+  EXPECT_GT(ticks, 3) << saving << " ms";
+  EXPECT_LT(longest * 3, saving) << "longest pause " << longest << " ms of " << saving << " ms";
 }
 
 TEST(SaveNameTest, OnlyTheFileNameIsCompletedAndLowerCased) {

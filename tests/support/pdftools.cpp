@@ -54,4 +54,23 @@ int PdfPageCount(const QString& pdf) {
   return code == 0 && ok ? n : -1;
 }
 
+QImage RenderPdfPage(const QString& pdf, int page, int dpi) {
+  QTemporaryDir dir;
+  const QString prefix = dir.filePath(QStringLiteral("page"));
+  Run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(page),
+                                   QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"),
+                                   QStringLiteral("-png"), pdf, prefix});
+  return QImage(prefix + QStringLiteral(".png"));
+}
+
+QString PdfPageSize(const QString& pdf, int page) {
+  const QStringList lines = Run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                                           QString::number(page), pdf})
+                                .split(QLatin1Char('\n'));
+  for (const QString& l : lines)
+    if (l.startsWith(QStringLiteral("Page")) && l.contains(QStringLiteral("size:")))
+      return l.mid(l.indexOf(QStringLiteral("size:")) + 5).trimmed();
+  return {};
+}
+
 }  // namespace kelpo::test

@@ -139,8 +139,8 @@ QSize GifSize(const QByteArray& head) {
   return w > 0 && h > 0 ? QSize(w, h) : QSize();
 }
 
-QImage DecodeGif(const QByteArray& bytes) {
-  if (!GifWalker(bytes).firstFrameComplete()) return {};
+int ForEachGifFrame(const QByteArray& bytes, const std::function<bool(const QImage&)>& visit) {
+  if (!GifWalker(bytes).firstFrameComplete()) return 0;
   QByteArray copy = bytes;  // QBuffer wants a non-const array; the copy shares the data
   QBuffer buffer(&copy);
   buffer.open(QIODevice::ReadOnly);
@@ -148,10 +148,26 @@ QImage DecodeGif(const QByteArray& bytes) {
   reader.setAutoDetectImageFormat(false);
   reader.setDecideFormatFromContent(false);
   const QSize size = reader.size();
-  if (size.isValid() && !PixelCountAllowed(size.width(), size.height())) return {};
+  if (size.isValid() && !PixelCountAllowed(size.width(), size.height())) return 0;
+  int count = 0;
   QImage image;
-  if (!reader.read(&image)) return {};
-  return image;
+  while (reader.read(&image)) {
+    ++count;
+    if (!visit(image)) break;
+  }
+  return count;
+}
+
+QImage DecodeGif(const QByteArray& bytes, int frame) {
+  QImage found;
+  if (frame < 0) return found;
+  int at = 0;
+  ForEachGifFrame(bytes, [&](const QImage& image) {
+    if (at++ < frame) return true;
+    found = image;
+    return false;
+  });
+  return found;
 }
 
 int CountGifFrames(const QByteArray& bytes) {

@@ -4,11 +4,16 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <functional>
 
 namespace kelpo {
 
-// The first frame. A null QImage when the bytes are no GIF or the first frame's data ends early.
-QImage DecodeGif(const QByteArray& bytes);
+// The frame (0 for the first) as the GIF shows it, drawn over the frames before it. A null
+// QImage when the bytes are no GIF, hold no such frame, or the first frame's data ends early.
+QImage DecodeGif(const QByteArray& bytes, int frame = 0);
+// Hands each frame, as DecodeGif gives it, to visit in order, until visit returns false or a
+// frame cannot be read; the number of frames handed over.
+int ForEachGifFrame(const QByteArray& bytes, const std::function<bool(const QImage&)>& visit);
 // The number of frames; 0 when the bytes are no GIF.
 int CountGifFrames(const QByteArray& bytes);
 

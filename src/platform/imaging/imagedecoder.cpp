@@ -1,9 +1,11 @@
 #include "platform/imaging/imagedecoder.h"
 
 #include <QFile>
+#include <algorithm>
 
 #include "platform/imaging/gifcodec.h"
 #include "platform/imaging/jpegcodec.h"
+#include "platform/imaging/orientation.h"
 #include "platform/imaging/pngcodec.h"
 #include "platform/imaging/tiffcodec.h"
 
@@ -51,15 +53,33 @@ TPictureTrouble WhyNotDecoded(const QByteArray& bytes, ImageFormat format) {
   return TPictureTrouble::Damaged;
 }
 
-QImage DecodeImage(const QByteArray& bytes, ImageFormat format) {
-  if (bytes.isEmpty()) return {};
+QImage DecodeImage(const QByteArray& bytes, ImageFormat format) { return DecodeFrame(bytes, format, 0); }
+
+QImage DecodeFrame(const QByteArray& bytes, ImageFormat format, int frame) {
+  if (bytes.isEmpty() || frame < 0) return {};
   switch (format) {
-    case ImageFormat::Jpeg: return DecodeJpeg(bytes);
-    case ImageFormat::Png: return DecodePng(bytes);
-    case ImageFormat::Tiff: return DecodeTiff(bytes);
-    case ImageFormat::Gif: return DecodeGif(bytes);
+    case ImageFormat::Jpeg: return frame == 0 ? Oriented(DecodeJpeg(bytes), JpegOrientation(bytes)) : QImage();
+    case ImageFormat::Png: return frame == 0 ? DecodePng(bytes) : QImage();
+    case ImageFormat::Tiff: return DecodeTiff(bytes, frame);
+    case ImageFormat::Gif: return DecodeGif(bytes, frame);
   }
   return {};
+}
+
+void ForEachFrame(const QByteArray& bytes, ImageFormat format, const std::function<bool(const QImage&)>& visit) {
+  switch (format) {
+    case ImageFormat::Gif:
+      // Each frame is drawn over the ones before it: read once, in order.
+      if (ForEachGifFrame(bytes, visit) == 0) visit(QImage());
+      return;
+    case ImageFormat::Tiff: {
+      const int pages = std::max(1, CountTiffPages(bytes));
+      for (int i = 0; i < pages; ++i)
+        if (!visit(DecodeTiff(bytes, i))) return;
+      return;
+    }
+    default: visit(DecodeImage(bytes, format)); return;
+  }
 }
 
 int CountFrames(const QByteArray& bytes, ImageFormat format) {

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <functional>
 
 namespace kelpo {
 
@@ -38,8 +39,16 @@ bool FitsFullSize(QSize size);
 enum class TPictureTrouble { Damaged, TooLarge, Unsupported };
 TPictureTrouble WhyNotDecoded(const QByteArray& bytes, ImageFormat format);
 
-// The decoded picture; a null QImage when the bytes are not a complete picture of that format.
+// The decoded picture as it is shown (a JPEG turned as its orientation tag says); a null
+// QImage when the bytes are not a complete picture of that format.
 QImage DecodeImage(const QByteArray& bytes, ImageFormat format);
+// As DecodeImage, the frame (0 for the first) of a TIFF or GIF; null when there is no such
+// frame. JPEG and PNG hold frame 0 only.
+QImage DecodeFrame(const QByteArray& bytes, ImageFormat format, int frame);
+// Hands every frame, as DecodeFrame gives it, to visit in order, one decoded frame in memory
+// at a time; stops early when visit returns false. A frame that cannot be read is handed over
+// as a null QImage (the frames after it are still read where the format allows).
+void ForEachFrame(const QByteArray& bytes, ImageFormat format, const std::function<bool(const QImage&)>& visit);
 
 // How many pages or frames the file holds: several only for TIFF and GIF; 0 when the bytes
 // are not of that format (JPEG and PNG count 1 unread).

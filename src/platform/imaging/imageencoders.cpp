@@ -74,15 +74,55 @@ void pngFlush(png_structp) {}
 void pngWarning(png_structp, png_const_charp) {}
 
 // Holds no object with a destructor: a longjmp may leave it at any call into libpng.
-bool compressPng(png_structp png, png_infop info, const QImage& src, int colourType, QByteArray* out) {
+bool compressPng(png_structp png, png_infop info, const QImage& src, int colourType, int depth,
+                 const png_color* palette, int paletteSize, QByteArray* out) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_write_fn(png, out, pngWrite, pngFlush);
-  png_set_IHDR(png, info, png_uint_32(src.width()), png_uint_32(src.height()), 8, colourType, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, png_uint_32(src.width()), png_uint_32(src.height()), depth, colourType, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (palette) png_set_PLTE(png, info, palette, paletteSize);
   png_write_info(png, info);
   for (int y = 0; y < src.height(); ++y) png_write_row(png, const_cast<png_bytep>(src.constScanLine(y)));
   png_write_end(png, nullptr);
   return true;
+}
+
+// Writes src's rows (already in the file's layout) as a PNG; empty bytes on failure.
+QByteArray writePng(const QImage& src, int colourType, int depth, const png_color* palette = nullptr,
+                    int paletteSize = 0) {
+  if (src.isNull()) return {};
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+  if (!png) return {};
+  png_infop info = png_create_info_struct(png);
+  QByteArray bytes;
+  const bool ok = info && compressPng(png, info, src, colourType, depth, palette, paletteSize, &bytes);
+  png_destroy_write_struct(&png, info ? &info : nullptr);
+  return ok ? bytes : QByteArray();
+}
+
+// One bit a pixel, first pixel in the high bit; a bit is 1 where the pixel is dark when
+// darkIsOne, else where it is light. Dark is below half grey.
+QImage bilevelBits(const QImage& image, bool darkIsOne) {
+  const QImage grey = image.hasAlphaChannel() ? opaqueRgb(image).convertToFormat(QImage::Format_Grayscale8)
+                                              : image.convertToFormat(QImage::Format_Grayscale8);
+  if (grey.isNull()) return {};
+  QImage bits(grey.size(), QImage::Format_Mono);
+  if (bits.isNull()) return {};
+  bits.setColorTable(darkIsOne ? QList<QRgb>{qRgb(255, 255, 255), qRgb(0, 0, 0)}
+                               : QList<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)});
+  for (int y = 0; y < grey.height(); ++y) {
+    const uchar* in = grey.constScanLine(y);
+    uchar* out = bits.scanLine(y);
+    std::memset(out, 0, size_t(bits.bytesPerLine()));
+    for (int x = 0; x < grey.width(); ++x)
+      if ((in[x] < 128) == darkIsOne) out[x >> 3] |= uchar(0x80 >> (x & 7));
+  }
+  return bits;
+}
+
+// At most 256 colours, exact when the picture has no more.
+QImage paletteImage(const QImage& image) {
+  return opaqueRgb(image).convertToFormat(QImage::Format_Indexed8, Qt::AvoidDither);
 }
 
 // ---- TIFF
@@ -126,6 +166,57 @@ int tiffMap(thandle_t, void**, toff_t*) { return 0; }
 void tiffUnmap(thandle_t, void*, toff_t) {}
 int tiffSilent(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
+// Writes src's rows (already in the file's layout: samples of bits each) as a one-page TIFF;
+// an Indexed8 picture takes its colour table as the colour map.
+QByteArray writeTiff(const QImage& src, uint16_t samples, uint16_t bits, uint16_t photometric, uint16_t compression) {
+  if (src.isNull()) return {};
+  QByteArray bytes;
+  Sink sink{&bytes, 0};
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  TIFFOpenOptionsSetErrorHandlerExtR(options, tiffSilent, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, tiffSilent, nullptr);
+  TIFF* tif = TIFFClientOpenExt("stream", "w", &sink, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, tiffMap,
+                                tiffUnmap, options);
+  TIFFOpenOptionsFree(options);
+  if (!tif) return {};
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(src.width()));
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(src.height()));
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+  if (samples == 4) {
+    const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), &extra);
+  }
+  if (photometric == PHOTOMETRIC_PALETTE) {
+    std::vector<uint16_t> red(256), green(256), blue(256);
+    const QList<QRgb> table = src.colorTable();
+    for (int i = 0; i < table.size() && i < 256; ++i) {
+      red[size_t(i)] = uint16_t(qRed(table[i]) * 257);
+      green[size_t(i)] = uint16_t(qGreen(table[i]) * 257);
+      blue[size_t(i)] = uint16_t(qBlue(table[i]) * 257);
+    }
+    TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+  }
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+  // The predictor only helps whole bytes of LZW and Deflate.
+  if (bits == 8 && photometric != PHOTOMETRIC_PALETTE && compression != COMPRESSION_NONE &&
+      compression != COMPRESSION_PACKBITS)
+    TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+  if (compression == COMPRESSION_CCITTFAX3) TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, GROUP3OPT_2DENCODING);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+  bool ok = true;
+  std::vector<uchar> row((size_t(src.width()) * samples * bits + 7) / 8);  // libtiff may change the row it is given
+  for (int y = 0; ok && y < src.height(); ++y) {
+    std::memcpy(row.data(), src.constScanLine(y), row.size());
+    ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) == 1;
+  }
+  ok = ok && TIFFWriteDirectory(tif) == 1;
+  TIFFClose(tif);
+  return ok ? bytes : QByteArray();
+}
+
 // ---- GIF
 
 int gifWrite(GifFileType* gif, const GifByteType* data, int length) {
@@ -156,6 +247,20 @@ QByteArray EncodeJpeg(const QImage& image, int quality) {
   return bytes;
 }
 
+QByteArray EncodePngBilevel(const QImage& image) {
+  if (image.isNull()) return {};
+  return writePng(bilevelBits(image, false), PNG_COLOR_TYPE_GRAY, 1);
+}
+
+QByteArray EncodePngPalette(const QImage& image) {
+  if (image.isNull()) return {};
+  const QImage src = paletteImage(image);
+  if (src.isNull()) return {};
+  std::vector<png_color> palette;
+  for (QRgb c : src.colorTable()) palette.push_back({png_byte(qRed(c)), png_byte(qGreen(c)), png_byte(qBlue(c))});
+  return writePng(src, PNG_COLOR_TYPE_PALETTE, 8, palette.data(), int(palette.size()));
+}
+
 QByteArray EncodePng(const QImage& image) {
   if (image.isNull()) return {};
   QImage src;
@@ -170,14 +275,7 @@ QByteArray EncodePng(const QImage& image) {
     src = image.convertToFormat(QImage::Format_RGB888);
     colourType = PNG_COLOR_TYPE_RGB;
   }
-  if (src.isNull()) return {};
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
-  if (!png) return {};
-  png_infop info = png_create_info_struct(png);
-  QByteArray bytes;
-  const bool ok = info && compressPng(png, info, src, colourType, &bytes);
-  png_destroy_write_struct(&png, info ? &info : nullptr);
-  return ok ? bytes : QByteArray();
+  return writePng(src, colourType, 8);
 }
 
 QByteArray EncodeTiff(const QImage& image) {
@@ -194,38 +292,27 @@ QByteArray EncodeTiff(const QImage& image) {
     src = image.convertToFormat(QImage::Format_RGB888);
     samples = 3;
   }
-  if (src.isNull()) return {};
-  QByteArray bytes;
-  Sink sink{&bytes, 0};
-  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-  TIFFOpenOptionsSetErrorHandlerExtR(options, tiffSilent, nullptr);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, tiffSilent, nullptr);
-  TIFF* tif = TIFFClientOpenExt("stream", "w", &sink, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, tiffMap,
-                                tiffUnmap, options);
-  TIFFOpenOptionsFree(options);
-  if (!tif) return {};
-  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(src.width()));
-  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(src.height()));
-  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
-  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
-  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
-  if (samples == 4) {
-    const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
-    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), &extra);
+  return writeTiff(src, samples, 8, samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB, COMPRESSION_LZW);
+}
+
+QByteArray EncodeTiffBilevel(const QImage& image, int compression) {
+  if (image.isNull()) return {};
+  switch (compression) {
+    case COMPRESSION_NONE:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+    case COMPRESSION_LZW:
+    case COMPRESSION_PACKBITS:
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: break;
+    default: compression = COMPRESSION_CCITTFAX4;
   }
-  TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-  TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
-  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
-  bool ok = true;
-  std::vector<uchar> row(size_t(src.width()) * samples);  // libtiff may change the row it is given
-  for (int y = 0; ok && y < src.height(); ++y) {
-    std::memcpy(row.data(), src.constScanLine(y), row.size());
-    ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) == 1;
-  }
-  ok = ok && TIFFWriteDirectory(tif) == 1;
-  TIFFClose(tif);
-  return ok ? bytes : QByteArray();
+  return writeTiff(bilevelBits(image, true), 1, 1, PHOTOMETRIC_MINISWHITE, uint16_t(compression));
+}
+
+QByteArray EncodeTiffPalette(const QImage& image) {
+  if (image.isNull()) return {};
+  return writeTiff(paletteImage(image), 1, 8, PHOTOMETRIC_PALETTE, COMPRESSION_LZW);
 }
 
 QByteArray EncodeGif(const QImage& image) {

@@ -14,6 +14,16 @@ QByteArray EncodePng(const QImage& image);
 // One-page TIFF through libtiff with LZW compression: grey, RGB, or RGBA with unassociated
 // alpha.
 QByteArray EncodeTiff(const QImage& image);
+// A bilevel (1 bit) TIFF, as fax pages and bilevel scans are stored: pixels darker than half
+// grey are black, 0 stands for white; compression is libtiff's code (CCITT G3 or G4, LZW,
+// PackBits, Deflate or none; any other gives G4).
+QByteArray EncodeTiffBilevel(const QImage& image, int compression);
+// An 8-bit palette TIFF (LZW) of at most 256 colours; more are reduced with dithering.
+QByteArray EncodeTiffPalette(const QImage& image);
+// A bilevel (1 bit grey) PNG; pixels darker than half grey are black.
+QByteArray EncodePngBilevel(const QImage& image);
+// A palette PNG of at most 256 colours; more are reduced with dithering.
+QByteArray EncodePngPalette(const QImage& image);
 // GIF through giflib (Qt writes none), with at most 256 colours chosen by giflib's
 // quantizer. Transparency is flattened onto white.
 QByteArray EncodeGif(const QImage& image);

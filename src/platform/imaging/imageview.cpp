@@ -41,8 +41,14 @@ TImageView::TImageView(QWidget* parent) : QAbstractScrollArea(parent) {
 
 void TImageView::SetImage(const QImage& image) {
   image_ = image;
+  preview_ = QImage();
   ApplyZoomMode();
   ZoomChanged();
+}
+
+void TImageView::SetPreview(const QImage& preview) {
+  preview_ = preview;
+  viewport()->update();
 }
 
 void TImageView::SetZoomMode(ZoomMode mode) {
@@ -189,7 +195,13 @@ void TImageView::paintEvent(QPaintEvent* event) {
   const QRectF target(offset, ScaledSize());
   const QRectF visible = target & QRectF(event->rect());
   if (!visible.isEmpty()) {
-    if (zoom_ == 1) {
+    if (!preview_.isNull()) {
+      const double sx = double(preview_.width()) / image_.width(), sy = double(preview_.height()) / image_.height();
+      const QRectF inPicture((visible.topLeft() - offset) / zoom_, visible.size() / zoom_);
+      const QRectF source(inPicture.x() * sx, inPicture.y() * sy, inPicture.width() * sx, inPicture.height() * sy);
+      p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+      p.drawImage(visible, preview_, source);
+    } else if (zoom_ == 1) {
       p.drawImage(visible.topLeft(), image_, visible.translated(-offset));
     } else if (!smoothCopy_.isNull()) {
       p.drawImage(visible.topLeft(), smoothCopy_, visible.translated(-offset));

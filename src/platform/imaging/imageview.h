@@ -23,6 +23,10 @@ class TImageView : public QAbstractScrollArea {
   // line stay; the caller clears them.
   void SetImage(const QImage& image);
   const QImage& Image() const { return image_; }
+  // Paints preview, a smaller copy of an edited picture, stretched over the picture's place
+  // (sizes, zoom and selection keep following Image) until SetImage or a null preview.
+  void SetPreview(const QImage& preview);
+  const QImage& Preview() const { return preview_; }
   bool IsEmpty() const { return image_.isNull(); }
 
   // Fit modes apply at once and again on every resize; Actual sets 100 %; Free keeps the zoom.
@@ -91,6 +95,7 @@ class TImageView : public QAbstractScrollArea {
   QPointF ClampToPicture(const QPointF& p) const;
 
   QImage image_;
+  QImage preview_;
   QImage smoothCopy_;  // the whole picture at zoom_, when small enough to keep
   bool smooth_ = false;
   QTimer smoothTimer_;

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "platform/imaging/imageencoders.h"
+#include "platform/imaging/orientation.h"
 #include "platform/system/systemerror.h"
 
 namespace kelpo {
@@ -15,6 +16,7 @@ constexpr double kA4Short = 595.276;
 constexpr double kA4Long = 841.89;
 
 QByteArray Num(double v) {
+  if (v == 0) v = 0;  // no "-0"
   QByteArray s = QByteArray::number(v, 'f', 3);
   while (s.endsWith('0')) s.chop(1);
   if (s.endsWith('.')) s.chop(1);
@@ -114,8 +116,13 @@ int TPdfImageWriter::BeginObject() {
 
 bool TPdfImageWriter::AddPicture(const QByteArray& bytes, ImageFormat format) {
   if (format == ImageFormat::Jpeg)
-    if (const std::optional<TJpegInfo> info = PassableJpeg(bytes)) return AddJpeg(bytes, *info);
-  return AddImage(DecodeImage(bytes, format));
+    if (const std::optional<TJpegInfo> info = PassableJpeg(bytes)) return AddJpeg(bytes, *info, JpegOrientation(bytes));
+  bool all = true;
+  ForEachFrame(bytes, format, [&](const QImage& frame) {
+    all = AddImage(frame) && all;
+    return !writeFailed_;
+  });
+  return all;
 }
 
 bool TPdfImageWriter::AddImage(const QImage& image) {
@@ -126,7 +133,7 @@ bool TPdfImageWriter::AddImage(const QImage& image) {
   return AddJpeg(jpeg, *info);
 }
 
-bool TPdfImageWriter::AddJpeg(const QByteArray& jpeg, const TJpegInfo& info) {
+bool TPdfImageWriter::AddJpeg(const QByteArray& jpeg, const TJpegInfo& info, int orientation) {
   if (!file_ || writeFailed_) return false;
   const int image = BeginObject();
   QByteArray dict = "<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(info.Width) + " /Height " +
@@ -140,12 +147,17 @@ bool TPdfImageWriter::AddJpeg(const QByteArray& jpeg, const TJpegInfo& info) {
   Write(jpeg);
   Write("\nendstream\nendobj\n");
 
-  const bool wide = info.Width > info.Height;
+  // The page follows the picture as shown; the matrix turns the stored pixels into it, so the
+  // JPEG's bytes stay as they are for all eight orientations.
+  const QSize shown = OrientedSize(QSize(info.Width, info.Height), orientation);
+  const bool wide = shown.width() > shown.height();
   const double pw = wide ? kA4Long : kA4Short, ph = wide ? kA4Short : kA4Long;
-  const double scale = std::min(pw / info.Width, ph / info.Height);
-  const double w = info.Width * scale, h = info.Height * scale;
-  const QByteArray content =
-      "q " + Num(w) + " 0 0 " + Num(h) + " " + Num((pw - w) / 2) + " " + Num((ph - h) / 2) + " cm /Im0 Do Q\n";
+  const double scale = std::min(pw / shown.width(), ph / shown.height());
+  const double w = shown.width() * scale, h = shown.height() * scale;
+  const double x = (pw - w) / 2, y = (ph - h) / 2;
+  const TUnitMatrix m = OrientationMatrix(orientation);
+  const QByteArray content = "q " + Num(w * m.a) + " " + Num(h * m.b) + " " + Num(w * m.c) + " " + Num(h * m.d) + " " +
+                             Num(w * m.e + x) + " " + Num(h * m.f + y) + " cm /Im0 Do Q\n";
   const int contents = BeginObject();
   Write("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream\nendobj\n");
   const int page = BeginObject();

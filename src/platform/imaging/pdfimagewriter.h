@@ -38,9 +38,10 @@ class TPdfImageWriter {
 
   // Starts the file; false (with Error) when it cannot be created.
   bool Open(const QString& path);
-  // A page of a stored picture of that format: a passable JPEG as it is, anything else
-  // decoded and encoded. False when the bytes do not decode (no page added) or on a write
-  // error (see Error).
+  // The pages of a stored picture of that format: a passable JPEG as it is, its page turned
+  // by the JPEG's orientation tag; every frame of a TIFF or GIF a page of its own; anything
+  // else decoded and encoded. False when a frame does not decode (the frames that do are
+  // added) or on a write error (see Error).
   bool AddPicture(const QByteArray& bytes, ImageFormat format);
   // A page of a decoded picture, encoded as JPEG of quality 80.
   bool AddImage(const QImage& image);
@@ -55,7 +56,7 @@ class TPdfImageWriter {
   QString Error() const { return error_; }
 
  private:
-  bool AddJpeg(const QByteArray& jpeg, const TJpegInfo& info);
+  bool AddJpeg(const QByteArray& jpeg, const TJpegInfo& info, int orientation = 1);
   int BeginObject();
   void Write(const QByteArray& bytes);
 

@@ -7,6 +7,7 @@
 #include "platform/imaging/imageencoders.h"
 #include "platform/imaging/gifcodec.h"
 #include "platform/imaging/jpegcodec.h"
+#include "platform/imaging/orientation.h"
 #include "platform/imaging/pngcodec.h"
 #include "platform/imaging/rowsink.h"
 #include "platform/imaging/tiffcodec.h"
@@ -51,9 +52,11 @@ QByteArray MakeThumbnail(const QByteArray& bytes, int fType, QSize* size) {
     case ImageFormat::Tiff: read = ReadTiffRows(bytes, sink, limits); break;
     case ImageFormat::Gif: read = ReadGifRows(bytes, sink, limits); break;
   }
-  const QImage image = read ? sink.Result() : QImage();
+  // The camera's orientation turns the thumbnail and the measured size alike.
+  const int orientation = *format == ImageFormat::Jpeg ? JpegOrientation(bytes) : 1;
+  const QImage image = read ? Oriented(sink.Result(), orientation) : QImage();
   if (image.isNull()) return {};
-  const QSize full = sink.Layout().full;
+  const QSize full = OrientedSize(sink.Layout().full, orientation);
   const QByteArray small = EncodeJpeg(
       image.scaled(thumbnailSize(full, kThumbnailSide), Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 80);
   if (small.isEmpty()) return {};

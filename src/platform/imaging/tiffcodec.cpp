@@ -342,20 +342,38 @@ int CountTiffPages(const QByteArray& bytes) {
   return pages;
 }
 
-bool ReadTiffRows(const QByteArray& bytes, TRowSink& sink, const TDecodeLimits& limits) {
-  if (bytes.isEmpty()) return false;
+bool ReadTiffRows(const QByteArray& bytes, TRowSink& sink, const TDecodeLimits& limits, int page) {
+  if (bytes.isEmpty() || page < 0) return false;
   Source src{bytes.constData(), toff_t(bytes.size()), 0};
   TIFF* tif = OpenSilently(&src, limits.memory);
   if (!tif) return false;
-  const bool ok = readPage(tif, sink, limits);
+  const bool ok = (page == 0 || TIFFSetDirectory(tif, tdir_t(page))) && readPage(tif, sink, limits);
   TIFFClose(tif);
   return ok;
 }
 
-QImage DecodeTiff(const QByteArray& bytes) {
+QImage DecodeTiff(const QByteArray& bytes, int page) {
   const TDecodeLimits limits{kMaxDecodedPixels, FullDecodeMemory()};
   TImageSink sink(limits.memory);
-  return ReadTiffRows(bytes, sink, limits) ? sink.Image : QImage();
+  return ReadTiffRows(bytes, sink, limits, page) ? sink.Image : QImage();
+}
+
+TTiffLayout ReadTiffLayout(const QByteArray& bytes) {
+  TTiffLayout layout;
+  if (bytes.isEmpty()) return layout;
+  Source src{bytes.constData(), toff_t(bytes.size()), 0};
+  TIFF* tif = OpenSilently(&src, kThumbnailDecodeMemory);
+  if (!tif) return layout;
+  uint16_t bits = 0, samples = 0, photometric = 0, compression = 0;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  layout.BitsPerSample = bits;
+  layout.SamplesPerPixel = samples;
+  layout.Compression = compression;
+  if (TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) layout.Photometric = photometric;
+  TIFFClose(tif);
+  return layout;
 }
 
 bool TiffKindReadable(const QByteArray& bytes) {

@@ -7,27 +7,37 @@
 
 namespace kelpo {
 
-// The first page: Format_Grayscale8 for grey and bilevel pages, Format_RGB888 for colour
-// ones (RGB, palette, CMYK; 16-bit samples scaled to 8), Format_RGBA8888 when it carries
-// transparency. A null QImage when the bytes are no TIFF, a strip or tile cannot be read,
-// or the page would not fit in memory.
-QImage DecodeTiff(const QByteArray& bytes);
+// The page (0 for the first): Format_Grayscale8 for grey and bilevel pages, Format_RGB888
+// for colour ones (RGB, palette, CMYK; 16-bit samples scaled to 8), Format_RGBA8888 when it
+// carries transparency. A null QImage when the bytes are no TIFF or hold no such page, a
+// strip or tile cannot be read, or the page would not fit in memory.
+QImage DecodeTiff(const QByteArray& bytes, int page = 0);
 // The number of pages (image directories); 0 when the bytes are no TIFF.
 int CountTiffPages(const QByteArray& bytes);
 
 class TRowSink;
 struct TDecodeLimits;
 
-// The first page's rows to a sink (1, 3 or 4 channels, as DecodeTiff's formats), a row or a
-// tile at a time: bilevel, grey, palette, RGB and CMYK of 1 to 16 bits are converted here;
-// other kinds go through libtiff's RGBA reader a strip or tile row at a time. False when the
-// reading buffers would exceed limits.memory.
-bool ReadTiffRows(const QByteArray& bytes, TRowSink& sink, const TDecodeLimits& limits);
+// The page's rows (0 for the first) to a sink (1, 3 or 4 channels, as DecodeTiff's formats),
+// a row or a tile at a time: bilevel, grey, palette, RGB and CMYK of 1 to 16 bits are
+// converted here; other kinds go through libtiff's RGBA reader a strip or tile row at a
+// time. False when there is no such page or the reading buffers would exceed limits.memory.
+bool ReadTiffRows(const QByteArray& bytes, TRowSink& sink, const TDecodeLimits& limits, int page = 0);
 // Whether the first page's kind can be read at all (its samples turned into colours);
 // false also when there is no readable directory.
 bool TiffKindReadable(const QByteArray& bytes);
 // The bytes ReadTiffRows would take for its buffers, from the first directory alone; -1 when
 // the bytes hold no readable directory. *size, when given, gets the page's size.
 qint64 TiffReadingBytes(const QByteArray& head, QSize* size = nullptr);
+
+// The first page's sample layout as its tags give it (libtiff's codes).
+struct TTiffLayout {
+  int BitsPerSample = 0;
+  int SamplesPerPixel = 0;
+  int Photometric = -1;
+  int Compression = 0;
+};
+// Nothing read (BitsPerSample 0) when the bytes are no TIFF.
+TTiffLayout ReadTiffLayout(const QByteArray& bytes);
 
 }  // namespace kelpo

@@ -1,0 +1,14 @@
+#pragma once
+// Long work (encoding a large picture, a whole-picture filter) off the user-interface thread:
+// the job runs on a worker thread under the wait window while the calling thread keeps its
+// windows painted in a local loop that takes no user input, so nothing can start a second
+// job or change what the first one reads. Call from the user-interface thread only; the job
+// must not touch widgets.
+#include <functional>
+
+namespace kelpo {
+
+// Returns when job has ended; an exception thrown by job is thrown again here.
+void RunWithWait(const std::function<void()>& job);
+
+}  // namespace kelpo
