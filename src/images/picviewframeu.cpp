@@ -210,7 +210,7 @@ void TPicViewFrame::LoadImage(const QByteArray& Stream, int ftype, bool ReadOnly
                     .arg(size.width())
                     .arg(size.height()));
     else if (picture.isNull())
-      ShowError(QStringLiteral("Изображение не удаётся показать: ") + PictureTroubleText(Stream, *format) +
+      ShowError(QStringLiteral("Изображение не удаётся показать: ") + PictureTroubleText(Stream, *format_) +
                 QLatin1Char('.'));
   }
   FrameBar->SetFrames(0, frames_);
