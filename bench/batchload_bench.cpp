@@ -2,7 +2,8 @@
 // quality 80) in 20 record folders loaded through the dialog, beside a straight loop in the
 // same run that runs the same PreparePage and InsertPage one file after another on one thread.
 // Both sides work on copies of the same template, so with the same forced writes (counted as
-// forced_writes: 2 when both sides have them on), one insert and one commit per page.
+// forced_writes: 4 when all four runs had them on), one insert and one commit per page; they
+// run as loop, dialog, dialog, loop and each side is averaged.
 // Counters: both times and their ratio (goal: at most 0.75), the dialog's time over the loop's
 // storing time alone (store_ratio, goal: at most 1.15), the longest gap between ticks of a
 // 10 ms timer on the interface thread during the dialog's load (goal: at most 100 ms), and the
@@ -138,10 +139,12 @@ void BM_BatchLoad(benchmark::State& state) {
   }
   pictures.clear();
 
+  // The two sides run as loop, dialog, dialog, loop and are averaged: a disk shared with other
+  // work changes its flush times over a minute, which would favour whichever side ran later.
   for (auto _ : state) {
     double loopMs = 0, loopPeak = 0, prepareMs = 0, insertMs = 0;
     int forcedWrites = 0;
-    {
+    auto runLoop = [&] {
       Job job;
       forcedWrites += job.ForcedWrites();
       ResetPeak();
@@ -157,17 +160,17 @@ void BM_BatchLoad(benchmark::State& state) {
           QElapsedTimer part;
           part.start();
           const TPreparedPage page = TKelpoImagesFrame::PreparePage(file);
-          prepareMs += part.restart();
+          prepareMs += part.restart() / 2.0;
           job.strip->InsertPage(page, nom++);
-          insertMs += part.elapsed();
+          insertMs += part.elapsed() / 2.0;
         }
       }
-      loopMs = clock.elapsed();
-      loopPeak = PeakMb();
-    }
+      loopMs += clock.elapsed() / 2.0;
+      loopPeak = std::max(loopPeak, PeakMb());
+    };
     double dialogMs = 0, dialogPeak = 0;
     qint64 maxGap = 0;
-    {
+    auto runDialog = [&] {
       Job job;
       forcedWrites += job.ForcedWrites();
       ResetPeak();
@@ -192,24 +195,28 @@ void BM_BatchLoad(benchmark::State& state) {
         tick.start();
         timer.start();
         form.cxButton1Click();
-        dialogMs = clock.elapsed();
+        dialogMs += clock.elapsed() / 2.0;
         timer.stop();
       });
       form.exec();
-      dialogPeak = PeakMb();
+      dialogPeak = std::max(dialogPeak, PeakMb());
       job.dm->WQuery.Close();
       job.dm->WQuery.SetSQL(QStringLiteral("select count(*) from IMAGES"));
       job.dm->WQuery.ExecQuery();
       if (job.dm->WQuery.Fields(0).AsInteger() != kRecords * kPerRecord) state.SkipWithError("pages missing");
       job.dm->WQuery.Close();
-    }
+    };
+    runLoop();
+    runDialog();
+    runDialog();
+    runLoop();
     state.counters["loop_ms"] = loopMs;
     state.counters["loop_prepare_ms"] = prepareMs;
     state.counters["loop_insert_ms"] = insertMs;
     state.counters["dialog_ms"] = dialogMs;
     state.counters["ratio"] = dialogMs / loopMs;
     state.counters["store_ratio"] = dialogMs / insertMs;
-    state.counters["forced_writes"] = forcedWrites;
+    state.counters["forced_writes"] = forcedWrites;  // 4: every run wrote through
     state.counters["max_ui_gap_ms"] = double(maxGap);
     state.counters["loop_peak_mb"] = loopPeak;
     state.counters["dialog_peak_mb"] = dialogPeak;

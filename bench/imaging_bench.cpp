@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPixmap>
+#include <QSlider>
 #include <array>
 #include <cstring>
 
@@ -181,6 +182,40 @@ void TableLoop(benchmark::State& s) {
   }
 }
 
+// One step of a dragged "Яркость" bar on the editing view (1280 x 800) of the 24 MP page: from
+// the bar's move until the view has painted the preview. The first step of a drag also
+// makes the screen-sized copy the steps start from; the whole picture follows on release.
+void LevelBarStep(benchmark::State& s) {
+  QWidget window;
+  window.resize(1280, 800);
+  TPicViewFrame frame(nullptr, &window);
+  frame.resize(1280, 800);
+  window.show();
+  static const QByteArray jpeg = EncodeJpeg(Page(), 90);
+  frame.LoadImage(jpeg, 1, false);
+  QApplication::processEvents();
+  QSlider* bar = frame.LevelsTab->cxTrackBar1;
+  bar->setSliderDown(true);
+  int value = 0;
+  double firstMs = -1;
+  for (auto _ : s) {
+    QElapsedTimer t;
+    t.start();
+    const qint64 before = frame.Image->Preview().cacheKey();
+    bar->setValue(++value % 200 + 1);
+    while (frame.Image->Preview().cacheKey() == before) QApplication::processEvents();
+    frame.Image->viewport()->repaint();
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (firstMs < 0) firstMs = ms;
+    s.SetIterationTime(ms / 1000);
+  }
+  QElapsedTimer release;
+  release.start();
+  bar->setSliderDown(false);
+  s.counters["first_step_ms"] = firstMs;        // goal <= 50, with the screen-sized copy made
+  s.counters["release_whole_ms"] = double(release.nsecsElapsed()) / 1e6;  // once, under the wait window
+}
+
 // A repaint of a 1600 x 1000 view at fit zoom once the zoom has rested.
 void ViewRepaint(benchmark::State& s) {
   TImageView view;
@@ -258,6 +293,7 @@ BENCHMARK(Sharpening)->Unit(benchmark::kMillisecond);
 BENCHMARK(TableLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(ViewRepaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScalePerPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(LevelBarStep)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <memory>
+#include <tiffio.h>
 
 #include "catalogue/pageexport.h"
 #include "common/programfolder.h"
@@ -26,6 +27,7 @@
 #include "platform/db/params.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/imaging/imagedecoder.h"
 #include "platform/imaging/imageencoders.h"
 #include "platform/imaging/jpegcodec.h"
 #include "platform/ui/filedialogs.h"
@@ -37,6 +39,7 @@ namespace {
 
 const char* kPdfRecord = "00000000-0000-0000-0000-000000000001";
 const char* kExportRecord = "00000000-0000-0000-0000-000000000002";
+const char* kMixedRecord = "00000000-0000-0000-0000-000000000003";
 constexpr int kPdfPages = 50;
 constexpr int kExportPages = 1000;
 
@@ -63,6 +66,42 @@ QImage A4Page(int seed) {
   return image;
 }
 
+// Three A4 pages at 150 dpi, bilevel, compressed with CCITT G4 as fax and scanner pages are.
+QByteArray ThreePageFax() {
+  QTemporaryDir dir;
+  const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("fax.tif")));
+  TIFF* tif = TIFFOpen(path.constData(), "w");
+  std::vector<uint8_t> row((1240 + 7) / 8);
+  for (int page = 0; page < 3; ++page) {
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 1240);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1754);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 1754);
+    for (int y = 0; y < 1754; ++y) {
+      std::fill(row.begin(), row.end(), 0);
+      if (y % 34 > 12 && y % 34 < 30 && y > 80 && y < 1650)
+        for (int x = 90 + page * 7; x < 1150; ++x)
+          if ((x / 11 + y / 5) % 3) row[size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+      TIFFWriteScanline(tif, row.data(), uint32_t(y), 0);
+    }
+    TIFFWriteDirectory(tif);
+  }
+  TIFFClose(tif);
+  QFile f(dir.filePath(QStringLiteral("fax.tif")));
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A JPEG with an EXIF block whose Orientation (6) turns it upright.
+QByteArray TurnedPhoto(const QByteArray& jpeg) {
+  const QByteArray tiff("MM\0\x2A\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 26);
+  const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
+  const int len = int(body.size()) + 2;
+  return jpeg.left(2) + QByteArray("\xFF\xE1", 2) + char(len >> 8) + char(len & 0xFF) + body + jpeg.mid(2);
+}
+
 // The save dialog answers with the fixture's PDF path.
 class FixedSaveDialog : public FileDialogService {
  public:
@@ -79,6 +118,8 @@ struct Fixture {
   std::unique_ptr<QWidget> window;
   TKelpoImagesFrame* strip = nullptr;
   qint64 storedBytes = 0;  // the PDF record's JPEGs
+  qint64 mixedJpegBytes = 0;  // the mixed record's JPEGs
+  qint64 mixedTiffBytes = 0;
   FixedSaveDialog dialogs;
 
   Fixture() {
@@ -92,7 +133,7 @@ struct Fixture {
     KelpoDM = dm.get();
     BaseDM = dm.get();
     int dnom = 0;
-    for (const char* key : {kPdfRecord, kExportRecord}) {
+    for (const char* key : {kPdfRecord, kExportRecord, kMixedRecord}) {
       dm->WQuery.Close();
       dm->WQuery.SetSQL(QStringLiteral("insert into KATALOG (GUID, KTYPE, DNOM) values (CHAR_TO_UUID('%1'), -1, %2)")
                             .arg(QLatin1String(key))
@@ -125,12 +166,13 @@ struct Fixture {
     db::Query q(dm->ibase, &tr);
     q.SetSQL(QStringLiteral(
         "insert into IMAGES (GUID,GUID_REC,ID_TYPE,FILESIZE,HEIGHT,WIDTH,NOM,ORIGINAL_IMAGE,SMALL_IMAGE) "
-        "values (gen_uuid(),CHAR_TO_UUID(:R),1,:S,0,0,:NOM,:O,:SMALL)"));
+        "values (gen_uuid(),CHAR_TO_UUID(:R),:T,:S,0,0,:NOM,:O,:SMALL)"));
     QImage thumb(71, 100, QImage::Format_RGB32);
     thumb.fill(Qt::lightGray);
     const QByteArray small = EncodeJpeg(thumb, 80);
-    auto insert = [&](const char* rec, int nom, const QByteArray& original) {
+    auto insert = [&](const char* rec, int nom, const QByteArray& original, int type = 1) {
       q.Close();
+      q.ParamByName(QStringLiteral("T")).SetInteger(type);
       q.ParamByName(QStringLiteral("R")).SetString(QLatin1String(rec));
       q.ParamByName(QStringLiteral("S")).SetInteger(int(original.size()));
       q.ParamByName(QStringLiteral("NOM")).SetInteger(nom);
@@ -144,6 +186,21 @@ struct Fixture {
     for (int i = 0; i < kPdfPages; ++i) {
       insert(kPdfRecord, i + 1, scans[i % 5]);
       storedBytes += scans[i % 5].size();
+    }
+    // The same 50 pages, but page 10 a scanner's three-page bilevel TIFF (CCITT G4) and page
+    // 20 a camera's JPEG stored on its side with orientation 6.
+    for (int i = 0; i < kPdfPages; ++i) {
+      QByteArray page = scans[i % 5];
+      if (i == 9) {
+        page = ThreePageFax();
+        mixedTiffBytes = page.size();
+      } else if (i == 19) {
+        page = TurnedPhoto(scans[i % 5]);
+        mixedJpegBytes += page.size();
+      } else {
+        mixedJpegBytes += page.size();
+      }
+      insert(kMixedRecord, i + 1, page, i == 9 ? 5 : 1);
     }
     QByteArray original(128 * 1024, '\0');
     for (int i = 0; i < kExportPages; ++i) {
@@ -233,6 +290,33 @@ void RecordToPdf(benchmark::State& state) {
   state.counters["stored_kb"] = double(f.storedBytes) / 1024;
 }
 
+// The same 50 pages with a multi-page TIFF and a turned JPEG among them: every frame a page,
+// the photo's page upright, the JPEGs' bytes as stored.
+void MixedRecordToPdf(benchmark::State& state) {
+  Fixture& f = Shared();
+  f.dm->Delo.Locate(QStringLiteral("GUID"), QLatin1String(kMixedRecord));
+  f.strip->ShowFrame();
+  const QString ours = f.dir.filePath(QStringLiteral("mixed.pdf"));
+  f.dialogs.path = ours;
+  double oursMs = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    f.strip->SaveAllToPdf(f.dir.path());
+    oursMs += Ms(t0, Clock::now());
+  }
+  f.dm->Delo.Locate(QStringLiteral("GUID"), QLatin1String(kPdfRecord));
+  f.strip->ShowFrame();
+  // The TIFF's three frames are encoded for the PDF: what they take there is counted as theirs.
+  qint64 frameJpegs = 0;
+  const QByteArray fax = ThreePageFax();
+  for (int i = 0; i < 3; ++i) frameJpegs += EncodeJpeg(DecodeFrame(fax, ImageFormat::Tiff, i), 80).size();
+  const int pages = kPdfPages + 2;
+  state.counters["strip_pdf_ms"] = oursMs / double(state.iterations());
+  state.counters["pages"] = pages;
+  // Goal <= 2048: what the PDF adds to the pictures it holds, a page.
+  state.counters["overhead_bytes_a_page"] = double(QFileInfo(ours).size() - f.mixedJpegBytes - frameJpegs) / pages;
+}
+
 // The same query's blobs to numbered files, thumbnails beside them.
 void PlainNumbered(const QString& folder) {
   QDir(folder).mkpath(QStringLiteral("small"));
@@ -284,6 +368,7 @@ void SectionExport(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(RecordToPdf)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(MixedRecordToPdf)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(SectionExport)->Iterations(6)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -1,7 +1,8 @@
 # Lays out the program folder beside the executable: the working folders the program
 # expects and a private Firebird root that runs the embedded engine as SuperClassic,
 # so that the program and the report interpreter it starts can share one database file.
-foreach(dir Templates INSTALL PHP Help Dictionary)
+# FDB/ is where the start page first offers to make and open job files.
+foreach(dir Templates INSTALL PHP Help Dictionary FDB)
   file(MAKE_DIRECTORY ${KELPO_PROGRAM_DIR}/${dir})
 endforeach()
 

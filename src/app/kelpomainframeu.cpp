@@ -184,31 +184,32 @@ void TKelpoMainFrame::LoadFrame(TBaseFrame*& frame, int codeFrame, int param) {
   if (menu) SelectLabel(menu, table ? menu->TableLabel : menu->FormLabel);
 }
 
-void TKelpoMainFrame::FormKeyDown(QObject* sender, int key, Qt::KeyboardModifiers shift, QWidget* form) {
-  TBaseMainFrame::FormKeyDown(sender, key, shift, form);
+bool TKelpoMainFrame::FormKeyDown(QObject* sender, int key, Qt::KeyboardModifiers shift, QWidget* form) {
+  if (TBaseMainFrame::FormKeyDown(sender, key, shift, form)) return true;
   auto* panel = qobject_cast<TBasePanelFrame*>(CurrentFrame);
-  if (!panel || !panel->NeedKeyPriview) return;
+  if (!panel || !panel->NeedKeyPriview) return false;
   const auto kind = panel->FrameKind();
-  const bool ctrl = OnlyCtrl(shift);
   const bool formFrame = kind == TBasePanelFrame::Kind::Form;
   const bool listOrForm = formFrame || kind == TBasePanelFrame::Kind::Table;
-  if (key == Qt::Key_Escape && formFrame) return ClickIfEnabled(panel, "CancelBtn");
-  if (!ctrl) return;
-  switch (key) {
-    case Qt::Key_Insert:
-      if (listOrForm) ClickIfEnabled(panel, "AppendBtn");
-      break;
-    case Qt::Key_Delete:
-      if (listOrForm) ClickIfEnabled(panel, "DelBtn");
-      break;
-    case Qt::Key_S:
-    case 0x42B:  // "Ы", the S key of the Russian layout
-      if (formFrame) ClickIfEnabled(panel, "SaveBtn");
-      break;
-    case Qt::Key_Left: ClickIfEnabled(panel, "BackButton"); break;
-    case Qt::Key_Right: ClickIfEnabled(panel, "ForwardButton"); break;
-    default: break;
+  const char* button = nullptr;
+  if (key == Qt::Key_Escape) {
+    if (formFrame) button = "CancelBtn";
+  } else if (OnlyCtrl(shift)) {
+    switch (key) {
+      case Qt::Key_Insert: button = listOrForm ? "AppendBtn" : nullptr; break;
+      case Qt::Key_Delete: button = listOrForm ? "DelBtn" : nullptr; break;
+      case Qt::Key_S:
+      case 0x42B:  // "Ы", the S key of the Russian layout
+        button = formFrame ? "SaveBtn" : nullptr;
+        break;
+      case Qt::Key_Left: button = "BackButton"; break;
+      case Qt::Key_Right: button = "ForwardButton"; break;
+      default: break;
+    }
   }
+  if (!button) return false;
+  ClickIfEnabled(panel, button);
+  return true;
 }
 
 }  // namespace kelpo

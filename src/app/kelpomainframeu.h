@@ -27,7 +27,7 @@ class TKelpoMainFrame : public TBaseMainFrame, public TDataModuleHost {
 
   void UpdateFrame(TBaseFrame* frame) override;
   void LoadFrame(TBaseFrame*& frame, int codeFrame, int param) override;
-  void FormKeyDown(QObject* sender, int key, Qt::KeyboardModifiers shift, QWidget* form) override;
+  bool FormKeyDown(QObject* sender, int key, Qt::KeyboardModifiers shift, QWidget* form) override;
   void InitFrame(int code) override;
   void RefreshDataSets(db::Dataset* ds) override;
   bool TakePosted(db::Dataset* ds) override;

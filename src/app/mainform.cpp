@@ -67,7 +67,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   Splash = new TProgressPanel(central);
   SetAppSplash(Splash);
   keyPreview_ = std::make_unique<KeyPreview>(this, [this](QObject* sender, int key, Qt::KeyboardModifiers shift) {
-    if (MainFrame) MainFrame->FormKeyDown(sender, key, shift, this);
+    return MainFrame && MainFrame->FormKeyDown(sender, key, shift, this);
   });
 
   // The lists' Export shows its file in the report window, created for each use.

@@ -2,108 +2,49 @@
 
 #include <QFrame>
 
+#include "catalogue/fieldeditors.h"
 #include "catalogue/formupkeep.h"
 #include "controls/adbdateedit.h"
-#include "controls/adbedit.h"
 #include "controls/adblookupcombobox.h"
-#include "controls/adbmemo.h"
 #include "platform/db/datasource.h"
 
 namespace kelpo {
 namespace {
 
-enum class EditorKind { Text, Centred, Memo, DateTime, Lookup };
+using K = FieldEditorKind;
 
-struct FileField {
-  const char* Name;
-  const char* Caption;
-  EditorKind Kind;
-  bool LabelLeft;
-  int Book;                 // reference book 1 to 6 of a lookup
-  const char* ExistCount;   // how many records use an entry of the book
-};
-
-// Every field a file panel may show.
-const FileField kFileFields[] = {
-    {"DNOM", "№ дела", EditorKind::Centred, false, 0, nullptr},
-    {"DLITER", "Литера", EditorKind::Centred, false, 0, nullptr},
-    {"DATE1", "Крайние даты документов", EditorKind::Centred, false, 0, nullptr},
-    {"DATE2", "-", EditorKind::Centred, true, 0, nullptr},
-    {"DATASORT", "Дата и время сорт.", EditorKind::DateTime, false, 0, nullptr},
-    {"IND", "Индекс", EditorKind::Text, false, 0, nullptr},
-    {"NAME", "Заголовок", EditorKind::Memo, false, 0, nullptr},
-    {"KOLLIST", "Кол. листов", EditorKind::Centred, true, 0, nullptr},
-    {"KOLPISEM", "Кол. писем", EditorKind::Centred, true, 0, nullptr},
-    {"KOLTELE", "Кол. телеграмм", EditorKind::Centred, true, 0, nullptr},
-    {"GPODLINNOST", "Подлинность / способ воспроизведения", EditorKind::Lookup, false, 2,
+// Every field a file panel may show; a panel's layout sets the widths.
+const FieldEditorLine kFileFields[] = {
+    {"DNOM", "№ дела", K::Centred, 0, false},
+    {"DLITER", "Литера", K::Centred, 0, false},
+    {"DATE1", "Крайние даты документов", K::Centred, 0, false},
+    {"DATE2", "-", K::Centred, 0, true},
+    {"DATASORT", "Дата и время сорт.", K::DateTime, 0, false},
+    {"IND", "Индекс", K::Text, 0, false},
+    {"NAME", "Заголовок", K::Memo, 0, false},
+    {"KOLLIST", "Кол. листов", K::Centred, 0, true},
+    {"KOLPISEM", "Кол. писем", K::Centred, 0, true},
+    {"KOLTELE", "Кол. телеграмм", K::Centred, 0, true},
+    {"GPODLINNOST", "Подлинность / способ воспроизведения", K::Lookup, 0, false, 2,
      "select count(*) from sdelo where gpodlinnost=CHAR_TO_UUID(:GUID)"},
-    {"GIZO", "ИЗО", EditorKind::Lookup, false, 3, "select count(*) from lpdelo where gizo=CHAR_TO_UUID(:GUID)"},
-    {"GLANGUAGE", "Иностранный язык", EditorKind::Lookup, false, 1,
+    {"GIZO", "ИЗО", K::Lookup, 0, false, 3, "select count(*) from lpdelo where gizo=CHAR_TO_UUID(:GUID)"},
+    {"GLANGUAGE", "Иностранный язык", K::Lookup, 0, false, 1,
      "select count(*) from lpdelo where GLANGUAGE=CHAR_TO_UUID(:GUID)"},
-    {"GMESTO", "Место создания", EditorKind::Lookup, false, 5,
-     "select count(*) from lpdelo where GMESTO=CHAR_TO_UUID(:GUID)"},
-    {"GSOHRANNOST", "Сохранность", EditorKind::Lookup, false, 6,
+    {"GMESTO", "Место создания", K::Lookup, 0, false, 5, "select count(*) from lpdelo where GMESTO=CHAR_TO_UUID(:GUID)"},
+    {"GSOHRANNOST", "Сохранность", K::Lookup, 0, false, 6,
      "select count(*) from lpdelo where GSOHRANNOST=CHAR_TO_UUID(:GUID)"},
-    {"GKODFOTO", "Код фото", EditorKind::Lookup, false, 4,
-     "select count(*) from lpdelo where GKODFOTO=CHAR_TO_UUID(:GUID)"},
-    {"PRIM", "Примечание", EditorKind::Text, false, 0, nullptr},
-    {"COMMENT", "Комментарий", EditorKind::Text, false, 0, nullptr},
+    {"GKODFOTO", "Код фото", K::Lookup, 0, false, 4, "select count(*) from lpdelo where GKODFOTO=CHAR_TO_UUID(:GUID)"},
+    {"PRIM", "Примечание", K::Text, 0, false},
+    {"COMMENT", "Комментарий", K::Text, 0, false},
 };
 
-const FileField* FindFileField(const QString& name) {
-  for (const FileField& f : kFileFields)
-    if (name == QLatin1String(f.Name)) return &f;
+const FieldEditorLine* FindFileField(const QString& name) {
+  for (const FieldEditorLine& f : kFileFields)
+    if (name == QLatin1String(f.Field)) return &f;
   return nullptr;
 }
 
-TCaptionLabel* CaptionOf(QWidget* editor) { return dynamic_cast<TCaptionLabel*>(editor); }
 TDataBinding* BindingOf(QWidget* editor) { return dynamic_cast<TDataBinding*>(editor); }
-
-QWidget* MakeEditor(const FileField& f, QWidget* parent) {
-  QWidget* editor = nullptr;
-  switch (f.Kind) {
-    case EditorKind::Text:
-    case EditorKind::Centred: {
-      auto* edit = new TaDBEdit(parent);
-      if (f.Kind == EditorKind::Centred) edit->setAlignment(Qt::AlignCenter);
-      editor = edit;
-      break;
-    }
-    case EditorKind::Memo: {
-      auto* memo = new TaDBMemo(parent);
-      memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-      editor = memo;
-      break;
-    }
-    case EditorKind::DateTime: {
-      auto* date = new TaDBDateEdit(parent);
-      date->setAlignment(Qt::AlignCenter);
-      date->SetShowTime(true);
-      editor = date;
-      break;
-    }
-    case EditorKind::Lookup: {
-      auto* lookup = new TaDBLookupComboBox(parent);
-      TaLookupComboBoxProperties& p = lookup->Properties();
-      p.SetKeyFieldNames(QStringLiteral("GUID"));
-      p.SetListColumns({QStringLiteral("TEXT")});
-      p.SetUseValidate(true);  // a text not in the book is added to it
-      p.SetPostPopupValueOnTab(true);
-      lookup->SetSpravButtonIndex(1);
-      lookup->SetExistCountSQL({QString::fromUtf8(f.ExistCount)});
-      lookup->setProperty("book", f.Book);
-      if (f.Book == 2) lookup->SetSWidth(600);  // authenticity's texts are long
-      editor = lookup;
-      break;
-    }
-  }
-  editor->setObjectName(QLatin1String(f.Name));
-  TCaptionLabel* caption = CaptionOf(editor);
-  caption->EditLabel()->SetCaption(QString::fromUtf8(f.Caption));
-  if (f.LabelLeft) caption->SetLabelPosition(lpLeft);
-  BindingOf(editor)->SetDataField(QLatin1String(f.Name));
-  return editor;
-}
 
 }  // namespace
 
@@ -115,9 +56,9 @@ TBaseDeloFrame::TBaseDeloFrame(QWidget* owner) : TBaseFrame(owner) {
 void TBaseDeloFrame::CreateEditors(const QStringList& fields) {
   QWidget* previous = nullptr;
   for (const QString& name : fields) {
-    const FileField* f = FindFileField(name);
+    const FieldEditorLine* f = FindFileField(name);
     if (!f) continue;
-    QWidget* editor = MakeEditor(*f, Panel);
+    QWidget* editor = MakeFieldEditor(Panel, *f);
     FEditors.insert(name, editor);
     FFieldNames << name;
     if (previous) QWidget::setTabOrder(previous, editor);

@@ -23,39 +23,12 @@ const FieldEditorLine kDocumentFields[] = {
 
 }  // namespace
 
-TDocs1::TDocs1(QWidget* owner) : QWidget(owner) {
-  setObjectName(QStringLiteral("Docs1"));
-  Panel = new QFrame(this);
-  Panel->setObjectName(QStringLiteral("Panel"));
-  FEditors = MakeFieldEditors(Panel, kDocumentFields);
+TDocs1::TDocs1(QWidget* owner) : TFieldPanel(owner, QStringLiteral("Docs1"), kDocumentFields) {
   AttachSortDateRule(qobject_cast<QLineEdit*>(Editor(QStringLiteral("DATE1"))),
                      qobject_cast<TaDBDateEdit*>(Editor(QStringLiteral("DATASORT"))));
 }
 
-QWidget* TDocs1::Editor(const QString& field) const {
-  return FindFieldEditor(FEditors, field);
-}
-
-void TDocs1::SetDataSource(db::DataSource* DS) { KelpoSetDataSource(DS); }
-
-void TDocs1::KelpoSetDataSource(db::DataSource* DS) {
-  for (QWidget* editor : FEditors) BindFieldEditor(editor, DS);
-}
-
-void TDocs1::SetDS(db::DataSource* DataSource1, db::DataSource* DataSource2) {
-  const QStringList first{QStringLiteral("DATE1"), QStringLiteral("DATE2"), QStringLiteral("NAME")};
-  for (QWidget* editor : FEditors)
-    BindFieldEditor(editor, first.contains(editor->objectName()) ? DataSource1 : DataSource2);
-}
-
-void TDocs1::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  FrameResize();
-}
-
-void TDocs1::FrameResize() {
-  Panel->setGeometry(rect());
-  const int width = Panel->width(), height = Panel->height();
+void TDocs1::LayoutEditors(int width, int height) {
   const int h = Editor(QStringLiteral("LNOM"))->sizeHint().height();
   const int top = 22;
   int left = 10;

@@ -2,40 +2,20 @@
 // The field panel of a document of an archival file: sheet number and sheets, the outer dates,
 // the sorting date (date only), contents and note, in that tab order. A plain widget, not a
 // content frame; the document form owns it.
-#include <QList>
-#include <QWidget>
-
-class QFrame;
+#include "catalogue/fieldpanel.h"
 
 namespace kelpo {
 
-namespace db {
-class DataSource;
-}  // namespace db
-
-class TDocs1 : public QWidget {
+class TDocs1 : public TFieldPanel {
   Q_OBJECT
  public:
   explicit TDocs1(QWidget* owner);
 
-  QFrame* Panel = nullptr;
-
-  // Both bind every editor to DS.
-  void SetDataSource(db::DataSource* DS);
-  void KelpoSetDataSource(db::DataSource* DS);
-  // LISTS, DATASORT, PRIM and LNOM to DataSource2; DATE1, DATE2 and NAME to DataSource1.
-  void SetDS(db::DataSource* DataSource1, db::DataSource* DataSource2);
-
-  QWidget* Editor(const QString& field) const;
-  const QList<QWidget*>& Editors() const { return FEditors; }
+  // Binds every editor to DS, as SetDataSource does.
+  void KelpoSetDataSource(db::DataSource* DS) { SetDataSource(DS); }
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
-
- private:
-  void FrameResize();
-
-  QList<QWidget*> FEditors;
+  void LayoutEditors(int width, int height) override;
 };
 
 }  // namespace kelpo

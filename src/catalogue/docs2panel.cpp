@@ -35,11 +35,7 @@ const FieldEditorLine kCardFields[] = {
 
 }  // namespace
 
-TDocs2::TDocs2(QWidget* owner) : QWidget(owner) {
-  setObjectName(QStringLiteral("Docs2"));
-  Panel = new QFrame(this);
-  Panel->setObjectName(QStringLiteral("Panel"));
-  FEditors = MakeFieldEditors(Panel, kCardFields);
+TDocs2::TDocs2(QWidget* owner) : TFieldPanel(owner, QStringLiteral("Docs2"), kCardFields) {
   // Typing in the cipher row derives the sorting date again from the start date.
   auto* date1 = qobject_cast<QLineEdit*>(Editor(QStringLiteral("DATE1")));
   auto* sort = qobject_cast<TaDBDateEdit*>(Editor(QStringLiteral("DATASORT")));
@@ -47,28 +43,7 @@ TDocs2::TDocs2(QWidget* owner) : QWidget(owner) {
   for (int i = 0; i < kCipherFields; ++i) AttachSortDateRule(FEditors[i], date1, sort);
 }
 
-QWidget* TDocs2::Editor(const QString& field) const {
-  return FindFieldEditor(FEditors, field);
-}
-
-void TDocs2::SetDataSource(db::DataSource* DS) {
-  for (QWidget* editor : FEditors) BindFieldEditor(editor, DS);
-}
-
-void TDocs2::SetDS(db::DataSource* DataSource1, db::DataSource* DataSource2) {
-  const QStringList first{QStringLiteral("DATE1"), QStringLiteral("DATE2"), QStringLiteral("NAME")};
-  for (QWidget* editor : FEditors)
-    BindFieldEditor(editor, first.contains(editor->objectName()) ? DataSource1 : DataSource2);
-}
-
-void TDocs2::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  FrameResize();
-}
-
-void TDocs2::FrameResize() {
-  Panel->setGeometry(rect());
-  const int width = Panel->width(), height = Panel->height();
+void TDocs2::LayoutEditors(int width, int height) {
   const int h = Editor(QStringLiteral("FNOM"))->sizeHint().height();
   const int dash = QFontMetrics(font()).horizontalAdvance(QStringLiteral("-")) + 4;
   int top = 22, left = 10;

@@ -3,6 +3,7 @@
 #include "controls/adbcheckbox.h"
 #include "controls/adbdateedit.h"
 #include "controls/adbedit.h"
+#include "controls/adblookupcombobox.h"
 #include "controls/adbmemo.h"
 
 namespace kelpo {
@@ -23,10 +24,26 @@ QWidget* MakeFieldEditor(QWidget* parent, const FieldEditorLine& line) {
       editor = memo;
       break;
     }
-    case FieldEditorKind::Date: {
+    case FieldEditorKind::Date:
+    case FieldEditorKind::DateTime: {
       auto* date = new TaDBDateEdit(parent);
       date->setAlignment(Qt::AlignCenter);
+      date->SetShowTime(line.Kind == FieldEditorKind::DateTime);
       editor = date;
+      break;
+    }
+    case FieldEditorKind::Lookup: {
+      auto* lookup = new TaDBLookupComboBox(parent);
+      TaLookupComboBoxProperties& p = lookup->Properties();
+      p.SetKeyFieldNames(QStringLiteral("GUID"));
+      p.SetListColumns({QStringLiteral("TEXT")});
+      p.SetUseValidate(true);  // a text not in the book is added to it
+      p.SetPostPopupValueOnTab(true);
+      lookup->SetSpravButtonIndex(1);
+      if (line.ExistCount) lookup->SetExistCountSQL({QString::fromUtf8(line.ExistCount)});
+      lookup->setProperty("book", line.Book);
+      if (line.Book == 2) lookup->SetSWidth(600);  // authenticity's texts are long
+      editor = lookup;
       break;
     }
     case FieldEditorKind::CheckBox: {

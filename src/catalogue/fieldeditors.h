@@ -13,7 +13,8 @@ namespace db {
 class DataSource;
 }  // namespace db
 
-enum class FieldEditorKind { Text, Centred, Memo, Date, CheckBox };
+// DateTime: a date with its time of day; Lookup: a field of reference book Book.
+enum class FieldEditorKind { Text, Centred, Memo, Date, DateTime, CheckBox, Lookup };
 
 struct FieldEditorLine {
   const char* Field;
@@ -21,6 +22,8 @@ struct FieldEditorLine {
   FieldEditorKind Kind;
   int Width;       // 0: set by the panel's layout
   bool LabelLeft;  // the caption stands left of the editor, else above it
+  int Book = 0;                        // reference book 1 to 6 of a lookup
+  const char* ExistCount = nullptr;    // a lookup's count of the records using an entry
 };
 
 QWidget* MakeFieldEditor(QWidget* parent, const FieldEditorLine& line);

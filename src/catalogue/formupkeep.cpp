@@ -3,7 +3,9 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTabBar>
+#include <QToolTip>
 
 #include "common/vars.h"
 #include "controls/adbdateedit.h"
@@ -26,11 +28,23 @@ class SortDateRule : public QObject {
       : QObject(watched), watched_(watched), date1_(date1), dataSort_(dataSort) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == watched_ && event->type() == QEvent::KeyRelease) ApplySortDate(date1_->text(), *dataSort_);
+    if (watched == watched_ && event->type() == QEvent::KeyRelease && !ApplySortDate(date1_->text(), *dataSort_))
+      TellRefusal();
+    else if (watched == watched_ && event->type() == QEvent::KeyRelease)
+      date1_->setToolTip(QString());
     return false;
   }
 
  private:
+  // Said once per text: the hint is not repeated on every key that leaves the text as it is.
+  void TellRefusal() {
+    const QString why = dataSort_->DataLink().Editing() ? SortDateRefusal(date1_->text()) : QString();
+    if (why == date1_->toolTip()) return;
+    date1_->setToolTip(why);
+    if (why.isEmpty()) return QToolTip::hideText();
+    QToolTip::showText(date1_->mapToGlobal(QPoint(0, date1_->height())), why, date1_);
+  }
+
   QWidget* watched_;
   QLineEdit* date1_;
   TaDBDateEdit* dataSort_;
@@ -98,6 +112,15 @@ QLabel* MakeInfoPanel(QWidget* form) {
   return info;
 }
 
+void ShowRecordInfo(QLabel& info, const QTabBar& tabs, db::Dataset* ds, const QString& prefix) {
+  if (tabs.currentIndex() != 1) return;
+  QString line;
+  if (ds && ds->Active() && !ds->IsEmpty())
+    line = prefix + ds->FieldByName(QStringLiteral("FULLNOMER")).AsString() + QStringLiteral(". \"") +
+           ds->FieldByName(QStringLiteral("NAME")).AsString() + QLatin1Char('"');
+  info.setText(line);
+}
+
 int PlaceInfoPanel(QLabel& info, bool filesTab, int top, int width) {
   const int height = filesTab ? 30 : 0;
   info.setGeometry(0, top, width, height);
@@ -124,6 +147,25 @@ void AttachSortDateRule(QLineEdit* date1, TaDBDateEdit* dataSort) { AttachSortDa
 
 void AttachSortDateRule(QWidget* watched, QLineEdit* date1, TaDBDateEdit* dataSort) {
   watched->installEventFilter(new SortDateRule(watched, date1, dataSort));
+}
+
+QString SortDateRefusal(const QString& text) {
+  static const QRegularExpression whole(QStringLiteral("^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})\\s*$"));
+  const QRegularExpressionMatch m = whole.match(text);
+  if (!m.hasMatch() || TaDBDateEdit::ParseDate(text).isValid()) return {};
+  static const char* const kInMonth[12] = {"январе", "феврале", "марте",    "апреле",  "мае",    "июне",
+                                           "июле",   "августе", "сентябре", "октябре", "ноябре", "декабре"};
+  const int day = m.captured(1).toInt(), month = m.captured(2).toInt(), year = m.captured(3).toInt();
+  const QString head = QStringLiteral("Дата сортировки не установлена: «%1» — ").arg(text.trimmed());
+  if (month < 1 || month > 12) return head + QStringLiteral("месяца %1 нет, их 12").arg(month);
+  const int days = QDate(year, month, 1).daysInMonth();
+  if (day < 1 || day > days)
+    return head + QStringLiteral("в %1 %2 года %3 %4")
+                      .arg(QString::fromUtf8(kInMonth[month - 1]))
+                      .arg(year)
+                      .arg(days)
+                      .arg(days == 31 ? QStringLiteral("день") : QStringLiteral("дней"));
+  return head + QStringLiteral("такой даты нет");
 }
 
 bool ApplySortDate(const QString& text, TaDBDateEdit& dataSort) {

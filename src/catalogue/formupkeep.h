@@ -42,6 +42,9 @@ void ShowFilesTabPicture(QTabBar& tabs, db::Dataset* ds);
 
 // "InfoPanel": one line in bold Arial of 13 pixels, left-aligned, hidden at first.
 QLabel* MakeInfoPanel(QWidget* form);
+// The caption panel's line on the "Файлы" tab: prefix, the record's FULLNOMER and its title in
+// quotes; empty without a record. Read only while that tab is up: the title is a blob.
+void ShowRecordInfo(QLabel& info, const QTabBar& tabs, db::Dataset* ds, const QString& prefix);
 // Puts the caption panel under top across width, 30 high and shown only on the "Файлы" tab;
 // returns the height it takes.
 int PlaceInfoPanel(QLabel& info, bool filesTab, int top, int width);
@@ -53,10 +56,15 @@ void SwitchSubFrame(TBaseFormFrame& form, QWidget* target);
 
 // On every key release in date1: while the record behind dataSort is being edited or inserted,
 // a text that is a whole date in the locale's short format becomes the sorting date at 00:00.
-// Any other text changes nothing and says nothing.
+// A text written as a whole date that the calendar lacks ("31.02.2020") is kept as typed, and
+// a hint by date1 says once why no sorting date came of it (also its tool tip while it
+// stands). Any other text changes nothing and says nothing.
 void AttachSortDateRule(QLineEdit* date1, TaDBDateEdit* dataSort);
 // The same rule on key release in watched (the card's cipher editors), still reading date1.
 void AttachSortDateRule(QWidget* watched, QLineEdit* date1, TaDBDateEdit* dataSort);
+// Why text, written as a whole date, gives no sorting date; empty for a date and for a text
+// that is no whole date yet.
+QString SortDateRefusal(const QString& text);
 // The rule once for text; true when the sorting date was set.
 bool ApplySortDate(const QString& text, TaDBDateEdit& dataSort);
 

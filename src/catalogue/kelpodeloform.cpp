@@ -1,5 +1,6 @@
 #include "catalogue/kelpodeloform.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -136,15 +137,7 @@ void TKelpoDeloForm::UpdateButtons() {
   ShowInfo();
 }
 
-void TKelpoDeloForm::ShowInfo() {
-  // The caption is read (the title is a blob) only while its panel is shown on "Файлы".
-  if (TabControl->currentIndex() != 1) return;
-  QString info;
-  if (DataSet && DataSet->Active() && !DataSet->IsEmpty())
-    info = QStringLiteral("  Д. ") + DataSet->FieldByName(QStringLiteral("FULLNOMER")).AsString() +
-           QStringLiteral(". \"") + DataSet->FieldByName(QStringLiteral("NAME")).AsString() + QLatin1Char('"');
-  InfoPanel->setText(info);
-}
+void TKelpoDeloForm::ShowInfo() { ShowRecordInfo(*InfoPanel, *TabControl, DataSet, QStringLiteral("  Д. ")); }
 
 void TKelpoDeloForm::TabControl1Change() {
   // Without a file to write into (an empty list, no open job file) the tab only shows its
@@ -160,8 +153,18 @@ void TKelpoDeloForm::TabControl1Change() {
     db::Field& ktype = DataSet->FieldByName(QStringLiteral("KTYPE"));
     if (ktype.AsIntegerOr(0) >= 0) ktype.SetAsInteger(-1);
   }
+  // The switch hides the panel that may hold the focus; the keys go on to the new panel.
+  QWidget* focus = QApplication::focusWidget();
+  const bool focusInPanel = focus && CurrentFrame && CurrentFrame->isAncestorOf(focus);
   LoadFrame();
   FrameResize();
+  if (focusInPanel || (!KindTabSync && isVisible() && (!focus || !focus->isVisible()))) FocusKindPanel();
+}
+
+void TKelpoDeloForm::FocusKindPanel() {
+  TBaseDeloFrame* panel = KindPanel();
+  if (panel != CurrentFrame || !panel->isVisible()) return;
+  if (QWidget* first = panel->FirstEditor()) first->setFocus(Qt::OtherFocusReason);  // no selection to type over
 }
 
 void TKelpoDeloForm::LoadFrame() {

@@ -46,6 +46,8 @@ class TKelpoDeloForm : public TBaseFormFrame {
   TBaseDeloFrame* KindPanel() const;
 
  private:
+  // The first field of the kind panel shown takes the focus.
+  void FocusKindPanel();
   // InfoPanel's caption from the current file.
   void ShowInfo();
 

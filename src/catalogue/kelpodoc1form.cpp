@@ -22,8 +22,6 @@ namespace {
 
 constexpr int kLinkHeight = 30;
 
-bool HasFiles() { return KelpoDM && KelpoDM->Delo.Active() && !KelpoDM->Delo.IsEmpty(); }
-
 QString CurrentFileGuid() { return KelpoDM->Delo.FieldByName(QStringLiteral("GUID")).AsString(); }
 
 }  // namespace
@@ -61,7 +59,7 @@ void TKelpoDoc1Form::SetDataSet(db::Dataset* ds, db::DataSource* source) {
 
 void TKelpoDoc1Form::UpdateButtons() {
   TBaseFormFrame::UpdateButtons();
-  const bool files = HasFiles();
+  const bool files = HasCurrentFile();
   if (!files) {
     AppendBtn->setEnabled(false);
     LockPic->setVisible(true);
@@ -77,15 +75,7 @@ void TKelpoDoc1Form::UpdateButtons() {
                    records ? DataSet->FieldByName(QStringLiteral("FILECOUNT")).AsString() : QString());
 }
 
-void TKelpoDoc1Form::ShowInfo() {
-  // The title is a blob: read only while the caption panel is shown.
-  if (TabControl->currentIndex() != 1) return;
-  QString info;
-  if (DataSet && DataSet->Active() && !DataSet->IsEmpty())
-    info = QStringLiteral("  ЛЛ. ") + DataSet->FieldByName(QStringLiteral("FULLNOMER")).AsString() +
-           QStringLiteral(". \"") + DataSet->FieldByName(QStringLiteral("NAME")).AsString() + QLatin1Char('"');
-  InfoPanel->setText(info);
-}
+void TKelpoDoc1Form::ShowInfo() { ShowRecordInfo(*InfoPanel, *TabControl, DataSet, QStringLiteral("  ЛЛ. ")); }
 
 void TKelpoDoc1Form::ShowFrame() {
   if (KelpoDM && !KelpoDM->Delo.Active() && KelpoDM->Delo.CanOpen()) KelpoDM->Delo.Open();
@@ -101,7 +91,7 @@ void TKelpoDoc1Form::ExitFrame() {
 void TKelpoDoc1Form::ExecuteQuery() {
   if (!KelpoDM) return;
   HiddenParams hidden(SLabel, QStringLiteral("count"));
-  if (!HasFiles()) {
+  if (!HasCurrentFile()) {
     SLabel->SetParam(QStringLiteral("count"), QStringLiteral("0"));
     return;
   }
@@ -137,7 +127,7 @@ void TKelpoDoc1Form::FrameResize() {
 }
 
 void TKelpoDoc1Form::AppendBtnClick() {
-  if (!KelpoDM || !DataSet || !DataSet->Active() || !HasFiles()) return;
+  if (!KelpoDM || !DataSet || !DataSet->Active() || !HasCurrentFile()) return;
   PostBeforeAppend();
   // The job file decides: a document renumbered since the list was read keeps its old place
   // in memory, so the last row shown may not hold the highest number.

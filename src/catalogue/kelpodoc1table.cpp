@@ -29,8 +29,6 @@ namespace {
 constexpr int kDocumentForm = 48;
 constexpr int kLinkHeight = 30;
 
-bool HasFiles() { return KelpoDM && KelpoDM->Delo.Active() && !KelpoDM->Delo.IsEmpty(); }
-
 // The list's select condition and parameter values on query, after head.
 void SetListStatement(db::Query& query, const QString& head, const QString& where, db::Dataset& list) {
   query.Close();
@@ -73,7 +71,7 @@ void TKelpoDoc1Table::ShowFrame() {
 void TKelpoDoc1Table::ExecuteQuery() {
   if (!KelpoDM) return;
   HiddenParams hidden(SLabel, QStringLiteral("count;fcount"));
-  if (!HasFiles()) {
+  if (!HasCurrentFile()) {
     SLabel->SetParam(QStringLiteral("count"), QStringLiteral("0"));
     SLabel->SetParam(QStringLiteral("fcount"), QStringLiteral("0"));
     return;
@@ -91,7 +89,7 @@ void TKelpoDoc1Table::ExecuteQuery() {
 
 void TKelpoDoc1Table::UpdateButtons() {
   TBaseTableFrame::UpdateButtons();
-  if (!HasFiles()) AppendBtn->setEnabled(false);
+  if (!HasCurrentFile()) AppendBtn->setEnabled(false);
 }
 
 void TKelpoDoc1Table::FrameResize() {
@@ -110,7 +108,7 @@ void TKelpoDoc1Table::TableDblClick() {
 }
 
 void TKelpoDoc1Table::AppendBtnClick() {
-  if (!HasFiles()) return;
+  if (!HasCurrentFile()) return;
   FrameSwitchPending = true;
   PostFrameSwitch(kDocumentForm, 1);
 }
@@ -125,7 +123,7 @@ void TKelpoDoc1Table::ClearBtnClick() {
   if (!DataSet || !DataSet->Active() || !KelpoDM) return;
   // Without the condition on the file the statements would take every record of the job file.
   const QString where = DataSet->MainWhereClause().trimmed();
-  if (where.isEmpty() || !HasFiles()) {
+  if (where.isEmpty() || !HasCurrentFile()) {
     ShowWarning(QStringLiteral("Список документов не относится ни к одному делу: удалять нечего."));
     return;
   }

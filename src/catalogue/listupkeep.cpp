@@ -74,6 +74,8 @@ bool DeleteDocumentAfterQuestion(db::Dataset& ds) {
                              CountLine(pages, QStringLiteral("файл"), QStringLiteral("файла"), QStringLiteral("файлов")));
 }
 
+bool HasCurrentFile() { return KelpoDM && KelpoDM->Delo.Active() && !KelpoDM->Delo.IsEmpty(); }
+
 void RefreshCurrentFile() {
   if (!KelpoDM) return;
   db::Dataset& files = KelpoDM->Delo;

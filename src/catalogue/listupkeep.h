@@ -34,6 +34,9 @@ bool DeleteFileAfterQuestion(db::Dataset& ds);
 // read anew from the database first. True when it was deleted.
 bool DeleteDocumentAfterQuestion(db::Dataset& ds);
 
+// The data module's files are open and hold a current file: documents have a file to go into.
+bool HasCurrentFile();
+
 // Re-reads the current archival file's row of the data module's files, so that its counters
 // of documents and pages are those the job file keeps after a change of its documents. Nothing
 // while the file is being typed or there is none.

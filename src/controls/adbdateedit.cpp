@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QPainter>
 
+#include "controls/refusedtext.h"
 #include "spelling/spellchecker.h"
 #include "platform/db/dberror.h"
 #include "platform/db/field.h"
@@ -113,16 +114,20 @@ void TaDBDateEdit::UpdateData() {
   }
   if (FShowTime && HoldsDate(*field)) {
     const QDateTime value = ParseDateTime(text());
-    if (!value.isValid())
+    if (!value.isValid()) {
+      FocusRefusedText(this);
       throw db::DbError(QStringLiteral("«%1» — не дата и время. Введите их так: %2")
                             .arg(text().trimmed(), DateTimeText(QDateTime(QDate(2024, 12, 31), QTime(13, 45)))));
+    }
     field->SetAsDateTime(value);
     return;
   }
   const QDate date = ParseDate(text());
-  if (!date.isValid())
+  if (!date.isValid()) {
+    FocusRefusedText(this);
     throw db::DbError(QStringLiteral("«%1» — не дата. Введите дату так: %2")
                           .arg(text().trimmed(), DateText(QDate(2024, 12, 31))));
+  }
   if (!HoldsDate(*field)) {
     field->SetAsString(DateText(date));
     return;

@@ -1,6 +1,7 @@
 #include "controls/adbedit.h"
 
 #include "controls/boundlabel.h"
+#include "controls/refusedtext.h"
 #include "platform/db/dberror.h"
 #include "platform/db/field.h"
 #include "spelling/spellchecker.h"
@@ -11,11 +12,27 @@ TaDBEdit::TaDBEdit(QWidget* parent) : QLineEdit(parent), TCaptionLabel(this) {
   FDataLink.OnDataChange = [this] { DataChange(); };
   FDataLink.OnUpdateData = [this] { UpdateData(); };
   FDataLink.OnActiveChange = [this] { ActiveChange(); };
-  connect(this, &QLineEdit::textEdited, this, [this] { FDataLink.UserChanged(); });
+  connect(this, &QLineEdit::textEdited, this, [this](const QString& typed) {
+    const QString line = OneLine(typed);
+    if (line != typed) {
+      const int caret = int(OneLine(typed.left(cursorPosition())).size());
+      setText(line);
+      setCursorPosition(caret);
+    }
+    FDataLink.UserChanged();
+  });
   if (auto* s = SpellChecker()) s->attach(this);
 }
 
 TaDBEdit::~TaDBEdit() = default;
+
+QString TaDBEdit::OneLine(const QString& text) {
+  QString line = text;
+  line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+  for (QChar& c : line)
+    if (c == u'\t' || c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) c = u' ';
+  return line;
+}
 
 void TaDBEdit::DataChange() {
   const db::Field* field = FDataLink.GetField();
@@ -37,6 +54,7 @@ void TaDBEdit::UpdateData() {
     const QString caption = EditLabel() ? EditLabel()->Caption().trimmed() : QString();
     const QString message = e.Message();
     const qsizetype need = message.indexOf(QStringLiteral(": нужно "));
+    FocusRefusedText(this);
     if (caption.size() < 2 || need < 0) throw;
     throw db::DbError(QStringLiteral("Значение «%1» не подходит для поля «%2»%3")
                           .arg(text().trimmed(), caption, message.mid(need)));

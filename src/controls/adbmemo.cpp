@@ -1,5 +1,6 @@
 #include "controls/adbmemo.h"
 
+#include <QMimeData>
 #include <QScopedValueRollback>
 
 #include "spelling/spellchecker.h"
@@ -28,6 +29,15 @@ void TaDBMemo::DataChange() {
 
 void TaDBMemo::UpdateData() {
   if (db::Field* field = FDataLink.GetField()) field->SetAsString(toPlainText());
+}
+
+void TaDBMemo::insertFromMimeData(const QMimeData* source) {
+  if (!source || !source->hasText()) return QPlainTextEdit::insertFromMimeData(source);
+  // The editor would make two lines of a CR LF: one blank line the source never had.
+  QString text = source->text();
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  insertPlainText(text);
 }
 
 void TaDBMemo::TextChanged() {

@@ -194,12 +194,13 @@ void TBaseMainFrame::ClickIfEnabled(QWidget* frame, const char* buttonName) {
   if (button && button->isEnabled()) button->click();
 }
 
-void TBaseMainFrame::FormKeyDown(QObject*, int key, Qt::KeyboardModifiers shift, QWidget*) {
+bool TBaseMainFrame::FormKeyDown(QObject*, int key, Qt::KeyboardModifiers shift, QWidget*) {
   auto* panel = qobject_cast<TBasePanelFrame*>(CurrentFrame);
-  if (!CurrentFrame || (panel && !panel->NeedKeyPriview)) return;
+  if (!CurrentFrame || (panel && !panel->NeedKeyPriview)) return false;
   const bool ctrl = OnlyCtrl(shift);
-  if (key == Qt::Key_Insert && !ctrl && panel && panel->FrameKind() == TBasePanelFrame::Kind::Form)
-    ClickIfEnabled(panel, "SymbolBtn");
+  if (key != Qt::Key_Insert || ctrl || !panel || panel->FrameKind() != TBasePanelFrame::Kind::Form) return false;
+  ClickIfEnabled(panel, "SymbolBtn");
+  return true;  // Shift+Insert opens the picker; it does not also paste
 }
 
 }  // namespace kelpo

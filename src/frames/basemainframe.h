@@ -36,8 +36,9 @@ class TBaseMainFrame : public QWidget {
   TBaseFrame* GetFrame(int code);
   virtual void UpdateFrame(TBaseFrame* frame);
   virtual void LoadFrame(TBaseFrame*& frame, int codeFrame, int param);
-  // Keyboard commands; the key is never consumed.
-  virtual void FormKeyDown(QObject* sender, int key, Qt::KeyboardModifiers shift, QWidget* form);
+  // Keyboard commands. Returns true when the key names a command of the frame shown (whether
+  // or not its button is enabled now): the caller consumes it, so no editor acts on it too.
+  virtual bool FormKeyDown(QObject* sender, int key, Qt::KeyboardModifiers shift, QWidget* form);
   virtual void SelectLabel(TButFrame* group, TaWebLabel* label);
   virtual void InitFrame(int code);
   // A dataset was re-read by the data module's silent refresh.

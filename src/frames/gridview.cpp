@@ -271,11 +271,20 @@ void TGridView::updateGeometries() {
 
 void TGridView::scrollContentsBy(int dx, int dy) {
   // Dragged or paged past the rows fetched so far: fetch up to there before showing them.
+  const int rows = model_->rowCount();
   if (dy != 0) {
     const int first = verticalScrollBar()->value();
-    if (first + VisibleRowCount() >= model_->rowCount()) FetchUpTo(first + VisibleRowCount() + 1);
+    if (first + VisibleRowCount() >= rows) FetchUpTo(first + VisibleRowCount() + 1);
   }
   QTableView::scrollContentsBy(dx, dy);
+  if (model_->rowCount() == rows) return;
+  // The fetch laid the rows out anew (heights fitted to their text, a number column widened
+  // for longer numbers) while the scroll moved the old picture by pixels: the number column
+  // and the cells are painted whole from the layout now in force, or the numbers shown would
+  // stand beside other rows than their own.
+  executeDelayedItemsLayout();
+  verticalHeader()->viewport()->update();
+  viewport()->update();
 }
 
 QModelIndex TGridView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {

@@ -34,8 +34,7 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
   handledAt_ = widget;
   ++running_;
   const auto done = qScopeGuard([this] { --running_; });
-  handler_(watched, key->key(), key->modifiers());
-  return false;
+  return handler_(watched, key->key(), key->modifiers());
 }
 
 }  // namespace kelpo

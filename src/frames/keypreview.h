@@ -1,7 +1,9 @@
 #pragma once
 // The main window's key preview: every key pressed anywhere in the window is shown to a
-// handler before the focused control gets it. The key is never consumed, and each press
-// reaches the handler once, also when the handler opens a modal box that moves the focus.
+// handler before the focused control gets it. A key the handler turns into a command is
+// consumed (the handler returns true), so that the focused editor does not act on it too.
+// Each press reaches the handler once, also when the handler opens a modal box that moves
+// the focus.
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -14,7 +16,8 @@ namespace kelpo {
 class KeyPreview : public QObject {
   Q_OBJECT
  public:
-  using Handler = std::function<void(QObject* sender, int key, Qt::KeyboardModifiers shift)>;
+  // Returns true when the key was a command: the focused control then never sees it.
+  using Handler = std::function<bool(QObject* sender, int key, Qt::KeyboardModifiers shift)>;
   KeyPreview(QWidget* window, Handler handler);
   ~KeyPreview() override;
 

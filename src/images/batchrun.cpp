@@ -36,7 +36,7 @@ QString Why(const TStoredPage& page) {
 }  // namespace
 
 TBatchRun::TBatchRun(const db::Database& db, std::vector<TBatchRecord> records, TSettings settings, QObject* parent)
-    : QObject(parent), records_(std::move(records)), settings_(std::move(settings)) {
+    : QObject(parent), db_(db), records_(std::move(records)), settings_(std::move(settings)) {
   std::vector<int> numbers;
   numbers.reserve(records_.size());
   for (const TBatchRecord& r : records_) numbers.push_back(r.Dnom);
@@ -45,15 +45,24 @@ TBatchRun::TBatchRun(const db::Database& db, std::vector<TBatchRecord> records, 
   if (!missing.isEmpty())
     AddReport(QStringLiteral("Нет дел с номерами: ") + missing.join(QStringLiteral(", ")) +
               (more > 0 ? QStringLiteral(" … и ещё %1").arg(more) : QString()));
-  storer_ = std::make_unique<TPageStorer>(db);
-  connect(storer_.get(), &TPageStorer::Stored, this, &TBatchRun::PageStored);
-  connect(storer_.get(), &TPageStorer::Failed, this, [this](const QString& message) {
-    failure_ = QStringLiteral("Ошибка подключения к базе: ") + message;
-  });
-  connect(storer_.get(), &TPageStorer::Finished, this, [this] {
-    finished_ = true;
-    if (loop_) loop_->quit();
-  });
+}
+
+TPageStorer& TBatchRun::Storer() {
+  // Attached at the first file: a run that finds nothing to load needs no second connection.
+  if (!storer_) {
+    storer_ = std::make_unique<TPageStorer>(db_);
+    connect(storer_.get(), &TPageStorer::Stored, this, &TBatchRun::PageStored);
+    connect(storer_.get(), &TPageStorer::Failed, this, [this](const QString& message) {
+      failure_ = QStringLiteral("Ошибка подключения к базе: ") + message;
+    });
+    connect(storer_.get(), &TPageStorer::Finished, this, &TBatchRun::Finished);
+  }
+  return *storer_;
+}
+
+void TBatchRun::Finished() {
+  finished_ = true;
+  if (loop_) loop_->quit();
 }
 
 TBatchRun::~TBatchRun() = default;
@@ -86,7 +95,8 @@ void TBatchRun::Feed() {
   }
   FlushComplete(false);
   if (stopped_ || nextRecord_ >= records_.size()) {
-    storer_->Finish();
+    if (storer_) storer_->Finish();
+    else Finished();
   } else if (added_ == resolved_) {
     // Nothing to store yet: list on in the next turn, with the window served between.
     QMetaObject::invokeMethod(this, &TBatchRun::Feed, Qt::QueuedConnection);
@@ -113,7 +123,7 @@ void TBatchRun::ListRecord(const TBatchRecord& record) {
     for (const TSkippedFile& skipped : listing.Skipped)
       run.Lines << run.Label + QStringLiteral(": пропущен файл ") + skipped.Name + QStringLiteral(" (") + skipped.Why +
                        QStringLiteral(")");
-    for (const QString& file : run.Files) storer_->Add(run.Guid, file);
+    for (const QString& file : run.Files) Storer().Add(run.Guid, file);
     added_ += int(run.Files.size());
   }
   running_.push_back(std::move(run));

@@ -75,6 +75,8 @@ class TBatchRun : public QObject {
     bool Complete() const { return Resolved == Files.size(); }
   };
 
+  TPageStorer& Storer();
+  void Finished();
   void Feed();
   void ListRecord(const TBatchRecord& record);
   void PageStored(const TStoredPage& page);
@@ -82,6 +84,7 @@ class TBatchRun : public QObject {
   void FlushComplete(bool all);
   void AddReport(const QString& line);
 
+  const db::Database& db_;
   std::vector<TBatchRecord> records_;
   const TSettings settings_;
   std::unique_ptr<TPageStorer> storer_;

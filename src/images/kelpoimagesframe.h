@@ -301,11 +301,17 @@ class TKelpoImagesFrame : public TBaseFrame, public TPictureOwner {
   void StartPageDrag(bool out);
   // What a drop of these files is answered with: copy or link, never move; IgnoreAction to refuse.
   Qt::DropAction FileDropAction(const QDropEvent* event) const;
-  bool IsOwnDrag(const QMimeData* data, const char* format) const;
+  // The strip's own drags: a page moved within it, and a page dragged out of it.
+  enum class OwnDrag { Move, Out };
+  // data is a drag of that kind begun by this strip.
+  bool IsOwnDrag(const QMimeData* data, OwnDrag kind) const;
   QByteArray OwnerTag() const;
   void FreeFrame();
   // The viewer's unsaved typing, if any, is saved or dropped as the user answers.
   void AskViewerToSave();
+  // Before pages are deleted: the viewer's unsaved typing is saved or dropped as the user says;
+  // false when the user chose "Отмена", and nothing may be deleted.
+  bool SettleViewerBeforeDeleting();
   // Empties the viewer before a reload; the next page shown is read afresh.
   void ClearViewer();
   // ViewPicFromBase when file mode shows another page than the selected one.

@@ -322,7 +322,7 @@ void TKelpoImagesFrame::PasteFromClipboard() {
 }
 
 Qt::DropAction TKelpoImagesFrame::FileDropAction(const QDropEvent* event) const {
-  if (!ShowFr || !AppBtn->isEnabled() || IsOwnDrag(event->mimeData(), "out")) return Qt::IgnoreAction;
+  if (!ShowFr || !AppBtn->isEnabled() || IsOwnDrag(event->mimeData(), OwnDrag::Out)) return Qt::IgnoreAction;
   const QList<QUrl> urls = event->mimeData()->urls();
   if (std::none_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); })) return Qt::IgnoreAction;
   // A move would let the source delete the files it gave us.

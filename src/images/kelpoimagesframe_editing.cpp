@@ -48,8 +48,6 @@ const QString kDeleteSql = QStringLiteral("delete from IMAGES where GUID=CHAR_TO
 const QString kMoveFormat = QStringLiteral("application/x-kelpo-page-move");
 const QString kOutFormat = QStringLiteral("application/x-kelpo-page-out");
 
-QString MimeFormat(const char* kind) { return QLatin1String(kind) == QLatin1String("out") ? kOutFormat : kMoveFormat; }
-
 }  // namespace
 
 QByteArray TKelpoImagesFrame::OwnerTag() const {
@@ -57,8 +55,8 @@ QByteArray TKelpoImagesFrame::OwnerTag() const {
          QByteArray::number(reinterpret_cast<quintptr>(this));
 }
 
-bool TKelpoImagesFrame::IsOwnDrag(const QMimeData* data, const char* kind) const {
-  const QString format = MimeFormat(kind);
+bool TKelpoImagesFrame::IsOwnDrag(const QMimeData* data, OwnDrag kind) const {
+  const QString& format = kind == OwnDrag::Out ? kOutFormat : kMoveFormat;
   return data && data->hasFormat(format) && data->data(format).startsWith(OwnerTag() + ':');
 }
 
@@ -71,7 +69,7 @@ int TKelpoImagesFrame::ThumbnailAt(QPoint pos) const {
 
 void TKelpoImagesFrame::DBtnClick() {
   const int s = Selected();
-  if (s < 0) return;
+  if (s < 0 || !SettleViewerBeforeDeleting()) return;
   if (AskYesNo(QStringLiteral("Удалить файл?"))) {
     WIQuery.Close();
     WIQuery.SetSQL(kDeleteSql);
@@ -89,7 +87,7 @@ void TKelpoImagesFrame::DBtnClick() {
 
 void TKelpoImagesFrame::ClearBtnClick() {
   const int n = static_cast<int>(ImagesAr.size());
-  if (n == 0) return;
+  if (n == 0 || !SettleViewerBeforeDeleting()) return;
   if (!AskYesNo(QStringLiteral("Удалить файлы?"))) return;
   if (!AskYesNo(QStringLiteral("Внимание!!!\rБудет удалено: ") + QString::number(n) +
                 QStringLiteral("\rУдалить файлы?")))
@@ -255,7 +253,7 @@ void TKelpoImagesFrame::ImageMViewDragOver(QDragMoveEvent* event) {
   if (event->mimeData()->hasFormat(kMoveFormat)) {
     const int s = Selected();
     const int c = ThumbnailAt(event->position().toPoint());
-    if (IsOwnDrag(event->mimeData(), "move") && ShowFr && !ReadOnly && s >= 0 && !ImagesAr[s].ReadOnly && c >= 0) {
+    if (IsOwnDrag(event->mimeData(), OwnDrag::Move) && ShowFr && !ReadOnly && s >= 0 && !ImagesAr[s].ReadOnly && c >= 0) {
       event->setDropAction(Qt::MoveAction);
       event->accept();
       ImageMView->SetInsertMark(c);
@@ -279,7 +277,7 @@ void TKelpoImagesFrame::ImageMViewDragDrop(QDropEvent* event) {
   const QMimeData* data = event->mimeData();
   if (data->hasFormat(kMoveFormat)) {
     const int s = Selected();
-    if (!IsOwnDrag(data, "move") || !ShowFr || ReadOnly || s < 0 || ImagesAr[s].ReadOnly) {
+    if (!IsOwnDrag(data, OwnDrag::Move) || !ShowFr || ReadOnly || s < 0 || ImagesAr[s].ReadOnly) {
       event->ignore();
       return;
     }

@@ -31,6 +31,8 @@ void TKelpoImagesFrame::AskViewerToSave() {
   if (CurrentFrame) CurrentFrame->AskSaveChanges();
 }
 
+bool TKelpoImagesFrame::SettleViewerBeforeDeleting() { return !CurrentFrame || CurrentFrame->AskSaveChanges(true); }
+
 void TKelpoImagesFrame::FreeFrame() {
   delete CurrentFrame;
   CurrentFrame = nullptr;

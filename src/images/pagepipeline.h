@@ -8,8 +8,9 @@
 // header (ThumbnailMemoryBound: the file's bytes and the thumbnail decoder's); once prepared the reservation shrinks to
 // the bytes the page holds, and Done frees it. A file is started only when its reservation fits
 // the budget, except the one the consumer needs next, which is started alone in the worst case:
-// the peak stays within the budget plus one file. At most kMaxWaiting pages are ahead of the
-// consumer whatever their size.
+// the peak stays within the budget plus one file. With 512 MB and the thumbnail decoders'
+// 300 MB limit, a folder of hostile pictures keeps the read-ahead under about 850 MB beyond the
+// files' own bytes. At most kMaxWaiting pages are ahead of the consumer whatever their size.
 #include <QStringList>
 #include <condition_variable>
 #include <functional>
@@ -26,7 +27,7 @@ namespace kelpo {
 class TPagePipeline {
  public:
   static constexpr int kMaxWaiting = 16;
-  static constexpr qint64 kMemoryBudget = qint64(768) << 20;
+  static constexpr qint64 kMemoryBudget = qint64(512) << 20;
 
   // The most bytes preparing path may take, judged from its beginning before it is read.
   using CostEstimate = std::function<qint64(const QString& path)>;

@@ -43,7 +43,7 @@ class TPicViewFrame : public TViewerFrame {
 
   TViewerKind Kind() const override { return TViewerKind::Picture; }
   void Clear() override;
-  void AskSaveChanges() override;
+  bool AskSaveChanges(bool mayCancel = false) override;
 
   int FT = 0;
   QString FilePath;

@@ -58,9 +58,14 @@ void TPicViewFrame::PreviewLevelGroup(Step step) {
   if (previewBase_.isNull()) {
     // What the screen can show of the picture, never more than the picture itself.
     const QSize screen = (QSizeF(Image->viewport()->size()) * devicePixelRatioF()).toSize().expandedTo(QSize(64, 64));
+    // Picked pixels down to twice that first (quick on any size), then smoothed: a smooth
+    // scale of the whole picture would hold up the drag's first step.
+    const QSize fit = base.size().scaled(screen, Qt::KeepAspectRatio);
+    const QImage halfway = base.width() > 2 * fit.width() ? base.scaled(fit * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                                                          : base;
     previewBase_ = base.width() <= screen.width() && base.height() <= screen.height()
                        ? base
-                       : base.scaled(screen, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                       : halfway.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   }
   const QImage preview = LevelResult(previewBase_, Setting(step));
   if (preview.isNull()) return;

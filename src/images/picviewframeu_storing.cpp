@@ -118,13 +118,17 @@ void TPicViewFrame::cxButton18Click() {
   Owner()->ViewPicFromBase();
 }
 
-void TPicViewFrame::AskSaveChanges() {
-  if (!cxButton3->isEnabled()) return;
+bool TPicViewFrame::AskSaveChanges(bool mayCancel) {
+  if (!cxButton3->isEnabled()) return true;
   FinishLevels();
-  if (MessageDlg(QStringLiteral("Сохранить изменения?"), MsgType::Confirmation, mbYes | mbNo) == mbYes) StoreIntoPage();
+  const int answer =
+      MessageDlg(QStringLiteral("Сохранить изменения?"), MsgType::Confirmation, mbYes | mbNo | (mayCancel ? mbCancel : 0));
+  if (answer == mbCancel) return false;
+  if (answer == mbYes) StoreIntoPage();
   // Whatever the answer, the edits belong to the page being left.
   SetChanged(false);
   undo_.Clear();
+  return true;
 }
 
 }  // namespace kelpo

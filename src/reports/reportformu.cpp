@@ -27,6 +27,7 @@
 #include "controls/waitguard.h"
 #include "platform/system/systemerror.h"
 #include "platform/ui/dialogservice.h"
+#include "platform/ui/filedialogdates.h"
 #include "platform/web/webcontextmenu.h"
 #include "reports/reportpage.h"
 #include "reports/reportpdf.h"
@@ -109,6 +110,7 @@ void TReportForm::BuildForm() {
   SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
   SaveDialog->setFileMode(QFileDialog::AnyFile);
   SaveDialog->setNameFilter(QStringLiteral("HTML (веб страница) (*.html)"));
+  ShowLocalDates(*SaveDialog);
 
   connect(cxButton1, &QPushButton::clicked, this, &TReportForm::cxButton1Click);
   connect(cxButton2, &QPushButton::clicked, this, &TReportForm::cxButton2Click);

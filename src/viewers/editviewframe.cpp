@@ -127,12 +127,16 @@ void TEditViewFrame::CancelBtnClick() {
   loading_ = false;
 }
 
-void TEditViewFrame::AskSaveChanges() {
-  if (!Modified()) return;
-  if (MessageDlg(QStringLiteral("Сохранить изменения?"), MsgType::Confirmation, mbYes | mbNo) == mbYes) Store();
+bool TEditViewFrame::AskSaveChanges(bool mayCancel) {
+  if (!Modified()) return true;
+  const int answer =
+      MessageDlg(QStringLiteral("Сохранить изменения?"), MsgType::Confirmation, mbYes | mbNo | (mayCancel ? mbCancel : 0));
+  if (answer == mbCancel) return false;
+  if (answer == mbYes) Store();
   // Whatever the answer, the typing belongs to the page being left.
   SaveBtn->setEnabled(false);
   CancelBtn->setEnabled(false);
+  return true;
 }
 
 }  // namespace kelpo

@@ -21,7 +21,7 @@ class TEditViewFrame : public TViewerFrame {
 
   // The editor is disabled when Value is true (it can then be neither scrolled nor selected).
   void SetReadOnly(bool Value);
-  void AskSaveChanges() override;
+  bool AskSaveChanges(bool mayCancel = false) override;
   // Whether the editor holds typing that is not saved.
   bool Modified() const;
   // Whether only the beginning of a large file is shown (read-only).

@@ -22,8 +22,9 @@ class TViewerFrame : public QWidget {
   // Empties the viewer (the strip's clearing before a reload).
   virtual void Clear() = 0;
   // Called before the strip shows another page, mode, record or reload, or is left: a viewer
-  // holding unsaved typing asks "Сохранить изменения?" and saves on "Да".
-  virtual void AskSaveChanges() {}
+  // holding unsaved typing asks "Сохранить изменения?" and saves on "Да". With mayCancel the
+  // question also offers "Отмена": false then, and the typing stays as it is.
+  virtual bool AskSaveChanges(bool mayCancel = false) { return true; }
 
  protected:
   TViewerOwner* Owner() const { return owner_; }

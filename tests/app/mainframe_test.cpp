@@ -272,7 +272,7 @@ TEST_F(MainFrameTest, AppendOnNewRecordOnlyForFormsBeingShownNow) {
 }
 
 TEST_F(MainFrameTest, KeyboardCommands) {
-  KeyPreview preview(&window, [this](QObject* s, int k, Qt::KeyboardModifiers m) { main->FormKeyDown(s, k, m, &window); });
+  KeyPreview preview(&window, [this](QObject* s, int k, Qt::KeyboardModifiers m) { return main->FormKeyDown(s, k, m, &window); });
   struct Case {
     int code;
     int key;
@@ -308,7 +308,8 @@ TEST_F(MainFrameTest, KeyboardCommands) {
     if (c.button) f->setEnabledButton(c.button, true);
   }
 
-  // Ctrl+Left and Ctrl+Right move through the history; the editor still gets the key.
+  // Ctrl+Left and Ctrl+Right move through the history; the key is spent on that, the editor's
+  // caret stays.
   go(36), go(46);
   auto* form = main->frame(46);
   form->editor->setFocus();
@@ -316,7 +317,7 @@ TEST_F(MainFrameTest, KeyboardCommands) {
   form->editor->setCursorPosition(3);
   QTest::keyClick(form->editor, Qt::Key_Left, Qt::ControlModifier);
   QCoreApplication::processEvents();
-  EXPECT_EQ(form->editor->cursorPosition(), 0);  // the editor moved a word left
+  EXPECT_EQ(form->editor->cursorPosition(), 3);
   EXPECT_EQ(main->CurrentFrame->FrameIndex, 36);
   main->frame(36)->editor->setFocus();
   QTest::keyClick(main->frame(36)->editor, Qt::Key_Right, Qt::ControlModifier);

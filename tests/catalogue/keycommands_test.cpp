@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -59,7 +62,7 @@ class KeyCommandsTest : public test::MainFrameTest {
     if (HasFatalFailure()) return;
     SetDialogService(&dialogs);
     preview = std::make_unique<KeyPreview>(window_.get(), [this](QObject* s, int k, Qt::KeyboardModifiers m) {
-      main->FormKeyDown(s, k, m, window_.get());
+      return main->FormKeyDown(s, k, m, window_.get());
     });
   }
   void TearDown() override {
@@ -197,6 +200,152 @@ TEST_F(KeyCommandsTest, EachCommandActsOncePerKeyPress) {
     EXPECT_EQ(rows("KATALOG", "KTYPE = -1"), files - c.questions);
     if (SymbolForm) SymbolForm->hide();
   }
+  delete SymbolForm;
+}
+
+}  // namespace
+
+namespace {
+
+// The command keys on the program's own forms, with the caret at the start of each kind of
+// editor: the command acts, and the editor's text (and the stored row) are what they were.
+class EditorKeysTest : public KeyCommandsTest {
+ protected:
+  void SetUp() override {
+    KeyCommandsTest::SetUp();
+    if (HasFatalFailure()) return;
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    Exec(QStringLiteral("insert into KSPRAV (GUID, KOD, TEXT) values (CHAR_TO_UUID('%1'), 2, 'Подлинник рукописный')")
+             .arg(test::Key(90)));
+    for (int n = 1; n <= 2; ++n) {
+      Exec(QStringLiteral("insert into KATALOG (GUID, KTYPE, DNOM, NAME, PRIM, DATASORT, GPODLINNOST) values "
+                          "(CHAR_TO_UUID('%1'), -1, %2, 'Переписка с министерством %2', 'Примечание дела %2', "
+                          "'1956-01-02', CHAR_TO_UUID('%3'))")
+               .arg(test::Key(n))
+               .arg(n)
+               .arg(test::Key(90)));
+      Exec(QStringLiteral("insert into KATALOG (GUID, KTYPE, LNOM, GUID_PARENT, NAME, PRIM, DATASORT) values "
+                          "(CHAR_TO_UUID('%1'), 1, %2, CHAR_TO_UUID('%3'), 'Письмо директору %2', "
+                          "'Примечание документа %2', '1957-03-04')")
+               .arg(test::Key(10 + n))
+               .arg(n)
+               .arg(test::Key(1)));
+      Exec(QStringLiteral("insert into KATALOG (GUID, KTYPE, FNOM, DNOM, NAME, PRIM, DATASORT) values "
+                          "(CHAR_TO_UUID('%1'), 0, 1, %2, 'Карточка приказов %2', 'Примечание карточки %2', "
+                          "'1958-05-06')")
+               .arg(test::Key(20 + n))
+               .arg(n));
+    }
+    dm_->HardRefresh(&dm_->Delo);
+    dm_->HardRefresh(&dm_->Docs);
+  }
+  // The editor of field on the form shown: the visible one (the file form has a panel per kind).
+  QWidget* editorOf(const char* field) const {
+    for (QWidget* w : main->CurrentFrame->findChildren<QWidget*>(QString::fromLatin1(field)))
+      if (w->isVisible()) return w;
+    return nullptr;
+  }
+  // The widget that takes the keys of an editor, with the caret put at the start of its text.
+  static QWidget* caretAtStart(QWidget* editor) {
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(editor)) {
+      memo->setFocus();
+      memo->moveCursor(QTextCursor::Start);
+      return memo;
+    }
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (!line) line = editor->findChild<QLineEdit*>();
+    line->setFocus();
+    line->setCursorPosition(0);
+    return line;
+  }
+  static QString textOf(QWidget* editor) {
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(editor)) return memo->toPlainText();
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (!line) line = editor->findChild<QLineEdit*>();
+    return line->text();
+  }
+  // Every stored column an editor of the test may touch, of every row.
+  QString stored() {
+    QStringList rows;
+    for (int key : {1, 2, 11, 12, 21, 22})
+      rows << ReadBack(QStringLiteral("select coalesce(NAME, '-') || '|' || coalesce(PRIM, '-') || '|' || "
+                                      "coalesce(DATASORT, '-') || '|' || coalesce(DNOM, LNOM, '-') "
+                                      "from KATALOG where GUID = CHAR_TO_UUID('%1')")
+                           .arg(test::Key(key)));
+    return rows.join(QLatin1Char('\n'));
+  }
+};
+
+TEST_F(EditorKeysTest, CommandKeysLeaveTheEditorsTextAlone) {
+  QApplication::clipboard()->setText(QStringLiteral("ВСТАВКА"));
+  struct Form {
+    int code;
+    QList<const char*> editors;  // one of each kind the form has: line, memo, date, lookup
+  } forms[] = {
+      {46, {"PRIM", "NAME", "DATASORT", "GPODLINNOST", "DNOM"}},
+      {48, {"PRIM", "NAME", "DATASORT", "LNOM"}},
+      {50, {"PRIM", "NAME", "DATASORT", "DNOM"}},
+  };
+  struct Key {
+    int key;
+    Qt::KeyboardModifiers mods;
+    int answer;           // to the delete question
+    const char* clicked;  // the button the command clicks
+    bool newRecord;       // the command starts a new record: the editor shows it empty
+  } keys[] = {
+      {Qt::Key_Delete, Qt::ControlModifier, mbNo, "DelBtn", false},
+      {Qt::Key_Delete, Qt::ControlModifier, 0, "DelBtn", false},  // the box closed with Esc
+      {Qt::Key_Insert, Qt::NoModifier, 0, "SymbolBtn", false},
+      {Qt::Key_Insert, Qt::ShiftModifier, 0, "SymbolBtn", false},  // the picker, no paste
+      {Qt::Key_S, Qt::ControlModifier, 0, nullptr, false},          // Save is off in browse
+      {Qt::Key_Insert, Qt::ControlModifier, 0, "AppendBtn", true},
+  };
+  const QString before = stored();
+  for (const Form& f : forms) {
+    SwitchTo(f.code);
+    ASSERT_EQ(main->CurrentFrame->FrameIndex, f.code);
+    auto* form = qobject_cast<TBaseFormFrame*>(main->CurrentFrame);
+    ASSERT_NE(form, nullptr);
+    countClicks(form);
+    for (const char* field : f.editors) {
+      for (const Key& k : keys) {
+        SCOPED_TRACE(QStringLiteral("form %1 field %2 key %3 mods %4 answer %5")
+                         .arg(f.code)
+                         .arg(QLatin1String(field))
+                         .arg(k.key)
+                         .arg(int(k.mods))
+                         .arg(k.answer)
+                         .toStdString());
+        QWidget* editor = editorOf(field);
+        ASSERT_NE(editor, nullptr);
+        const QString text = textOf(editor);
+        ASSERT_FALSE(text.isEmpty());
+        QWidget* target = caretAtStart(editor);
+        ASSERT_EQ(QApplication::focusWidget(), target);  // where the user's key goes
+        clicks.clear();
+        dialogs.texts.clear();
+        dialogs.answers = {k.answer};
+        QTest::keyClick(target, Qt::Key(k.key), k.mods);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(clicks, k.clicked ? QStringList{QString::fromLatin1(k.clicked)} : QStringList{});
+        EXPECT_EQ(dialogs.texts.size(), k.key == Qt::Key_Delete ? 1 : 0);
+        if (k.newRecord) {
+          EXPECT_EQ(form->DataSet->State(), db::DataSetState::Insert);
+          if (QLatin1String(field) != "DNOM" && QLatin1String(field) != "LNOM") EXPECT_EQ(textOf(editorOf(field)), QString());
+          form->CancelBtn->click();
+        } else {
+          EXPECT_EQ(textOf(editorOf(field)), text);
+          EXPECT_EQ(form->DataSet->State(), db::DataSetState::Browse);
+        }
+        if (SymbolForm) SymbolForm->hide();
+        window_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == window_.get(); }));
+      }
+    }
+  }
+  SwitchTo(36);  // leaving a form saves what it holds: nothing
+  EXPECT_EQ(stored(), before);
   delete SymbolForm;
 }
 

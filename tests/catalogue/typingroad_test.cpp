@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QTabBar>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <memory>
@@ -41,7 +44,7 @@ class TypingRoadTest : public test::MainFrameTest {
     window_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
     preview = std::make_unique<KeyPreview>(window_.get(), [this](QObject* s, int k, Qt::KeyboardModifiers m) {
-      main->FormKeyDown(s, k, m, window_.get());
+      return main->FormKeyDown(s, k, m, window_.get());
     });
   }
   void TearDown() override {
@@ -203,6 +206,152 @@ TEST_F(TypingRoadTest, AddingAfterATypedRecordCountsIt) {
     const QString stored = ReadBack(QStringLiteral("select count(*) from KATALOG where %1").arg(QString::fromLatin1(c.where)));
     EXPECT_EQ(test::StatusParam(form->SLabel, "count"), stored);
   }
+}
+
+// A click on a kind tab hides the panel that held the focus: the keys go on to the new panel's
+// first field, the number, and typing there changes the record at once.
+TEST_F(TypingRoadTest, TheKindTabGivesTheKeysToTheNewPanel) {
+  addFile(1, 1);
+  dm_->HardRefresh(&dm_->Delo);
+  startNew(46);
+  auto* form = qobject_cast<TKelpoDeloForm*>(main->CurrentFrame);
+  ASSERT_NE(form, nullptr);
+  for (const char* start : {"NAME", "DNOM"}) {
+    SCOPED_TRACE(start);
+    editorIn(form, start)->setFocus();
+    QTabBar* kinds = form->findChild<QTabBar*>(QStringLiteral("TabControl1"));
+    const int next = kinds->currentIndex() == 1 ? 0 : 1;
+    QTest::mouseClick(kinds, Qt::LeftButton, {}, kinds->tabRect(next).center());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(kinds->currentIndex(), next);
+    QWidget* number = editorIn(form, "DNOM");
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), number);
+    const QString before = dm_->Delo.FieldByName(QStringLiteral("DNOM")).AsString();
+    Type(keyTarget(), QStringLiteral("5"));
+    EXPECT_EQ(dm_->Delo.FieldByName(QStringLiteral("DNOM")).AsString(), before + QStringLiteral("5"));
+  }
+  QTest::keyClick(keyTarget(), Qt::Key_Escape);
+}
+
+// Pasted text is stored as the field shows it: a one-line field turns tabs and line breaks into
+// blanks as they come in, a memo keeps its line breaks (one LF each, whatever the source wrote).
+TEST_F(TypingRoadTest, PastedTextIsStoredAsShown) {
+  addFile(1, 1);
+  dm_->HardRefresh(&dm_->Delo);
+  struct Case {
+    int code;
+    const char* field;
+    QString pasted;
+    QString shown;
+  } cases[] = {
+      {46, "PRIM", QStringLiteral("Строка\tтри\r\nконец\nи\rвсё"), QStringLiteral("Строка три конец и всё")},
+      {48, "PRIM", QStringLiteral("\tа\r\n"), QStringLiteral(" а ")},
+      {46, "NAME", QStringLiteral("Строка\r\nдва\nтри\rчетыре"), QStringLiteral("Строка\nдва\nтри\nчетыре")},
+      {50, "NAME", QStringLiteral("а\r\n\r\nб"), QStringLiteral("а\n\nб")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.code).arg(QLatin1String(c.field)).toStdString());
+    startNew(c.code);
+    QWidget* editor = editorIn(main->CurrentFrame, c.field);
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    Type(keyTarget(), QStringLiteral("<"));
+    QApplication::clipboard()->setText(c.pasted);
+    QTest::keyClick(keyTarget(), Qt::Key_V, Qt::ControlModifier);
+    Type(keyTarget(), QStringLiteral(">"));
+    const QString shown = QStringLiteral("<") + c.shown + QStringLiteral(">");
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    EXPECT_EQ(line ? line->text() : qobject_cast<QPlainTextEdit*>(editor)->toPlainText(), shown);
+    if (line) EXPECT_EQ(line->cursorPosition(), shown.size());
+    QTest::keyClick(keyTarget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ReadBack(QStringLiteral("select %1 from KATALOG where %1 starting with '<'").arg(QLatin1String(c.field))), shown);
+    Exec(QStringLiteral("delete from KATALOG where %1 starting with '<'").arg(QLatin1String(c.field)));
+    dm_->HardRefresh(&dm_->Delo);
+  }
+}
+
+// A start date the calendar lacks stays as typed, with no sorting date; a hint by the field
+// says why, once, and goes when the date is whole again.
+TEST_F(TypingRoadTest, AnImpossibleDateIsKeptAndExplained) {
+  addFile(1, 1);
+  dm_->HardRefresh(&dm_->Delo);
+  struct Case {
+    int code;
+    const char* typed;
+    const char* why;  // a part of the hint; nullptr: a date, and no hint
+  } cases[] = {
+      {46, "31.02.2020", "в феврале 2020 года 29 дней"},
+      {48, "31.04.1956", "в апреле 1956 года 30 дней"},
+      {50, "12.13.1956", "месяца 13 нет"},
+      {46, "1956 г.", nullptr},  // no whole date: nothing to say
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    startNew(c.code);
+    auto* date1 = qobject_cast<QLineEdit*>(editorIn(main->CurrentFrame, "DATE1"));
+    ASSERT_NE(date1, nullptr);
+    date1->setFocus();
+    Type(keyTarget(), QString::fromUtf8(c.typed));
+    EXPECT_EQ(date1->text(), QString::fromUtf8(c.typed));
+    if (c.why) {
+      EXPECT_TRUE(date1->toolTip().contains(QString::fromUtf8(c.why))) << date1->toolTip().toStdString();
+      EXPECT_TRUE(date1->toolTip().contains(QString::fromUtf8(c.typed)));
+    } else {
+      EXPECT_TRUE(date1->toolTip().isEmpty());
+    }
+    QTest::keyClick(keyTarget(), Qt::Key_S, Qt::ControlModifier);
+    const QString where = QStringLiteral("DATE1 = '%1'").arg(QString::fromUtf8(c.typed));
+    EXPECT_EQ(ReadBack(QStringLiteral("select coalesce(DATASORT, 'нет') from KATALOG where ") + where), QStringLiteral("нет"));
+    Exec(QStringLiteral("delete from KATALOG where ") + where);
+    dm_->HardRefresh(&dm_->Delo);
+  }
+  // Mended, the text gives the sorting date and the hint goes.
+  startNew(46);
+  auto* date1 = qobject_cast<QLineEdit*>(editorIn(main->CurrentFrame, "DATE1"));
+  date1->setFocus();
+  Type(keyTarget(), QStringLiteral("31.02.2020"));
+  EXPECT_FALSE(date1->toolTip().isEmpty());
+  for (int i = 0; i < 10; ++i) QTest::keyClick(keyTarget(), Qt::Key_Backspace);
+  Type(keyTarget(), QStringLiteral("28.02.2020"));
+  EXPECT_TRUE(date1->toolTip().isEmpty());
+  EXPECT_EQ(dm_->Delo.FieldByName(QStringLiteral("DATASORT")).AsDateTime().date(), QDate(2020, 2, 28));
+  QTest::keyClick(keyTarget(), Qt::Key_Escape);
+}
+
+// After a save that fails on a field's text, the focus is on that field with its text
+// selected, wherever the user was: typing replaces what was refused.
+TEST_F(TypingRoadTest, AFailedSaveTakesTheUserToTheRefusedText) {
+  addFile(1, 1);
+  dm_->HardRefresh(&dm_->Delo);
+  struct Case {
+    int code;
+    const char* field;
+    const char* typed;
+  } cases[] = {
+      {46, "DNOM", "16а"},        {46, "KOLLIST", "много"},      {46, "DATASORT", "32.13.2020"},
+      {48, "LNOM", "3б"},         {48, "DATASORT", "31.02.2020"}, {50, "BEGYEAR", "19в"},
+      {50, "DATASORT", "1.1."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    test::TestDialogs().clear();
+    startNew(c.code);
+    auto* editor = qobject_cast<QLineEdit*>(editorIn(main->CurrentFrame, c.field));
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    editor->selectAll();
+    Type(keyTarget(), QString::fromUtf8(c.typed));
+    editorIn(main->CurrentFrame, "NAME")->setFocus();  // the user goes on typing elsewhere
+    Type(keyTarget(), QStringLiteral("Заголовок"));
+    QTest::keyClick(keyTarget(), Qt::Key_S, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(test::TestDialogs().shown.size(), 1u);
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    EXPECT_EQ(editor->selectedText(), QString::fromUtf8(c.typed));
+    QTest::keyClick(keyTarget(), Qt::Key_Escape);
+  }
+  EXPECT_EQ(ReadBack("select count(*) from KATALOG"), QStringLiteral("1"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <functional>
@@ -181,6 +182,54 @@ TEST_F(TableFrameTest, EveryRecordCanBeReachedPastTheRowsFetched) {
   EXPECT_EQ(grid->currentIndex().row(), 999);
   list->UpdateButtons();
   EXPECT_EQ(StatusParam(list->SLabel, "recn"), QStringLiteral("1000"));
+}
+
+// The row numbers while the thumb is held and dragged past the rows fetched: every step that
+// fetches leaves the number column painted from the rows now laid out, each number beside its
+// row, over several openings of the list.
+TEST_F(TableFrameTest, RowNumbersStayBesideTheirRowsWhileADragFetches) {
+  Exec(QStringLiteral("insert into KATALOG (GUID, KTYPE, FNOM, DNOM, PRIM) "
+                      "with recursive n as (select 1 i from rdb$database union all select i + 1 from n where i < 300) "
+                      "select gen_uuid(), 0, 1, i, iif(mod(i, 7) = 0, 'к' || i || ascii_char(10) || 'вторая строка', 'к' || i) "
+                      "from n"));
+  ShowList();
+  TGridView* grid = list->Table;
+  QHeaderView* numbers = grid->verticalHeader();
+  QScrollBar* bar = grid->verticalScrollBar();
+  // What the window shows of the number column, against the column painted anew.
+  auto shownMatchesPainted = [&] {
+    const QPoint at = numbers->viewport()->mapTo(window_.get(), QPoint(0, 0));
+    const QSize size = numbers->viewport()->size() - QSize(1, 0);  // the border column is drawn by the view
+    const QImage shown = window_->screen()
+                             ->grabWindow(window_->winId(), at.x(), at.y(), size.width(), size.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    const QImage painted = numbers->viewport()->grab(QRect(QPoint(0, 0), size)).toImage().convertToFormat(QImage::Format_RGB32);
+    return shown.size() == painted.size() && shown == painted;
+  };
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    dm_->Docs.Reopen();
+    ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->model()->rowCount() > 1; }, 5000));
+    QCoreApplication::processEvents();
+    ASSERT_LT(grid->model()->rowCount(), 300);
+    bar->setSliderDown(true);
+    for (int value = 2 + round; value < bar->maximum(); value += 11 + 3 * round) {
+      SCOPED_TRACE(value);
+      bar->setSliderPosition(value);
+      QCoreApplication::processEvents();
+      const int height = grid->viewport()->height();
+      for (int y : {2, height / 2, height - 3}) {
+        const int row = grid->rowAt(y);
+        if (row >= 0) {
+          EXPECT_EQ(numbers->logicalIndexAt(y), row) << y;
+        }
+      }
+      EXPECT_TRUE(shownMatchesPainted());
+      if (HasFailure()) break;
+    }
+    bar->setSliderDown(false);
+  }
 }
 
 TEST_F(TableFrameTest, SelectedRowIsDrawnInTheListColour) {

@@ -183,7 +183,9 @@ TEST_F(BatchLoadTest, NoStartRecordLoadsNothingButStillReports) {
   });
   EXPECT_TRUE(Pages(1).empty());
   ASSERT_EQ(TestDialogs().shown.size(), 1u);
-  EXPECT_TRUE(TestDialogs().shown[0].text.startsWith("Загрузка выполнена.\nЗагрузка заняла 0 сек"));
+  // The elapsed whole seconds: 0 or, across a second's turn, 1.
+  const QString done = TestDialogs().shown[0].text;
+  EXPECT_TRUE(done.startsWith("Загрузка выполнена.\nЗагрузка заняла ") && done.contains(" сек")) << done.toStdString();
   // Several matching folders skip the record.
   MakeFolder("1 a", {"a.jpg"});
   MakeFolder("1 b", {"a.jpg"});

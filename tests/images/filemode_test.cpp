@@ -220,5 +220,48 @@ TEST_F(FileModeTest, TypedTextIsSavedIntoItsPage) {
   EXPECT_EQ(strip->CurrentFrame, nullptr);
 }
 
+// "Удалить" and "Очистить" with unsaved typing in the viewer ask about the typing before
+// anything is deleted, and "Отмена" there stops the deletion with the typing kept.
+TEST_F(FileModeTest, DeletingAsksAboutTheTypingFirst) {
+  const QString save = QStringLiteral("Сохранить изменения?");
+  const QString one = QStringLiteral("Удалить файл?");
+  const QString all = QStringLiteral("Удалить файлы?");
+  const QString count = QStringLiteral("Внимание!!!\nБудет удалено: 2\nУдалить файлы?");
+  struct Case {
+    bool clear;  // "Очистить", else "Удалить"
+    QList<int> answers;
+    QStringList asked;
+    int left;             // pages left
+    QByteArray first;     // the first page's file afterwards, when it is left
+    bool typingKept;      // the viewer still holds the typing
+  } cases[] = {
+      {false, {mbCancel}, {save}, 2, kText1, true},
+      {false, {mbYes, mbYes}, {save, one}, 1, {}, false},
+      {false, {mbYes, mbNo}, {save, one}, 2, kText1 + "!", false},
+      {false, {mbNo, mbNo}, {save, one}, 2, kText1, false},
+      {true, {mbCancel}, {save}, 2, kText1, true},
+      {true, {mbYes, mbYes, mbYes}, {save, all, count}, 0, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked.join(" / ").toStdString());
+    Exec(QStringLiteral("delete from IMAGES"));
+    AddPage(1, 1, 8, kText1);
+    AddPage(2, 2, 8, kText2);
+    Reload();
+    if (!Txt()) QTest::mouseClick(strip->Button2, Qt::LeftButton);
+    ASSERT_NE(Txt(), nullptr);
+    TypeAtEnd(QStringLiteral("!"));
+    TestDialogs().clear();
+    for (int answer : c.answers) TestDialogs().answer(answer);
+    (c.clear ? strip->ClearBtn : strip->DBtn)->click();
+    EXPECT_EQ(TestDialogs().texts(), c.asked);
+    const auto pages = Pages();
+    ASSERT_EQ(int(pages.size()), c.left);
+    if (c.left == 2) EXPECT_EQ(pages[0].original, c.first);
+    if (Txt()) EXPECT_EQ(Txt()->SaveBtn->isEnabled(), c.typingKept);
+    if (c.typingKept) Txt()->CancelBtn->click();
+  }
+}
+
 }  // namespace
 }  // namespace kelpo::test

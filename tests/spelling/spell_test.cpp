@@ -151,6 +151,31 @@ TEST_F(SpellTest, MarksMisspeltWordsInLineEditorAndMemos) {
   EXPECT_TRUE(checker->misspelledRanges(&password).isEmpty());
 }
 
+// The shorthand of archival description and a one-letter "Литера" are words of the shipped
+// Russian dictionary: not underlined, and the user's own dictionary is not touched for them.
+TEST_F(SpellTest, ArchivalShorthandIsNotUnderlined) {
+  auto checker = loadedChecker();
+  const char* texts[] = {
+      "1956–1960 гг., 1957 г.",
+      "Ф. 12, оп. 3, д. 45, л. 7 об., лл. 8–9, т. 2, вып. 1",
+      "3 экз., подл., коп.",
+      "А", "Б", "ё", "Я", "Ъ",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    QLineEdit line;
+    checker->attach(&line);
+    typeText(&line, QString::fromUtf8(text));
+    EXPECT_TRUE(checker->misspelledRanges(&line).isEmpty());
+  }
+  // A real slip next to them is still found.
+  QLineEdit line;
+  checker->attach(&line);
+  typeText(&line, QStringLiteral("1956 гг. провирка"));
+  EXPECT_EQ(checker->misspelledRanges(&line), Ranges({{9, 8}}));
+  EXPECT_FALSE(QFile::exists(folder.path("Dictionary/User.dic")) && QFileInfo(folder.path("Dictionary/User.dic")).size() > 0);
+}
+
 TEST_F(SpellTest, SwitchingOffRemovesTheMarksAndOnBringsThemBack) {
   auto checker = loadedChecker();
   QLineEdit line("провирка");

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QFileDialog>
 
+#include "platform/ui/filedialogdates.h"
+
 namespace kelpo {
 namespace {
 
@@ -37,12 +39,17 @@ QString filterNaming(const QString& filter, const QString& suffix) {
 class QtFileDialogs final : public FileDialogService {
  public:
   QString getOpenFileName(const QString& caption, const QString& folder, const QString& filter) override {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, existingFolder(folder), filter);
+    QFileDialog dialog(QApplication::activeWindow(), caption, existingFolder(folder), filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    ShowLocalDates(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
   }
   QStringList getOpenFileNames(const QString& caption, const QString& folder, const QString& filter) override {
     QFileDialog dialog(QApplication::activeWindow(), caption, existingFolder(folder), filter);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
+    ShowLocalDates(dialog);
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.selectedFiles();
   }
@@ -54,6 +61,7 @@ class QtFileDialogs final : public FileDialogService {
     const QString named = filterNaming(filter, defaultSuffix);
     if (!named.isEmpty()) dialog.selectNameFilter(named);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);  // the callers ask themselves
+    ShowLocalDates(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().first();
   }
@@ -63,6 +71,7 @@ class QtFileDialogs final : public FileDialogService {
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Папка:"));
+    ShowLocalDates(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
   }
