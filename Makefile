@@ -21,10 +21,12 @@ run: build
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
 
-# Builds every benchmark and runs each to its end; a bench that fails stops the run.
+# Builds every benchmark and runs each to its end; those that failed are named at the end.
 bench: configure
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
-	@set -e; for b in $(BUILD)/bench/*_bench; do echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b; done
+	@failed=""; for b in $(BUILD)/bench/*_bench; do echo "== $$b"; \
+	  QT_QPA_PLATFORM=offscreen $$b || failed="$$failed $$(basename $$b)"; done; \
+	  if [ -n "$$failed" ]; then echo "benchmarks that failed:$$failed"; exit 1; fi
 
 clean:
 	rm -rf $(BUILD)

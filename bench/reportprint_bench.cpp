@@ -5,7 +5,8 @@
 // web page of the same engine, printed to PDF with the same layout, nothing else.
 // Counters: the time from "Печать" to the preview shown (goal for 17 pages: under 3 s), the
 // baseline's time, the pages, and the growth of the process's peak resident memory over the
-// window's idle size with the preview open at the last page (goal: under 300 MB).
+// window's idle size with the preview open at the last page (goal: under 300 MB), and the peak
+// of the web engine's renderer process, which lays the pages out.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -63,13 +64,14 @@ class ScriptedPrintDialog : public PrintDialogService {
   }
 };
 
-double StatusMb(const char* key) {
-  std::ifstream status("/proc/self/status");
+// Of this process, or of process pid (the web engine's renderer).
+double StatusMb(const char* key, const std::string& pid = "self") {
+  std::ifstream status("/proc/" + pid + "/status");
   for (std::string line; std::getline(status, line);)
     if (line.rfind(key, 0) == 0) return std::stod(line.substr(std::string(key).size())) / 1024.0;
   return 0;
 }
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void ResetPeak(const std::string& pid = "self") { std::ofstream("/proc/" + pid + "/clear_refs") << "5"; }
 
 QString Built(const QString& name) { return QStringLiteral(KELPO_PROGRAM_DIR "/") + name; }
 
@@ -121,7 +123,7 @@ bool Load(QWebEnginePage* page, const QString& html) {
 }
 
 struct Result {
-  double toPreviewS = 0, baselineS = 0, peakGrowthMb = 0;
+  double toPreviewS = 0, baselineS = 0, peakGrowthMb = 0, rendererPeakMb = 0;
   int pages = 0, runs = 0;
 };
 std::map<int, Result>& Results() {
@@ -176,13 +178,16 @@ void PrintInventory(benchmark::State& state) {
       peak = StatusMb("VmHWM:");
       preview->PrintBtn->click();
     });
+    const std::string renderer = std::to_string(form.Browser->page()->renderProcessPid());
     const double idle = StatusMb("VmRSS:");
     ResetPeak();
+    ResetPeak(renderer);
     watcher.start(5);
     clock.start();
     form.cxButton4->click();
     r.toPreviewS += toPreview;
     r.peakGrowthMb = qMax(r.peakGrowthMb, peak - idle);
+    r.rendererPeakMb = qMax(r.rendererPeakMb, StatusMb("VmHWM:", renderer));
     r.pages = pages;
 
     state.PauseTiming();
@@ -200,6 +205,7 @@ void PrintInventory(benchmark::State& state) {
   state.counters["to_preview_s"] = r.toPreviewS / qMax(1, r.runs);
   state.counters["baseline_s"] = r.baselineS / qMax(1, r.runs);
   state.counters["peak_growth_MB"] = r.peakGrowthMb;
+  state.counters["renderer_peak_MB"] = r.rendererPeakMb;
   SetPrintSubmitter({});
   SetPrintDialogService(nullptr);
 }
@@ -223,9 +229,9 @@ int main(int argc, char** argv) {
   for (const auto& [files, r] : Results()) {
     if (r.runs == 0) continue;
     std::printf("%d files, %d pages: preview after %.2f s (printToPdf alone %.2f s); peak memory %.0f MB above idle "
-                "(goals: under 300 MB%s)\n",
+                "(goals: under 300 MB%s); the renderer process's peak %.0f MB\n",
                 files, r.pages, r.toPreviewS / r.runs, r.baselineS / r.runs, r.peakGrowthMb,
-                files == 300 ? ", preview under 3 s" : "");
+                files == 300 ? ", preview under 3 s" : "", r.rendererPeakMb);
   }
   return 0;
 }

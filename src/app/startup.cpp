@@ -24,6 +24,7 @@
 #include "platform/db/fbenvironment.h"
 #include "platform/db/firebirdroot.h"
 #include "platform/system/endsignals.h"
+#include "platform/system/programend.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/kelpoapplication.h"
 
@@ -85,6 +86,12 @@ bool PrepareSession() {
 }
 
 void EndProgramOnSignal() {
+  // The frame is left only once everything on the stack (a box's loop, a long loop that reads
+  // events) has unwound: leaving it in the middle of their work would post under their feet.
+  QCoreApplication::exit(0);  // no close question; every nested event loop ends too
+}
+
+void LeaveFrameOnEnd() {
   if (MainForm && MainForm->KelpoMainFrame && MainForm->KelpoMainFrame->CurrentFrame) {
     try {
       MainForm->KelpoMainFrame->CurrentFrame->ExitFrame();
@@ -92,7 +99,6 @@ void EndProgramOnSignal() {
       // The record cannot be posted (a required field is empty): the session ends anyway.
     }
   }
-  QCoreApplication::exit(0);  // no close question; every nested event loop ends too
 }
 
 int RunKelpo(int argc, char** argv) {
@@ -121,7 +127,9 @@ int RunKelpo(int argc, char** argv) {
     MainForm = &mainForm;
     mainForm.show();
     KelpoAboutForm->Blend();
-    exitCode = app.exec();
+    // A signal during start-up has already asked for the end: exit() before exec() is lost.
+    if (!ProgramEndRequested()) exitCode = app.exec();
+    if (ProgramEndRequested()) LeaveFrameOnEnd();
     MainForm = nullptr;
   }
   dataModule.CloseBase();

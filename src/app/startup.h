@@ -13,10 +13,17 @@ QString GetWindowsUserName();
 // user has seen the message).
 bool PrepareSession();
 
-// What the program does on SIGTERM, SIGINT or SIGHUP (logout, shutdown, kill): posts the record
-// being typed when it can be posted and leaves the event loops with exit code 0, without
-// questions; the main routine then closes the file and removes the private temporary folder.
+// What the program does on SIGTERM, SIGINT or SIGHUP (logout, shutdown, kill), once: the boxes
+// that are open have closed without their action (ProgramEnd), and every event loop ends with
+// exit code 0. Long work stops after the item in hand and unwinds first; then the main routine
+// leaves the current frame (LeaveFrameOnEnd), closes the file and removes the private
+// temporary folder.
 void EndProgramOnSignal();
+
+// After the event loop ended on a signal: the current frame is left as a switch leaves it,
+// asking nothing: a record being typed is posted when it can be, text typed into a viewer is
+// saved; an edited picture is not written (the user never confirmed its re-encoding).
+void LeaveFrameOnEnd();
 
 // The program's main routine: start-up, message loop, end. Returns the exit code. main blocks
 // the ending signals before it (BlockEndSignals); they are read here.

@@ -17,6 +17,7 @@
 #include "controls/appsplash.h"
 #include "data/kelpodmod.h"
 #include "platform/db/query.h"
+#include "platform/system/programend.h"
 #include "platform/system/systemerror.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/filedialogs.h"
@@ -162,7 +163,8 @@ void TPageExport::Run(int n) {
   try {
     source_.Close();
     source_.ExecQuery();
-    for (int i = 1; !source_.Eof(); ++i, source_.Next()) {
+    // An ending program stops after the page in hand: every file written is whole.
+    for (int i = 1; !source_.Eof() && !ProgramEndRequested(); ++i, source_.Next()) {
       QString page, small;
       NextNames(&page, &small);
       WriteInside(folder_, page, source_.FieldByName(QStringLiteral("ORIGINAL_IMAGE")).AsBytes());

@@ -5,6 +5,7 @@
 #include "common/kelpovars.h"
 #include "controls/appwait.h"
 #include "controls/waitguard.h"
+#include "data/changedrecord.h"
 #include "data/datamodulehost.h"
 #include "platform/ui/dialogservice.h"
 
@@ -64,6 +65,7 @@ TBaseDM::TBaseDM()
   SetupTransactions(ibase, ReadTrans, WriteTrans);
   ibase.SetOnLostConnect([this](db::Database& d, const db::DbError& e) { return ibaseLostConnect(d, e); });
   ibase.SetOnAfterRestoreConnect([this](db::Database& d) { ibaseAfterRestoreConnect(d); });
+  ibase.SetOnRowChanged([](db::Database&) { return AskChangedRecord(); });
 
   WQuery.SetAutoCommit(true);
   GuidQuery.SetSQL(kGuidSelect);

@@ -4,6 +4,7 @@
 
 #include "data/upgradefiles.h"
 #include "platform/db/dberror.h"
+#include "platform/system/programend.h"
 
 namespace kelpo {
 
@@ -38,6 +39,8 @@ TUpgradeInsert::TUpgradeInsert(TUpgradeWriter& writer, const QString& sql)
 }
 
 void TUpgradeInsert::Post() {
+  // An ending program gives the step up between rows: the old file stays as it was.
+  if (ProgramEndRequested()) throw ProgramEnding();
   db::Params& params = query_.GetParams();
   qint64 bytes = 0;
   for (int i = 0; i < params.Count(); ++i) {

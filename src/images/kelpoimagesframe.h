@@ -130,8 +130,11 @@ class TKelpoImagesFrame : public TBaseFrame, public TPictureOwner {
   // Replaces the selected page's file by Stream.
   virtual void SaveStream(const QByteArray& Stream);
   // Replaces the file of the page with key Guid, which need not be the selected one (a viewer
-  // saves typed text into the page it came from). Throws when the page no longer exists.
-  void SaveStream(const QByteArray& Stream, const QString& Guid) override;
+  // saves typed text into the page it came from). Throws when the page no longer exists. The
+  // page the viewer shows is first read again, locked, in the saving transaction: when another
+  // user wrote it since it was shown, the user chooses between writing over it and taking the
+  // stored page (false, nothing written).
+  bool SaveStream(const QByteArray& Stream, const QString& Guid) override;
   // The drag data of a page dragged out: its file written as Nom + "." + extension into a
   // fresh folder under the temporary folder, offered as a file URL. nullptr, after a message,
   // when the page cannot be read or written.
@@ -319,6 +322,10 @@ class TKelpoImagesFrame : public TBaseFrame, public TPictureOwner {
   void CentreSelected();
 
   QString shownGuid_;  // the page the viewer shows; empty when none
+  QByteArray shownHash_;  // SHA-1 of that page's file as it was read
+  // False when the shown page Guid was written by someone else since it was read and the user
+  // took the stored page; true leaves the write transaction holding the row locked.
+  bool ConfirmPageUnchanged(const QString& Guid);
 
   // Annotations (kelpoimagesframe_anno.cpp).
   void SetupAnnotations();

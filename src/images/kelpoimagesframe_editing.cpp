@@ -2,6 +2,7 @@
 // menu, and writing an edited page back.
 #include <QApplication>
 #include <QClipboard>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDrag>
 #include <QDragMoveEvent>
@@ -28,6 +29,7 @@
 #include "images/thumbnailview.h"
 #include "platform/db/dataset.h"
 #include "platform/db/params.h"
+#include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/imaging/imagedecoder.h"
 #include "platform/imaging/imageencoders.h"
@@ -372,12 +374,18 @@ void TKelpoImagesFrame::SavePageFile(const QByteArray& bytes, int ftype) {
   if (s < 0 || !IsPictureType(ftype)) return;
   if (bytes.isEmpty()) throw std::runtime_error("Не удалось записать изображение");
   TSmallImage& im = ImagesAr[s];
+  const int oldType = im.FType;
   if (ftype != im.FType) {
     // A conversion: the page takes the new type with its extension.
     im.FType = ftype;
     im.FTypeString = FileTypeExt(ftype);
   }
-  SaveStream(bytes);
+  if (!SaveStream(bytes, im.Guid)) {
+    // The user took the page as another user stored it: it keeps its type.
+    ImagesAr[s].FType = oldType;
+    ImagesAr[s].FTypeString = FileTypeExt(oldType);
+    return;
+  }
   Select(s);
   ImageMView->scrollTo(model_->index(s), QAbstractItemView::PositionAtCenter);
   FillStatus2(s);
@@ -389,8 +397,40 @@ void TKelpoImagesFrame::SaveStream(const QByteArray& Stream) {
   SaveStream(Stream, ImagesAr[s].Guid);
 }
 
-void TKelpoImagesFrame::SaveStream(const QByteArray& Stream, const QString& Guid) {
+bool TKelpoImagesFrame::ConfirmPageUnchanged(const QString& Guid) {
+  if (Guid != shownGuid_ || shownHash_.isEmpty()) return true;  // nothing shown to compare with
+  db::Transaction& tr = KelpoDM->WriteTrans;
+  QByteArray stored;
+  bool found = false;
+  try {
+    db::Query check(KelpoDM->ibase, &tr);
+    check.SetSQL(QStringLiteral("select ORIGINAL_IMAGE from IMAGES where GUID=CHAR_TO_UUID(:GUID) with lock"));
+    check.ParamByName(QStringLiteral("GUID")).SetString(Guid);
+    check.ExecQuery();
+    found = !check.Eof();
+    if (found) stored = check.Fields(0).AsBytes();
+    check.Close();
+  } catch (...) {
+    tr.Rollback();
+    throw;
+  }
+  // A page gone is reported by the update itself.
+  if (!found || QCryptographicHash::hash(stored, QCryptographicHash::Sha1) == shownHash_) return true;
+  db::Database::ChangedRowChoice choice;
+  try {
+    choice = KelpoDM->ibase.RowChanged();
+  } catch (...) {
+    tr.Rollback();
+    throw;
+  }
+  if (choice == db::Database::ChangedRowChoice::Overwrite) return true;
+  tr.Rollback();
+  return false;
+}
+
+bool TKelpoImagesFrame::SaveStream(const QByteArray& Stream, const QString& Guid) {
   if (Stream.size() > INT_MAX) throw std::runtime_error("Файл больше 2 ГБ и не может быть сохранён в базе");
+  if (!ConfirmPageUnchanged(Guid)) return false;
   int row = -1;
   for (size_t i = 0; i < ImagesAr.size(); ++i)
     if (ImagesAr[i].Guid == Guid) row = static_cast<int>(i);
@@ -425,6 +465,7 @@ void TKelpoImagesFrame::SaveStream(const QByteArray& Stream, const QString& Guid
   WIQuery.Close();
   // Written into nothing, the bytes would be lost without a word.
   if (written == 0) throw std::runtime_error("Файл не сохранён: его больше нет в базе");
+  if (Guid == shownGuid_) shownHash_ = QCryptographicHash::hash(Stream, QCryptographicHash::Sha1);
   if (row >= 0) {
     TSmallImage& im = ImagesAr[row];
     im.FSize = static_cast<int>(Stream.size());
@@ -439,6 +480,7 @@ void TKelpoImagesFrame::SaveStream(const QByteArray& Stream, const QString& Guid
     FillStatus();
   }
   FillStatus2(Selected());
+  return true;
 }
 
 }  // namespace kelpo

@@ -1,5 +1,6 @@
 // The strip's file mode: choosing, creating, feeding and clearing the viewer of the selected
 // page. The viewers live in src/viewers/ and call back only through TViewerOwner.
+#include <QCryptographicHash>
 #include <QLabel>
 #include <QListView>
 #include <QToolButton>
@@ -69,6 +70,7 @@ void TKelpoImagesFrame::ViewPicFromBase() {
   CurrentFrame->show();
   QByteArray stream;
   if (GetImage(im, &stream)) {
+    shownHash_ = QCryptographicHash::hash(stream, QCryptographicHash::Sha1);
     LoadStreamToFrame(stream, im.FType, ReadOnly);
   } else {
     // The page is gone or unreadable: nothing of another page may stay on view as if it were this one.

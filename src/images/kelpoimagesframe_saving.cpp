@@ -20,6 +20,7 @@
 #include "platform/imaging/picturekind.h"
 #include "platform/imaging/pdfimagewriter.h"
 #include "platform/imaging/thumbnails.h"
+#include "platform/system/programend.h"
 #include "platform/system/systemerror.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/filedialogs.h"
@@ -222,7 +223,8 @@ void TKelpoImagesFrame::SaveAllToFolder(const QString& folder, bool small) {
   QString error;
   {
     SplashGuard splash(kSavingFiles);
-    for (int i = 1; i <= n; ++i) {
+    // An ending program stops after the page in hand: every file written is whole.
+    for (int i = 1; i <= n && !ProgramEndRequested(); ++i) {
       const TSmallImage& im = pages[i - 1];
       const bool thumb = small && IsPictureType(im.FType);
       QByteArray bytes, smallBytes;
@@ -259,7 +261,7 @@ void TKelpoImagesFrame::SaveAllToPdf(const QString& folder) {
   QList<int> skipped;
   {
     SplashGuard splash(kSavingPdf);
-    for (int i = 1; i <= n && !pdf.WriteFailed(); ++i) {
+    for (int i = 1; i <= n && !pdf.WriteFailed() && !ProgramEndRequested(); ++i) {
       const TSmallImage& im = pages[i - 1];
       if (IsPictureType(im.FType)) {
         QByteArray bytes;
@@ -272,6 +274,11 @@ void TKelpoImagesFrame::SaveAllToPdf(const QString& folder) {
   if (pdf.WriteFailed()) {
     pdf.Cancel();
     ShowError(pdf.Error());
+    return;
+  }
+  // Stopped by the program's end: a PDF short of pages would pass for the whole record.
+  if (ProgramEndRequested()) {
+    pdf.Cancel();
     return;
   }
   if (pdf.PageCount() == 0) {

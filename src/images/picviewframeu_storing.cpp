@@ -12,6 +12,7 @@
 #include "platform/imaging/imageview.h"
 #include "platform/imaging/picturekind.h"
 #include "platform/imaging/thumbnails.h"
+#include "platform/system/programend.h"
 #include "platform/system/systemerror.h"
 #include "platform/ui/dialogservice.h"
 
@@ -121,10 +122,14 @@ void TPicViewFrame::cxButton18Click() {
 bool TPicViewFrame::AskSaveChanges(bool mayCancel) {
   if (!cxButton3->isEnabled()) return true;
   FinishLevels();
-  const int answer =
-      MessageDlg(QStringLiteral("Сохранить изменения?"), MsgType::Confirmation, mbYes | mbNo | (mayCancel ? mbCancel : 0));
-  if (answer == mbCancel) return false;
-  if (answer == mbYes) StoreIntoPage();
+  // The program is ending: an unconfirmed edit would replace the page's stored bytes with a
+  // lossy re-encoding, so it is dropped unasked.
+  if (!ProgramEndRequested()) {
+    const int answer = MessageDlg(QStringLiteral("Сохранить изменения?"), MsgType::Confirmation,
+                                  mbYes | mbNo | (mayCancel ? mbCancel : 0));
+    if (answer == mbCancel) return false;
+    if (answer == mbYes) StoreIntoPage();
+  }
   // Whatever the answer, the edits belong to the page being left.
   SetChanged(false);
   undo_.Clear();

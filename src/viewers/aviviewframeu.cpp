@@ -19,6 +19,16 @@
 namespace kelpo {
 namespace {
 
+// The player's own error text is English and technical: the reason in the user's words.
+QString ErrorReason(QMediaPlayer::Error error) {
+  switch (error) {
+    case QMediaPlayer::FormatError: return QStringLiteral("формат файла не поддерживается");
+    case QMediaPlayer::AccessDeniedError: return QStringLiteral("нет доступа к файлу");
+    case QMediaPlayer::NetworkError: return QStringLiteral("файл недоступен");
+    default: return QStringLiteral("файл повреждён или не является видео- или звукозаписью");
+  }
+}
+
 QString TimeText(qint64 ms) {
   const qint64 s = ms / 1000;
   return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
@@ -55,6 +65,11 @@ TAviViewFrame::TAviViewFrame(TViewerOwner* owner, QWidget* parent) : TViewerFram
   VolumeSlider->setToolTip(QStringLiteral("Громкость"));
   SoundLabel = new QLabel(Bar);
   SoundLabel->setObjectName(QStringLiteral("SoundLabel"));
+  ErrorLabel = new QLabel(Bar);
+  ErrorLabel->setObjectName(QStringLiteral("ErrorLabel"));
+  ErrorLabel->setWordWrap(true);
+  ErrorLabel->setStyleSheet(QStringLiteral("color: #a00000"));
+  ErrorLabel->hide();
   if (!QMediaDevices::audioOutputs().isEmpty()) {
     Audio = new QAudioOutput(this);
     Player->setAudioOutput(Audio);
@@ -74,6 +89,7 @@ TAviViewFrame::TAviViewFrame(TViewerOwner* owner, QWidget* parent) : TViewerFram
   bar->addWidget(TimeLabel);
   bar->addWidget(VolumeSlider);
   rows->addLayout(bar);
+  rows->addWidget(ErrorLabel);
   rows->addWidget(SoundLabel);
   SoundLabel->setWordWrap(true);
   SoundLabel->setVisible(!Audio);
@@ -89,7 +105,19 @@ TAviViewFrame::TAviViewFrame(TViewerOwner* owner, QWidget* parent) : TViewerFram
   connect(Player, &QMediaPlayer::positionChanged, this, &TAviViewFrame::UpdateBar);
   connect(Player, &QMediaPlayer::durationChanged, this, &TAviViewFrame::UpdateBar);
   connect(Player, &QMediaPlayer::playbackStateChanged, this, &TAviViewFrame::UpdateBar);
+  connect(Player, &QMediaPlayer::errorOccurred, this,
+          [this](QMediaPlayer::Error error, const QString&) { ShowError(ErrorReason(error)); });
   connect(Player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
+    if (s == QMediaPlayer::InvalidMedia) {
+      ShowError(ErrorReason(Player->error()));
+      return;
+    }
+    if ((s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia) && !Player->hasVideo() &&
+        !Player->hasAudio()) {
+      Player->stop();
+      ShowError(QStringLiteral("в файле нет ни изображения, ни звука"));
+      return;
+    }
     // Without a sound device a sound file has no clock to play by and would stand still at
     // 0:00 while showing itself as playing.
     if (!Audio && (s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia) && !Player->hasVideo() &&
@@ -110,6 +138,7 @@ TAviViewFrame::~TAviViewFrame() {
 void TAviViewFrame::DeleteFiles() { copies_.DeleteAll(); }
 
 void TAviViewFrame::Clear() {
+  ErrorLabel->hide();
   Player->stop();
   Player->setSource(QUrl());
   UpdateBar();
@@ -132,9 +161,15 @@ void TAviViewFrame::LoadFile(const QString& Path) {
 }
 
 void TAviViewFrame::Play(const QString& path) {
+  ErrorLabel->hide();
   if (!Audio) SoundLabel->setText(QStringLiteral("Без звука: нет устройства вывода звука"));
   Player->setSource(QUrl::fromLocalFile(path));
   Player->play();
+}
+
+void TAviViewFrame::ShowError(const QString& reason) {
+  ErrorLabel->setText(QStringLiteral("Файл не воспроизводится: ") + reason);
+  ErrorLabel->show();
 }
 
 void TAviViewFrame::PlayBtnClick() {

@@ -6,7 +6,8 @@
 // With the ffmpeg backend, playing with an audio output attached while the machine has no
 // sound device crashes; the output is attached only when a device exists, and the bar says
 // that the player is silent otherwise. A sound file then cannot play at all (the backend
-// plays by the sound output's clock): it is loaded, stopped, and the bar says why.
+// plays by the sound output's clock): it is loaded, stopped, and the bar says why. A file the
+// player cannot open, or one without a picture or sound, is named as such on the bar.
 #include <QString>
 
 #include "viewers/tempcopies.h"
@@ -45,6 +46,8 @@ class TAviViewFrame : public TViewerFrame {
   QLabel* TimeLabel = nullptr;
   QSlider* VolumeSlider = nullptr;
   QLabel* SoundLabel = nullptr;
+  // Why the file does not play ("Файл не воспроизводится: ..."); hidden while nothing is wrong.
+  QLabel* ErrorLabel = nullptr;
   QString Ds;
   QString FN;
   QString fExt;
@@ -53,6 +56,7 @@ class TAviViewFrame : public TViewerFrame {
   void Play(const QString& path);
   void PlayBtnClick();
   void UpdateBar();
+  void ShowError(const QString& reason);
 
   TTempCopies copies_;
 };

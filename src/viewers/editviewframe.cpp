@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "common/formatting.h"
+#include "platform/system/programend.h"
 #include "platform/ui/dialogservice.h"
 #include "viewers/viewerowner.h"
 
@@ -103,7 +104,11 @@ bool TEditViewFrame::Store() {
   CancelBtn->setEnabled(false);
   if (!Owner()) return false;
   try {
-    Owner()->SaveStream(bytes, PageGuid);
+    if (!Owner()->SaveStream(bytes, PageGuid)) {
+      // The user took the page as another user stored it: shown again when it is on view.
+      if (Owner()->SelectedGuid() == PageGuid) Owner()->ViewPicFromBase();
+      return false;
+    }
   } catch (const std::exception& e) {
     // Nothing was stored: the typing stays, and can be saved again.
     SaveBtn->setEnabled(true);
@@ -129,10 +134,14 @@ void TEditViewFrame::CancelBtnClick() {
 
 bool TEditViewFrame::AskSaveChanges(bool mayCancel) {
   if (!Modified()) return true;
-  const int answer =
-      MessageDlg(QStringLiteral("Сохранить изменения?"), MsgType::Confirmation, mbYes | mbNo | (mayCancel ? mbCancel : 0));
-  if (answer == mbCancel) return false;
-  if (answer == mbYes) Store();
+  if (ProgramEndRequested()) {
+    Store();  // the program is ending: the typing is kept as a record being typed is posted, unasked
+  } else {
+    const int answer = MessageDlg(QStringLiteral("Сохранить изменения?"), MsgType::Confirmation,
+                                  mbYes | mbNo | (mayCancel ? mbCancel : 0));
+    if (answer == mbCancel) return false;
+    if (answer == mbYes) Store();
+  }
   // Whatever the answer, the typing belongs to the page being left.
   SaveBtn->setEnabled(false);
   CancelBtn->setEnabled(false);

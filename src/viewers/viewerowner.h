@@ -9,9 +9,10 @@ namespace kelpo {
 class TViewerOwner {
  public:
   // Replaces the file of the page guid by stream. guid is the page the text was loaded from,
-  // which need not be the selected one any more. Throws (std::exception) when nothing could
-  // be stored, for instance when the page is gone.
-  virtual void SaveStream(const QByteArray& stream, const QString& guid) = 0;
+  // which need not be the selected one any more. False when another user had changed the page
+  // meanwhile and the user took the stored page: nothing was written. Throws (std::exception)
+  // when nothing could be stored, for instance when the page is gone.
+  virtual bool SaveStream(const QByteArray& stream, const QString& guid) = 0;
   // Reads the selected page again and hands it to the viewer.
   virtual void ViewPicFromBase() = 0;
   // The Guid of the page being handed to the viewer; empty when none is selected.

@@ -97,6 +97,7 @@ int typingProgram() {
     EndSignalWatcher endSignals([](int) { EndProgramOnSignal(); });
     say(QStringLiteral("READY typing=%1").arg(dm.Delo.State() == db::DataSetState::Edit ? "yes" : "no"));
     code = QCoreApplication::exec();
+    LeaveFrameOnEnd();
     MainForm = nullptr;
   }
   endSession(dm);

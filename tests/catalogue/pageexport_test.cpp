@@ -20,6 +20,7 @@
 #include "controls/aweblabel.h"
 #include "platform/db/params.h"
 #include "platform/db/query.h"
+#include "platform/system/programend.h"
 #include "support/scripteddialogs.h"
 #include "support/scriptedfiledialogs.h"
 
@@ -200,6 +201,21 @@ TEST_F(PageExportTest, TheExportRunsWithoutTheMenuAndReportsEveryPage) {
   EXPECT_EQ(Files("small"), QStringList{"К-1_1.jpg"});
   EXPECT_EQ(pages.ExistingTargets(), 3);
   EXPECT_EQ(pages.Written(), 2);
+}
+
+TEST_F(PageExportTest, EndOfTheProgramStopsAfterThePageInHand) {
+  AddRecord(1, "KTYPE, FNOM, KCODE", "0, NULL, 'К-1'");
+  for (int nom = 1; nom <= 4; ++nom) AddPage(10 + nom, 1, nom, 1);
+  ASSERT_TRUE(QDir(out_.path()).mkdir(QStringLiteral("small")));
+  TPageExport pages(out_.path(), dm_->KatExport, TExportSection::Kat, [](int i, int) {
+    if (i == 2) ProgramEnd::Request();
+  });
+  pages.Run(4);
+  ProgramEnd::Clear();
+  EXPECT_EQ(pages.Written(), 2);
+  EXPECT_EQ(Files(), (QStringList{"К-1_1.JPG", "К-1_2.JPG"}));
+  EXPECT_EQ(Read(Out("К-1_2.JPG")), Original(12));
+  EXPECT_EQ(Read(Out("small/К-1_2.jpg")), Small(12));
 }
 
 TEST(PageExportNamesTest, ProgressAndNames) {

@@ -17,6 +17,7 @@
 #include "data/oldfiles.h"
 #include "data/upgradefiles.h"
 #include "platform/imaging/jpegcodec.h"
+#include "platform/system/programend.h"
 #include "platform/system/systemerror.h"
 #include "support/scripteddialogs.h"
 #include "support/testpaths.h"
@@ -333,6 +334,29 @@ TEST_F(ChainTest, RowTheNewFileRejectsNamesTableAndKeyAndChangesNothing) {
   EXPECT_EQ(Files(), QStringList{QStringLiteral("a.fdb")});
   EXPECT_EQ(VersionOf(Path()), 9);
   EXPECT_EQ(ReadRows(Path(), QStringLiteral("select count(*) as N from KSPRAV"))[0]["N"].toInt(), 1);
+}
+
+TEST_F(ChainTest, EndOfTheProgramMidCopyGivesTheStepUpAndLeavesTheFileAsItWas) {
+  {
+    OldFile f(Path(), 9);
+    for (int i = 1; i <= 5; ++i) f.Write(QStringLiteral("KATALOG"), {{"GUID", Guid(i)}, {"KTYPE", -1}, {"DNOM", i}});
+  }
+  int rows = 0;
+  TUpgradeFiles::TestHook = [&rows](const char* point) {
+    if (qstrcmp(point, "row written") == 0 && ++rows == 2) ProgramEnd::Request();
+  };
+  EXPECT_FALSE(dm_->OpenLocalBase(Path()));
+  TUpgradeFiles::TestHook = nullptr;
+  ProgramEnd::Clear();
+  EXPECT_EQ(rows, 2);  // no row after the request
+  EXPECT_EQ(Shown(), QStringList{kAnnouncement});  // and no box while ending
+  EXPECT_FALSE(dm_->cibase.Connected());
+  EXPECT_EQ(Files(), QStringList{QStringLiteral("a.fdb")});
+  EXPECT_EQ(VersionOf(Path()), 9);
+  // The next start upgrades it whole.
+  ASSERT_TRUE(dm_->OpenLocalBase(Path()));
+  dm_->CloseBase();
+  EXPECT_EQ(ReadRows(Path(), QStringLiteral("select count(*) as N from KATALOG"))[0]["N"].toInt(), 5);
 }
 
 TEST_F(ChainTest, LeftoverOfTheOldVersionTakesAFreeBackupNameAndEarlierBackupsStay) {

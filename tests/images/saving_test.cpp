@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@
 #include "images/stripfixture.h"
 #include "platform/imaging/imagedecoder.h"
 #include "platform/imaging/imageencoders.h"
+#include "platform/system/programend.h"
 #include "support/pdftools.h"
 #include "support/picturefixtures.h"
 #include "support/scripteddialogs.h"
@@ -123,6 +125,33 @@ TEST_F(SavingTest, SaveAllIntoAFolderWritesTheStoredFilesAndThumbnailsAndAsksBef
   EXPECT_EQ(TestDialogs().texts(), QStringList{QStringLiteral("В папке уже есть файлы с такими именами: 5. Заменить их?")});
   EXPECT_TRUE(Read(Out("2.jpg")) == jpg2);
   EXPECT_FALSE(QFile::exists(Out("small/1.jpg"))) << "no thumbnails without the box";
+}
+
+TEST_F(SavingTest, EndOfTheProgramStopsSavingAfterThePageInHand) {
+  // The panel's gauge follows every page: the end is asked for once page 2 is written.
+  for (const int way : {0, 1}) {
+    SCOPED_TRACE(way == 0 ? "folder" : "pdf");
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    AddFivePages();
+    auto* gauge = AppSplash().findChild<QProgressBar*>();
+    ASSERT_NE(gauge, nullptr);
+    const auto watch = QObject::connect(gauge, &QProgressBar::valueChanged, [](int value) {
+      if (value == 25) ProgramEnd::Request();  // page 2 of 5
+    });
+    SaveAll(out.path(), way, true, way == 1 ? out.filePath(QStringLiteral("all.pdf")) : QString());
+    QObject::disconnect(watch);
+    ProgramEnd::Clear();
+    if (way == 0) {
+      EXPECT_EQ(Files(out.path()), (QStringList{"1.jpg", "2.jpg"}));
+      EXPECT_TRUE(Read(out.filePath("2.jpg")) == jpg2);
+      EXPECT_TRUE(Read(out.filePath("small/2.jpg")) == smalls[2]);
+    } else {
+      EXPECT_EQ(Files(out.path()), QStringList()) << "no PDF short of pages";
+    }
+    EXPECT_TRUE(TestDialogs().shown.empty()) << TestDialogs().texts().join(" | ").toStdString();
+    Exec(QStringLiteral("delete from IMAGES"));
+  }
 }
 
 TEST_F(SavingTest, CancellingTheWayDialogAfterChoosingAFolderWritesNothing) {

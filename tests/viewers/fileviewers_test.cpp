@@ -253,5 +253,19 @@ TEST_F(FileViewerTest, MediaLoadsAndPlaysWithOrWithoutASoundDevice) {
   EXPECT_TRUE(TempFiles().isEmpty());
 }
 
+TEST_F(FileViewerTest, AFileThatIsNoVideoSaysWhyItDoesNotPlay) {
+  auto* avi = Make<TAviViewFrame>();
+  QByteArray noise(64 * 1024, '\0');
+  for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 13) % 251);
+  avi->LoadVideo(noise, QStringLiteral("AVI"));
+  ASSERT_TRUE(QTest::qWaitFor([avi] { return avi->ErrorLabel->isVisibleTo(avi); }, 30000));
+  EXPECT_TRUE(avi->ErrorLabel->text().startsWith(QStringLiteral("Файл не воспроизводится: "))) << avi->ErrorLabel->text().toStdString();
+  // A real video afterwards plays, and the note goes.
+  avi->LoadVideo(MediaFile(QStringLiteral("avi")), QStringLiteral("AVI"));
+  EXPECT_FALSE(avi->ErrorLabel->isVisibleTo(avi));
+  EXPECT_TRUE(QTest::qWaitFor([avi] { return avi->Player->mediaStatus() == QMediaPlayer::EndOfMedia; }, 30000));
+  EXPECT_FALSE(avi->ErrorLabel->isVisibleTo(avi));
+}
+
 }  // namespace
 }  // namespace kelpo::test

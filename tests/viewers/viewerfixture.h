@@ -25,9 +25,10 @@ struct RecordingOwner : TViewerOwner {
     QByteArray bytes;
     QString guid;
   };
-  void SaveStream(const QByteArray& stream, const QString& guid) override {
+  bool SaveStream(const QByteArray& stream, const QString& guid) override {
     if (fail) throw std::runtime_error("Страница удалена");
     saves.push_back({stream, guid});
+    return true;
   }
   void ViewPicFromBase() override { ++reloads; }
   QString SelectedGuid() const override { return selected; }

@@ -170,4 +170,9 @@ bool Database::RestoreConnect() {
   return true;
 }
 
+Database::ChangedRowChoice Database::RowChanged() {
+  if (!onRowChanged_) throw RowChangedError();
+  return onRowChanged_(*this);
+}
+
 }  // namespace kelpo::db

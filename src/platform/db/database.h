@@ -99,6 +99,13 @@ class Database {
   void CloseDataSets() noexcept;
   std::vector<Dataset*> DataSets() const;
 
+  // A row about to be written over was changed by another user since it was read (rowcheck.h).
+  enum class ChangedRowChoice { Overwrite, TakeStored };
+  using ChangedRowHandler = std::function<ChangedRowChoice(Database&)>;
+  void SetOnRowChanged(ChangedRowHandler handler) { onRowChanged_ = std::move(handler); }
+  // The handler's choice; without a handler throws RowChangedError (nothing is written).
+  ChangedRowChoice RowChanged();
+
   void SetOnLostConnect(LostConnectHandler handler) { onLost_ = std::move(handler); }
   void SetOnAfterRestoreConnect(RestoredHandler handler) { onRestored_ = std::move(handler); }
   void SetRestoreInterval(int ms) { restoreInterval_ = ms; }
@@ -148,6 +155,7 @@ class Database {
   std::vector<DatabaseClient*> clients_;
   std::vector<Dataset*> datasets_;
   LostConnectHandler onLost_;
+  ChangedRowHandler onRowChanged_;
   RestoredHandler onRestored_;
   int restoreInterval_ = 1000;
   struct Restorer;

@@ -27,7 +27,7 @@ class Dataset::MasterLink : public DataLink {
   Dataset& detail_;
 };
 
-Dataset::Dataset(Database& db) : db_(&db), select_(&db), insert_(&db), update_(&db), delete_(&db), refresh_(&db) {
+Dataset::Dataset(Database& db) : db_(&db), select_(&db), insert_(&db), update_(&db), delete_(&db), refresh_(&db), rowCheck_(&db) {
   db_->AddDataSet(this);
 }
 

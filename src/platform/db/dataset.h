@@ -12,6 +12,11 @@
 // row is re-read through RefreshSQL when one is set. A failed post leaves the dataset in edit
 // or insert with every typed value, the update transaction rolled back.
 //
+// Before an update writes, the row is read again within the update transaction and locked
+// (rowcheck.h): when another user changed a column the update writes since the row was read,
+// the database's changed-row handler chooses between writing over it and taking the stored
+// row (the typing is dropped, the row re-read); without a handler nothing is written.
+//
 // Fields are made from the select's columns when the dataset opens; Field objects live as long
 // as the dataset, so a pointer to one stays valid across reopening. Calculated fields are added
 // once and filled by the OnCalcFields callback for each row that is read.
@@ -213,6 +218,11 @@ class Dataset : public RecordSource, public TransactionClient {
   void Execute(Statement& s, const QString& sql, bool insert, std::vector<QVariant>& current, int row);
   bool RefreshRow(int row);
   void RemoveRow(int row);
+  // The update may go on: the row still holds what was read, or the user chose to write over
+  // another user's change. False: the user took the stored row (nothing written).
+  bool ConfirmRowUnchanged();
+  // Leaves edit for the row as stored now.
+  void TakeStoredRow();
   void MasterChanged();
   void CopyMasterParams();
   QString TruncationHint() const;
@@ -225,6 +235,7 @@ class Dataset : public RecordSource, public TransactionClient {
   QStringList selectLines_;
   QString insertSQL_, updateSQL_, deleteSQL_, refreshSQL_;
   Statement select_, insert_, update_, delete_, refresh_;
+  Statement rowCheck_;  // re-reads the columns the update writes (rowcheck.h)
 
   DataSetState state_ = DataSetState::Inactive;
   std::vector<std::unique_ptr<Field>> allFields_;  // every field ever made, for stable pointers

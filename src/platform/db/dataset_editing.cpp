@@ -3,6 +3,7 @@
 
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
+#include "platform/db/rowcheck.h"
 
 namespace kelpo::db {
 
@@ -142,8 +143,7 @@ void Dataset::Execute(Statement& s, const QString& sql, bool insert, std::vector
     // so that the record stays in edit with what was typed instead of vanishing on refresh.
     if (&s == &update_ && sql.trimmed().startsWith(QLatin1String("update"), Qt::CaseInsensitive) &&
         s.AffectedRecords() == 0)
-      throw DbError(QStringLiteral("Запись не сохранена: в базе данных её больше нет (удалена другим пользователем?). "
-                                   "Набранное осталось в форме."));
+      throw DbError(rowcheck::GoneMessage());
     if (autoCommit_) tr.Commit();
   } catch (const DbError& e) {
     if (autoCommit_) tr.Rollback();
@@ -177,6 +177,10 @@ void Dataset::Post() {
   if (sql.trimmed().isEmpty())
     throw DbError(inserting ? QStringLiteral("Для набора данных не задан запрос добавления")
                             : QStringLiteral("Для набора данных не задан запрос изменения"));
+  if (!inserting && !ConfirmRowUnchanged()) {
+    TakeStoredRow();
+    return;
+  }
   Execute(inserting ? insert_ : update_, sql, inserting, edit_, cur_);
 
   // The posted values become the row's own; the old blob contents go with them.

@@ -44,4 +44,11 @@ class DbError : public std::runtime_error {
   QStringList arguments_;
 };
 
+// A row to be written over was changed by another user since it was read, and nobody chose to
+// write over it: nothing was written.
+class RowChangedError : public DbError {
+ public:
+  RowChangedError() : DbError(QStringLiteral("Запись изменена другим пользователем")) {}
+};
+
 }  // namespace kelpo::db

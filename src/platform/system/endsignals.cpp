@@ -1,11 +1,14 @@
 #include "platform/system/endsignals.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <QProcess>
-#include <QSocketNotifier>
+
+#include "platform/system/programend.h"
 
 namespace kelpo {
 namespace {
@@ -42,22 +45,47 @@ void UnblockEndSignalsInChild(QProcess& process, void (*alsoInChild)()) {
 
 EndSignalWatcher::EndSignalWatcher(std::function<void(int)> onSignal, QObject* parent)
     : QObject(parent), onSignal_(std::move(onSignal)) {
+  ProgramEnd::Instance();  // made on this thread, which announces the end
   const sigset_t set = endSignals();
-  fd_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+  fd_ = signalfd(-1, &set, SFD_CLOEXEC);
   if (fd_ < 0) return;
-  notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
-  connect(notifier_, &QSocketNotifier::activated, this, &EndSignalWatcher::readSignals);
+  wakeFd_ = eventfd(0, EFD_CLOEXEC);
+  if (wakeFd_ < 0) {
+    ::close(fd_);
+    fd_ = -1;
+    return;
+  }
+  reader_ = std::thread([this] { readSignals(); });
 }
 
 EndSignalWatcher::~EndSignalWatcher() {
-  delete notifier_;
+  if (reader_.joinable()) {
+    const quint64 one = 1;
+    (void)::write(wakeFd_, &one, sizeof one);
+    reader_.join();
+  }
+  if (wakeFd_ >= 0) ::close(wakeFd_);
   if (fd_ >= 0) ::close(fd_);
 }
 
 void EndSignalWatcher::readSignals() {
-  signalfd_siginfo info{};
-  while (::read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
-    if (onSignal_) onSignal_(static_cast<int>(info.ssi_signo));
+  for (;;) {
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) continue;  // EINTR
+    if (fds[1].revents) return;
+    signalfd_siginfo info{};
+    if (::read(fd_, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) continue;
+    if (!ProgramEnd::Request()) continue;
+    const int signo = static_cast<int>(info.ssi_signo);
+    // Queued to this object: dropped when the watcher is gone first.
+    QMetaObject::invokeMethod(
+        this,
+        [this, signo] {
+          ProgramEnd::Instance().Announce();
+          if (onSignal_) onSignal_(signo);
+        },
+        Qt::QueuedConnection);
+  }
 }
 
 }  // namespace kelpo

@@ -5,9 +5,9 @@
 // the window without its file, and SIGHUP would end the process at once).
 #include <QObject>
 #include <functional>
+#include <thread>
 
 class QProcess;
-class QSocketNotifier;
 
 namespace kelpo {
 
@@ -23,8 +23,11 @@ void UnblockEndSignals();
 // async-signal-safe, e.g. setsid): a process has one child modifier.
 void UnblockEndSignalsInChild(QProcess& process, void (*alsoInChild)() = nullptr);
 
-// Reads the blocked signals through signalfd and calls onSignal (signal number) on the thread
-// that created it, from its event loop. Inactive (Active() false) when signalfd is unavailable.
+// Reads the blocked signals through signalfd on a thread of its own. The first signal marks
+// the program's end at once (ProgramEnd::Request, seen by long loops that read no events), then
+// announces it and calls onSignal (signal number) on the thread that created the watcher, from
+// its event loop; later signals do nothing more. Inactive (Active() false) when signalfd is
+// unavailable.
 class EndSignalWatcher : public QObject {
   Q_OBJECT
  public:
@@ -33,11 +36,12 @@ class EndSignalWatcher : public QObject {
   bool Active() const { return fd_ >= 0; }
 
  private:
-  void readSignals();
+  void readSignals();  // the reader thread's loop
 
   std::function<void(int)> onSignal_;
   int fd_ = -1;
-  QSocketNotifier* notifier_ = nullptr;
+  int wakeFd_ = -1;  // an eventfd that tells the reader to stop
+  std::thread reader_;
 };
 
 }  // namespace kelpo

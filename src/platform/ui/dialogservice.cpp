@@ -1,11 +1,14 @@
 #include "platform/ui/dialogservice.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QSpacerItem>
 #include <QPushButton>
 #include <map>
+
+#include "platform/system/programend.h"
 
 namespace kelpo {
 namespace {
@@ -108,6 +111,7 @@ QString DialogText(const QString& text) {
 }
 
 int MessageDlg(const QString& text, MsgType type, int buttons, const QString& title) {
+  if (ProgramEndRequested()) return escapeAnswer(buttons);
   // Copy: a listener may remove itself while the box is up.
   auto listeners = g_listeners;
   for (auto& [id, l] : listeners)
@@ -123,6 +127,14 @@ int MessageDlg(const QString& text, MsgType type, int buttons, const QString& ti
   for (auto& [id, l] : listeners)
     if (l.closed) l.closed();
   return answer;
+}
+
+void CloseOpenDialogs() {
+  while (QWidget* popup = QApplication::activePopupWidget()) {
+    if (!popup->close()) break;
+  }
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) dialog->reject();
 }
 
 void ShowError(const QString& text) { MessageDlg(text, MsgType::Error, mbOK); }

@@ -47,7 +47,11 @@ void RemoveModalListener(int id);
 // "\r" (and "\r\n") as the line break the boxes show.
 QString DialogText(const QString& text);
 
+// While the program ends (ProgramEndRequested) nothing is shown: the answer is the one a box
+// closed without a button gives, which does nothing.
 int MessageDlg(const QString& text, MsgType type, int buttons, const QString& title = QString());
+// Rejects every dialog and closes every popup that is open (the program's end).
+void CloseOpenDialogs();
 void ShowError(const QString& text);
 void ShowWarning(const QString& text);
 void ShowInformation(const QString& text);

@@ -6,6 +6,7 @@
 #include <exception>
 #include <utility>
 
+#include "platform/system/programend.h"
 #include "platform/ui/dialogservice.h"
 
 namespace kelpo {
@@ -40,6 +41,8 @@ KelpoApplication::KelpoApplication(int& argc, char** argv) : QApplication(argc, 
       delete translator;
   }
   installTranslator(new MissingQtTexts(this));
+  // On an ending signal every box that is open closes without its action.
+  connect(&ProgramEnd::Instance(), &ProgramEnd::requested, this, &CloseOpenDialogs);
 }
 
 bool KelpoApplication::notify(QObject* receiver, QEvent* event) {

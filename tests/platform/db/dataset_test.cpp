@@ -168,6 +168,11 @@ TEST(Dataset, PostOfARecordDeletedElsewhereFailsAndKeepsWhatWasTyped) {
   SetUpCards(ds);
   ds.Open();
   const QString guid = ds.FieldByName("GUID").AsString();
+  // A post before: the statements are prepared already when the row goes.
+  ds.Edit();
+  ds.FieldByName("PRIM").SetAsString("раньше");
+  ds.Post();
+  ds.Reopen();
   ds.Edit();
   ds.FieldByName("PRIM").SetAsString("набрано");
   t.Connect()->Execute("delete from CARDS where GUID = CHAR_TO_UUID('" + guid + "')");
@@ -180,6 +185,67 @@ TEST(Dataset, PostOfARecordDeletedElsewhereFailsAndKeepsWhatWasTyped) {
   ds.Delete();
   EXPECT_EQ(ds.RecordCount(), 1);
   EXPECT_EQ(t.Scalar("select count(*) from CARDS").toInt(), 1);
+}
+
+TEST(Dataset, PostOverAChangeMadeElsewhereAsksAndDoesWhatTheAnswerSays) {
+  TestDb t;
+  t.FillCards(2);
+  Dataset ds(t.Db());
+  SetUpCards(ds);
+  ds.Open();
+  const QString guid = ds.FieldByName("GUID").AsString();
+  const QString prim = ds.FieldByName("PRIM").AsString();
+  const QString where = " where GUID = CHAR_TO_UUID('" + guid + "')";
+  auto other = t.Connect();
+  int asked = 0;
+  auto type = [&](const QString& prim, const QString& otherName) {
+    ds.Edit();
+    ds.FieldByName("PRIM").SetAsString(prim);
+    other->Execute("update CARDS set NAME = '" + otherName + "'" + where);
+  };
+
+  // No handler: nothing is written and the typing stays.
+  type("первый", "чужое 1");
+  EXPECT_THROW(ds.Post(), RowChangedError);
+  EXPECT_EQ(ds.State(), DataSetState::Edit);
+  EXPECT_FALSE(t.Write().Active());
+  EXPECT_EQ(t.Scalar("select PRIM from CARDS" + where).toString(), prim);
+  ds.Cancel();
+
+  t.Db().SetOnRowChanged([&](Database&) {
+    ++asked;
+    return asked == 1 ? Database::ChangedRowChoice::TakeStored : Database::ChangedRowChoice::Overwrite;
+  });
+  // Taking the stored record: nothing written, the row as stored now, in browse.
+  type("второй", "чужое 2");
+  ds.Post();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(ds.State(), DataSetState::Browse);
+  EXPECT_EQ(ds.FieldByName("NAME").AsString(), QStringLiteral("чужое 2"));
+  EXPECT_EQ(ds.FieldByName("PRIM").AsString(), prim);
+  EXPECT_FALSE(t.Write().Active());
+  EXPECT_EQ(t.Scalar("select PRIM from CARDS" + where).toString(), prim);
+
+  // Writing over it: everything typed goes in, the other's change too is replaced.
+  type("третий", "чужое 3");
+  ds.Post();
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(t.Scalar("select PRIM from CARDS" + where).toString(), QStringLiteral("третий"));
+  EXPECT_EQ(t.Scalar("select NAME from CARDS" + where).toString(), QStringLiteral("чужое 2"));
+
+  // A column the update does not write may change freely; an unchanged row asks nothing.
+  ds.Edit();
+  ds.FieldByName("PRIM").SetAsString("четвёртый");
+  other->Execute("update CARDS set KTYPE = 0" + where);
+  ds.Post();
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(t.Scalar("select PRIM from CARDS" + where).toString(), QStringLiteral("четвёртый"));
+  // Nor does a change to exactly what is being posted.
+  ds.Edit();
+  ds.FieldByName("PRIM").SetAsString("пятый");
+  other->Execute("update CARDS set PRIM = 'пятый'" + where);
+  ds.Post();
+  EXPECT_EQ(asked, 2);
 }
 
 TEST(Dataset, FailedAfterInsertHandlerLeavesNoNewRow) {

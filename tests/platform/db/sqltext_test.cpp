@@ -1,6 +1,7 @@
 // Reading SQL text: parameters, the main WHERE clause and the ORDER BY clause.
 #include <gtest/gtest.h>
 
+#include "platform/db/rowcheck.h"
 #include "platform/db/sqltext.h"
 
 using namespace kelpo::db::sql;
@@ -71,4 +72,29 @@ TEST(SqlText, OrderChangeKeepsEveryLine) {
   EXPECT_EQ(WithOrderClause(none, "a"), (QStringList{"select a from T", "where a > 1 order by a"}));
   EXPECT_EQ(OrderClause(WithOrderClause(changed, "").join('\n')), "");
   EXPECT_EQ(WithOrderClause(changed, "").size(), 16);
+}
+
+TEST(SqlText, RowCheckReadsBackTheColumnsAnUpdateWritesFromFields) {
+  using kelpo::db::rowcheck::CheckSelect;
+  struct Case {
+    const char* update;
+    const char* check;
+  };
+  const Case cases[] = {
+      {"UPDATE KSPRAV SET TEXT = :TEXT WHERE GUID = CHAR_TO_UUID(:OLD_GUID)",
+       "select TEXT as TEXT from KSPRAV where GUID = CHAR_TO_UUID(:OLD_GUID) with lock"},
+      {"update KATALOG set fnom=:fnom, GIZO = CHAR_TO_UUID(:GIZO),\n NAME = :NAME where GUID = CHAR_TO_UUID(:OLD_GUID)",
+       "select fnom as fnom, TRIM(UUID_TO_CHAR(GIZO)) as GIZO, NAME as NAME from KATALOG "
+       "where GUID = CHAR_TO_UUID(:OLD_GUID) with lock"},
+      // Computed values are not the user's typing: only the plain column is compared.
+      {"update T set A = :A + 1, B = coalesce(:B, 'x, y'), C = :C where ID = :OLD_ID",
+       "select C as C from T where ID = :OLD_ID with lock"},
+      {"update T set A = A + 1 where ID = :OLD_ID", ""},
+      {"update T set A = :A", ""},
+      {"insert into T (A) values (:A)", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.update);
+    EXPECT_EQ(CheckSelect(QString::fromUtf8(c.update)), QString::fromUtf8(c.check));
+  }
 }
