@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <chrono>
 #include <memory>
@@ -118,8 +119,6 @@ struct Fixture {
   std::unique_ptr<QWidget> window;
   TKelpoImagesFrame* strip = nullptr;
   qint64 storedBytes = 0;  // the PDF record's JPEGs
-  qint64 mixedJpegBytes = 0;  // the mixed record's JPEGs
-  qint64 mixedTiffBytes = 0;
   FixedSaveDialog dialogs;
 
   Fixture() {
@@ -190,16 +189,7 @@ struct Fixture {
     // The same 50 pages, but page 10 a scanner's three-page bilevel TIFF (CCITT G4) and page
     // 20 a camera's JPEG stored on its side with orientation 6.
     for (int i = 0; i < kPdfPages; ++i) {
-      QByteArray page = scans[i % 5];
-      if (i == 9) {
-        page = ThreePageFax();
-        mixedTiffBytes = page.size();
-      } else if (i == 19) {
-        page = TurnedPhoto(scans[i % 5]);
-        mixedJpegBytes += page.size();
-      } else {
-        mixedJpegBytes += page.size();
-      }
+      const QByteArray page = i == 9 ? ThreePageFax() : i == 19 ? TurnedPhoto(scans[i % 5]) : scans[i % 5];
       insert(kMixedRecord, i + 1, page, i == 9 ? 5 : 1);
     }
     QByteArray original(128 * 1024, '\0');
@@ -263,6 +253,7 @@ void RecordToPdf(benchmark::State& state) {
   double oursMs = 0, qtMs = 0, plainMs = 0;
   long rssGrowthKb = -1;
   for (auto _ : state) {
+    QFile::remove(ours);  // else the strip asks before replacing it
     const long rss0 = MaxRssKb();
     const auto t0 = Clock::now();
     f.strip->SaveAllToPdf(f.dir.path());
@@ -300,21 +291,25 @@ void MixedRecordToPdf(benchmark::State& state) {
   f.dialogs.path = ours;
   double oursMs = 0;
   for (auto _ : state) {
+    QFile::remove(ours);
     const auto t0 = Clock::now();
     f.strip->SaveAllToPdf(f.dir.path());
     oursMs += Ms(t0, Clock::now());
   }
   f.dm->Delo.Locate(QStringLiteral("GUID"), QLatin1String(kPdfRecord));
   f.strip->ShowFrame();
-  // The TIFF's three frames are encoded for the PDF: what they take there is counted as theirs.
-  qint64 frameJpegs = 0;
-  const QByteArray fax = ThreePageFax();
-  for (int i = 0; i < 3; ++i) frameJpegs += EncodeJpeg(DecodeFrame(fax, ImageFormat::Tiff, i), 80).size();
+  // The TIFF's frames are encoded for the PDF: every picture's stream is counted as the picture's.
+  QFile written(ours);
+  written.open(QIODevice::ReadOnly);
+  const QByteArray bytes = written.readAll();
+  qint64 pictures = 0;
+  const QRegularExpression image(QStringLiteral("/Subtype /Image [^>]*/Length (\\d+)"));
+  for (auto it = image.globalMatch(QString::fromLatin1(bytes)); it.hasNext();) pictures += it.next().captured(1).toLongLong();
   const int pages = kPdfPages + 2;
   state.counters["strip_pdf_ms"] = oursMs / double(state.iterations());
   state.counters["pages"] = pages;
   // Goal <= 2048: what the PDF adds to the pictures it holds, a page.
-  state.counters["overhead_bytes_a_page"] = double(QFileInfo(ours).size() - f.mixedJpegBytes - frameJpegs) / pages;
+  state.counters["overhead_bytes_a_page"] = double(bytes.size() - pictures) / pages;
 }
 
 // The same query's blobs to numbered files, thumbnails beside them.

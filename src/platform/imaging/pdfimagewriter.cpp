@@ -127,6 +127,19 @@ bool TPdfImageWriter::AddPicture(const QByteArray& bytes, ImageFormat format) {
 
 bool TPdfImageWriter::AddImage(const QImage& image) {
   if (image.isNull()) return false;
+  // A bilevel page (fax, bilevel scan) goes in at one bit a pixel: sharp, small and quick.
+  if (image.format() == QImage::Format_Grayscale8) {
+    bool bilevel = true;
+    for (int y = 0; bilevel && y < image.height(); ++y) {
+      const uchar* line = image.constScanLine(y);
+      for (int x = 0; x < image.width(); ++x)
+        if (line[x] != 0 && line[x] != 255) {
+          bilevel = false;
+          break;
+        }
+    }
+    if (bilevel) return AddBilevel(image);
+  }
   const QByteArray jpeg = EncodeJpeg(image, 80);
   const std::optional<TJpegInfo> info = PassableJpeg(jpeg);
   if (!info) return false;
@@ -146,10 +159,34 @@ bool TPdfImageWriter::AddJpeg(const QByteArray& jpeg, const TJpegInfo& info, int
   Write(dict + " >>\nstream\n");
   Write(jpeg);
   Write("\nendstream\nendobj\n");
+  return PlacePage(image, QSize(info.Width, info.Height), orientation);
+}
 
+bool TPdfImageWriter::AddBilevel(const QImage& image) {
+  if (!file_ || writeFailed_) return false;
+  // One bit a pixel, first pixel in the high bit, 1 for white as DeviceGray reads it.
+  const int rowBytes = (image.width() + 7) / 8;
+  QByteArray bits(qsizetype(rowBytes) * image.height(), '\0');
+  for (int y = 0; y < image.height(); ++y) {
+    const uchar* in = image.constScanLine(y);
+    auto* out = reinterpret_cast<uchar*>(bits.data()) + qsizetype(y) * rowBytes;
+    for (int x = 0; x < image.width(); ++x)
+      if (in[x]) out[x >> 3] |= uchar(0x80 >> (x & 7));
+  }
+  const QByteArray flate = qCompress(bits, 6).mid(4);  // a zlib stream after Qt's length
+  const int object = BeginObject();
+  Write("<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(image.width()) + " /Height " +
+        QByteArray::number(image.height()) + " /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /FlateDecode /Length " +
+        QByteArray::number(flate.size()) + " >>\nstream\n");
+  Write(flate);
+  Write("\nendstream\nendobj\n");
+  return PlacePage(object, image.size(), 1);
+}
+
+bool TPdfImageWriter::PlacePage(int image, QSize stored, int orientation) {
   // The page follows the picture as shown; the matrix turns the stored pixels into it, so the
   // JPEG's bytes stay as they are for all eight orientations.
-  const QSize shown = OrientedSize(QSize(info.Width, info.Height), orientation);
+  const QSize shown = OrientedSize(stored, orientation);
   const bool wide = shown.width() > shown.height();
   const double pw = wide ? kA4Long : kA4Short, ph = wide ? kA4Short : kA4Long;
   const double scale = std::min(pw / shown.width(), ph / shown.height());

@@ -43,7 +43,8 @@ class TPdfImageWriter {
   // else decoded and encoded. False when a frame does not decode (the frames that do are
   // added) or on a write error (see Error).
   bool AddPicture(const QByteArray& bytes, ImageFormat format);
-  // A page of a decoded picture, encoded as JPEG of quality 80.
+  // A page of a decoded picture, encoded as JPEG of quality 80; a bilevel picture (grey of
+  // black and white only) at one bit a pixel, Flate-compressed.
   bool AddImage(const QImage& image);
   // Ends the file and puts it in place; false (with Error) on a write error, and the target
   // is left as it was.
@@ -57,6 +58,9 @@ class TPdfImageWriter {
 
  private:
   bool AddJpeg(const QByteArray& jpeg, const TJpegInfo& info, int orientation = 1);
+  bool AddBilevel(const QImage& grey);
+  // The page that shows image object image (stored size, turned by orientation), fitted.
+  bool PlacePage(int image, QSize stored, int orientation);
   int BeginObject();
   void Write(const QByteArray& bytes);
 
