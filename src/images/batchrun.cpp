@@ -9,6 +9,7 @@
 #include "controls/appsplash.h"
 #include "controls/progresspanel.h"
 #include "platform/db/database.h"
+#include "platform/system/programend.h"
 
 namespace kelpo {
 
@@ -37,6 +38,8 @@ QString Why(const TStoredPage& page) {
 
 TBatchRun::TBatchRun(const db::Database& db, std::vector<TBatchRecord> records, TSettings settings, QObject* parent)
     : QObject(parent), db_(db), records_(std::move(records)), settings_(std::move(settings)) {
+  connect(&ProgramEnd::Instance(), &ProgramEnd::requested, this, &TBatchRun::Stop);
+  if (ProgramEndRequested()) stopped_ = true;
   std::vector<int> numbers;
   numbers.reserve(records_.size());
   for (const TBatchRecord& r : records_) numbers.push_back(r.Dnom);

@@ -4,6 +4,7 @@
 #include "platform/db/params.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/system/programend.h"
 
 namespace kelpo {
 
@@ -108,7 +109,9 @@ void TPageStorer::Run(QString path, QString user, QString password, QString char
       page.reset();
       pipeline_.Done(i);
       emit Stored(result);
-      if (!result.DbError.isEmpty()) break;
+      // The program's end stops the run after the page in hand, even while the interface
+      // thread is busy.
+      if (!result.DbError.isEmpty() || ProgramEndRequested()) break;
     }
   } catch (const std::exception& e) {
     TStoredPage result;

@@ -171,7 +171,8 @@ void TPatternMultiForm::cxButton1Click() {
   SetRunning(true);
   bool ended = false;
   try {
-    ended = Run();
+    Run();
+    ended = true;
   } catch (const std::exception& e) {
     // Whatever failed, the dialog comes back usable: its fields, "Отмена" and the close box.
     ShowError(QStringLiteral("Загрузка по шаблону прервана из-за ошибки:\r") + QString::fromUtf8(e.what()));
@@ -180,8 +181,8 @@ void TPatternMultiForm::cxButton1Click() {
   if (ended) close();
 }
 
-bool TPatternMultiForm::Run() {
-  if (!Frame || !DataSet) return true;
+void TPatternMultiForm::Run() {
+  if (!Frame || !DataSet) return;
   TBatchRun::TSettings settings;
   settings.From = cxSpinEdit1->value();
   settings.To = cxSpinEdit2->value();
@@ -218,7 +219,6 @@ bool TPatternMultiForm::Run() {
   // The form stands on the last record looked at.
   if (!run.LastRecordGuid().isEmpty()) DataSet->Locate(QStringLiteral("GUID"), run.LastRecordGuid());
   AfterRun();
-  return true;
 }
 
 void TPatternMultiForm::AfterRun() {

@@ -66,8 +66,9 @@ class TPatternMultiForm : public QDialog {
 
  private:
   void SetRunning(bool running);
-  // False when the run ended before storing anything, after its message: the dialog stays.
-  bool Run();
+  // Throws when the run cannot begin or its ending fails; the caller names the error and
+  // keeps the dialog open.
+  void Run();
   void AfterRun();
 
   bool running_ = false;
