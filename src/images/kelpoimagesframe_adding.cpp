@@ -28,6 +28,7 @@
 #include "frames/baseformframe.h"
 #include "images/batchpattern.h"
 #include "images/kelpoimagesframe.h"
+#include "images/picturetrouble.h"
 #include "images/thumbnailmodel.h"
 #include "images/thumbnailview.h"
 #include "platform/db/dataset.h"
@@ -208,6 +209,7 @@ TPreparedPage TKelpoImagesFrame::PreparePage(const QString& Path) {
   page.Width = picture.width();
   page.Height = picture.height();
   page.Undecodable = PictureFormat(page.FType).has_value() && page.Small.isEmpty();
+  if (page.Undecodable) page.Trouble = PictureTroubleText(page.Bytes, *PictureFormat(page.FType));
   page.State = TPreparedPage::TState::Ready;
   return page;
 }
@@ -251,7 +253,7 @@ void TKelpoImagesFrame::LoadFiles(const QStringList& paths, QStringList skipped)
       if (!why.isEmpty()) skipped << name + QStringLiteral(" (") + why + QStringLiteral(")");
       else if (page.State == TPreparedPage::TState::UnknownType) skipped << name + QStringLiteral(" (неизвестный тип файла)");
       else if (page.State == TPreparedPage::TState::NotRegular) skipped << name + QStringLiteral(" (не обычный файл)");
-      if (page.Undecodable) undecodable << name;
+      if (page.Undecodable) undecodable << name + QStringLiteral(": ") + page.Trouble;
       splash.SetCaption(kLoading + QStringLiteral("\nОбработано: ") + QString::number(i + 1) +
                         QStringLiteral(" из ") + QString::number(n));
       splash.SetPosition(ProgressPercent(i, n - 1));

@@ -24,6 +24,7 @@
 #include "controls/workerwait.h"
 #include "images/framebar.h"
 #include "images/pictureowner.h"
+#include "images/picturetrouble.h"
 #include "images/picviewtabs.h"
 #include "platform/imaging/imagedecoder.h"
 #include "platform/imaging/imageencoders.h"
@@ -208,6 +209,9 @@ void TPicViewFrame::LoadImage(const QByteArray& Stream, int ftype, bool ReadOnly
                                "для него не хватит памяти.")
                     .arg(size.width())
                     .arg(size.height()));
+    else if (picture.isNull())
+      ShowError(QStringLiteral("Изображение не удаётся показать: ") + PictureTroubleText(Stream, *format_) +
+                QLatin1Char('.'));
   }
   FrameBar->SetFrames(0, frames_);
   Show(picture);

@@ -24,6 +24,7 @@ struct TPreparedPage {
   QByteArray Small;  // the thumbnail (pictures that decode); else empty
   // A picture type whose bytes did not decode: stored all the same, without thumbnail.
   bool Undecodable = false;
+  QString Trouble;  // why, for an undecodable picture (PictureTroubleText)
   QString Error;
 };
 

@@ -65,12 +65,13 @@ void TEditViewFrame::SetReadOnly(bool Value) {
 bool TEditViewFrame::Modified() const { return SaveBtn->isEnabled(); }
 
 void TEditViewFrame::LoadBytes(const QByteArray& bytes, bool ReadOnly) {
-  partial_ = bytes.size() > kShownBytes;
+  const qsizetype limit = ShownBytes();
+  partial_ = bytes.size() > limit;
   // The beginning up to its last line end, so that no line or character is cut.
   qsizetype shown = bytes.size();
   if (partial_) {
-    const qsizetype lineEnd = bytes.lastIndexOf('\n', kShownBytes - 1);
-    shown = lineEnd > 0 ? lineEnd + 1 : kShownBytes;
+    const qsizetype lineEnd = bytes.lastIndexOf('\n', limit - 1);
+    shown = lineEnd > 0 ? lineEnd + 1 : limit;
     // UTF-16 keeps whole two-byte units.
     if ((bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) && shown % 2 != 0) ++shown;
   }

@@ -27,10 +27,12 @@ class TEditViewFrame : public TViewerFrame {
   // Whether only the beginning of a large file is shown (read-only).
   bool Partial() const { return partial_; }
 
-  // Files above this size show their first kShownBytes only, read-only: decoded whole, a
-  // text takes about five times its size and a rich text far more, and the window would
-  // freeze for seconds. The whole file is still saved to disk from the strip.
+  // Files above this size show their beginning only, read-only: decoded whole, a text of
+  // 100 MB took 0.7 GB and over 40 s, a rich text 1 GB. The whole file is still saved to disk
+  // from the strip.
   static constexpr qsizetype kShownBytes = qsizetype(4) << 20;
+  // What this viewer shows of a large file (a rich text is read about ten times slower).
+  virtual qsizetype ShownBytes() const { return kShownBytes; }
 
   void SaveBtnClick();
   void CancelBtnClick();

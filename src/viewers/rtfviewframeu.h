@@ -23,6 +23,8 @@ class TRTFViewFrame : public TEditViewFrame {
   bool DroppedContent = false;
 
  protected:
+  // 1 MB of rich text reads in about a third of a second; 4 MB took 2 to 4 s.
+  qsizetype ShownBytes() const override { return qsizetype(1) << 20; }
   void FillEditor(const QByteArray& bytes) override;
   QByteArray EditorBytes(bool* cancel) override;
 };

@@ -137,7 +137,7 @@ TEST_F(AddingTest, BadFilesAreNamedAndTheGoodOnesStay) {
   EXPECT_EQ(texts[0], QStringLiteral("Файл больше 2 ГБ и не может быть сохранён в базе: big.pdf"));
   EXPECT_EQ(texts[1], QStringLiteral("Не удалось прочитать файл: gone.jpg"));
   EXPECT_EQ(texts[2], QStringLiteral("Пропущены файлы, они не загружены:\ndangling.jpg (ссылка никуда не ведёт)"));
-  EXPECT_TRUE(texts[3].contains(QStringLiteral("bad.jpg")));
+  EXPECT_TRUE(texts[3].contains(QStringLiteral("bad.jpg: файл повреждён"))) << texts[3].toStdString();
   EXPECT_FALSE(AppSplash().isVisible());
 }
 

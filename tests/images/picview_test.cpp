@@ -69,6 +69,25 @@ QByteArray TwoPageTiff() {
   return f.readAll();
 }
 
+// A grey page of 32-bit floating-point samples, which no reader here turns into colours.
+QByteArray FloatTiff() {
+  QTemporaryDir dir;
+  const QByteArray path = dir.filePath("float.tif").toLocal8Bit();
+  TIFF* tif = TIFFOpen(path.constData(), "w");
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 8);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 8);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 32);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+  std::vector<float> row(8, 0.5f);
+  for (int y = 0; y < 8; ++y) TIFFWriteScanline(tif, row.data(), uint32_t(y), 0);
+  TIFFClose(tif);
+  QFile f(dir.filePath("float.tif"));
+  f.open(QIODevice::ReadOnly);
+  return f.readAll();
+}
+
 class PicViewTest : public StripTest {
  protected:
   void TearDown() override {
@@ -143,6 +162,18 @@ TEST_F(PicViewTest, APageTooLargeToOpenIsNamedWithItsSize) {
   const QStringList texts = TestDialogs().texts();
   ASSERT_EQ(texts.size(), 1) << texts.join(" | ").toStdString();
   EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Изображение 65500 × 65500 пикселей слишком велико"))) << texts[0].toStdString();
+}
+
+// A picture of a kind nothing here can show says so, and why, instead of an empty view.
+TEST_F(PicViewTest, AKindThatCannotBeShownIsNamed) {
+  AddPage(1, 1, 5, FloatTiff());
+  TestDialogs().failOnUnscripted = false;
+  Open();
+  ASSERT_NE(Pic(), nullptr);
+  EXPECT_TRUE(Pic()->Picture().isNull());
+  EXPECT_EQ(TestDialogs().texts(),
+            QStringList{QStringLiteral("Изображение не удаётся показать: такой вид изображения (глубина цвета, "
+                                       "цветовая модель или сжатие) не поддерживается.")});
 }
 
 TEST_F(PicViewTest, ADrawnLineProposesTheTurnThatLevelsIt) {

@@ -182,7 +182,7 @@ TEST_F(TextViewerTest, ALargeFileShowsItsBeginningReadOnly) {
   const QString shown = txt->cxMemo1->toPlainText();
   EXPECT_TRUE(shown.startsWith(QStringLiteral("Дело 0123")));
   EXPECT_TRUE(shown.endsWith(QStringLiteral("xyz\n")));  // no line cut
-  EXPECT_LE(shown.size(), TEditViewFrame::kShownBytes);
+  EXPECT_LE(shown.size(), txt->ShownBytes());
   EXPECT_TRUE(txt->cxMemo1->isEnabled());
   EXPECT_TRUE(txt->cxMemo1->isReadOnly());
   TypeAndDelete();

@@ -44,6 +44,15 @@ bool FitsFullSize(QSize size) {
          qint64(size.width()) * size.height() * 4 <= FullDecodeMemory();
 }
 
+TPictureTrouble WhyNotDecoded(const QByteArray& bytes, ImageFormat format) {
+  const QSize size = PictureSize(bytes, format);
+  if (!size.isValid()) return TPictureTrouble::Damaged;
+  if (!PixelCountAllowed(size.width(), size.height())) return TPictureTrouble::TooLarge;
+  if (format == ImageFormat::Jpeg && JpegWholePictureBytes(bytes) > kThumbnailDecodeMemory) return TPictureTrouble::TooLarge;
+  if (format == ImageFormat::Tiff && !TiffKindReadable(bytes)) return TPictureTrouble::Unsupported;
+  return TPictureTrouble::Damaged;
+}
+
 QImage DecodeImage(const QByteArray& bytes, ImageFormat format) { return DecodeFrame(bytes, format, 0); }
 
 QImage DecodeFrame(const QByteArray& bytes, ImageFormat format, int frame) {

@@ -33,6 +33,12 @@ QSize PictureSize(const QByteArray& bytes, ImageFormat format);
 // pixels (at most 4 bytes each) within FullDecodeMemory().
 bool FitsFullSize(QSize size);
 
+// Why bytes of a picture format gave no picture: the header cannot be read or the data ends
+// early (Damaged), the size is beyond what may be decoded (TooLarge), or the kind of picture
+// is one no decoder here can turn into colours (Unsupported).
+enum class TPictureTrouble { Damaged, TooLarge, Unsupported };
+TPictureTrouble WhyNotDecoded(const QByteArray& bytes, ImageFormat format);
+
 // The decoded picture as it is shown (a JPEG turned as its orientation tag says); a null
 // QImage when the bytes are not a complete picture of that format.
 QImage DecodeImage(const QByteArray& bytes, ImageFormat format);

@@ -376,6 +376,19 @@ TTiffLayout ReadTiffLayout(const QByteArray& bytes) {
   return layout;
 }
 
+bool TiffKindReadable(const QByteArray& bytes) {
+  if (bytes.isEmpty()) return false;
+  Source src{bytes.constData(), toff_t(bytes.size()), 0};
+  TIFF* tif = OpenSilently(&src, kThumbnailDecodeMemory);
+  if (!tif) return false;
+  Page p;
+  describe(tif, p);
+  char message[1024];
+  const bool readable = p.native || TIFFRGBAImageOK(tif, message);
+  TIFFClose(tif);
+  return readable;
+}
+
 qint64 TiffReadingBytes(const QByteArray& head, QSize* size) {
   if (size) *size = QSize();
   if (head.isEmpty()) return -1;

@@ -23,6 +23,9 @@ struct TDecodeLimits;
 // converted here; other kinds go through libtiff's RGBA reader a strip or tile row at a
 // time. False when there is no such page or the reading buffers would exceed limits.memory.
 bool ReadTiffRows(const QByteArray& bytes, TRowSink& sink, const TDecodeLimits& limits, int page = 0);
+// Whether the first page's kind can be read at all (its samples turned into colours);
+// false also when there is no readable directory.
+bool TiffKindReadable(const QByteArray& bytes);
 // The bytes ReadTiffRows would take for its buffers, from the first directory alone; -1 when
 // the bytes hold no readable directory. *size, when given, gets the page's size.
 qint64 TiffReadingBytes(const QByteArray& head, QSize* size = nullptr);
