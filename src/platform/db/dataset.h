@@ -220,6 +220,11 @@ class Dataset : public RecordSource, public TransactionClient {
   void BindParams(Statement& s, bool insert, std::vector<QVariant>& current, int row);
   void Execute(Statement& s, const QString& sql, bool insert, std::vector<QVariant>& current, int row);
   bool RefreshRow(int row);
+  // Runs statement in tr with the parameters of row (its values, as bound, left in current)
+  // and reads its first row into buffer (sized to the statement's output); false when there
+  // is none.
+  bool FetchFirstRow(Statement& statement, Transaction& tr, int row, std::vector<QVariant>& current,
+                     std::vector<unsigned char>& buffer);
   void RemoveRow(int row);
   // A posted row goes to its place in the select's order (dataset_placing.cpp).
   void PlacePostedRow();

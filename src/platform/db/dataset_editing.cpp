@@ -232,14 +232,13 @@ std::vector<QVariant> Dataset::RowValues(int row) const {
   return values;
 }
 
-bool Dataset::RefreshRow(int row) {
-  if (refresh_.SQL() != refreshSQL_) refresh_.SetSQL(refreshSQL_);
-  std::vector<QVariant> current = RowValues(row);
-  BindParams(refresh_, false, current, row);
-  Transaction& tr = ReadTr();
-  // The refresh statement is read through a query-like cursor of its own.
-  Firebird::IResultSet* rs = refresh_.OpenCursor(tr);
-  std::vector<unsigned char> buffer(refresh_.OutputLength());
+bool Dataset::FetchFirstRow(Statement& statement, Transaction& tr, int row, std::vector<QVariant>& current,
+                            std::vector<unsigned char>& buffer) {
+  current = RowValues(row);
+  BindParams(statement, false, current, row);
+  // Read through a query-like cursor of its own.
+  Firebird::IResultSet* rs = statement.OpenCursor(tr);
+  buffer.assign(statement.OutputLength(), 0);
   int rc = 0;
   try {
     rc = Db().Guard([&] { return rs->fetchNext(fb::Status(), buffer.data()); });
@@ -248,7 +247,14 @@ bool Dataset::RefreshRow(int row) {
     throw;
   }
   Statement::CloseCursor(rs);
-  if (rc != Firebird::IStatus::RESULT_OK) {
+  return rc == Firebird::IStatus::RESULT_OK;
+}
+
+bool Dataset::RefreshRow(int row) {
+  if (refresh_.SQL() != refreshSQL_) refresh_.SetSQL(refreshSQL_);
+  std::vector<QVariant> current;
+  std::vector<unsigned char> buffer;
+  if (!FetchFirstRow(refresh_, ReadTr(), row, current, buffer)) {
     RemoveRow(row);
     --countDelta_;
     return false;

@@ -18,19 +18,9 @@ bool Dataset::ConfirmRowUnchanged() {
   Transaction& tr = WriteTr();
   enum class Found { Same, Changed, Gone } found = Found::Same;
   try {
-    std::vector<QVariant> current = RowValues(cur_);
-    BindParams(rowCheck_, false, current, cur_);
-    Firebird::IResultSet* rs = rowCheck_.OpenCursor(tr);
-    std::vector<unsigned char> buffer(rowCheck_.OutputLength());
-    int rc = 0;
-    try {
-      rc = Db().Guard([&] { return rs->fetchNext(fb::Status(), buffer.data()); });
-    } catch (...) {
-      Statement::CloseCursor(rs);
-      throw;
-    }
-    Statement::CloseCursor(rs);
-    if (rc != Firebird::IStatus::RESULT_OK) {
+    std::vector<QVariant> current;
+    std::vector<unsigned char> buffer;
+    if (!FetchFirstRow(rowCheck_, tr, cur_, current, buffer)) {
       found = Found::Gone;
     } else {
       for (const FieldDesc& d : rowCheck_.OutputFields()) {
