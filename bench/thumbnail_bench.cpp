@@ -153,7 +153,7 @@ void ProgressiveScan(benchmark::State& s) {
 }
 
 struct NoOwner : TViewerOwner {
-  void SaveStream(const QByteArray&, const QString&) override {}
+  bool SaveStream(const QByteArray&, const QString&) override { return true; }
   void ViewPicFromBase() override {}
   QString SelectedGuid() const override { return {}; }
 };
