@@ -20,7 +20,7 @@ using namespace kelpo;
 
 namespace {
 
-struct Spec {
+struct Layout {
   uint16_t photometric;
   uint16_t bits;
   uint16_t samples;
@@ -34,56 +34,56 @@ struct Spec {
 
 constexpr int kWidth = 40, kHeight = 20;
 
-// Sample s of pixel (x, y) at full scale for the spec's bits.
+// Sample s of pixel (x, y) at full scale for the layout's bits.
 using Pixels = std::function<unsigned(int x, int y, int s)>;
 
 // Packs one row (or a tile's row) of samples MSB first.
-void Pack(const Spec& spec, const Pixels& pixels, int y, int x0, int count, int first, int step,
+void Pack(const Layout& layout, const Pixels& pixels, int y, int x0, int count, int first, int step,
           std::vector<uchar>& out) {
   const int n = count * step;
-  out.assign((size_t(n) * spec.bits + 7) / 8, 0);
+  out.assign((size_t(n) * layout.bits + 7) / 8, 0);
   for (int i = 0; i < n; ++i) {
     const int x = x0 + i / step;
     const unsigned v = x < kWidth && y < kHeight ? pixels(x, y, first + i % step) : 0;
-    if (spec.bits == 16) {
+    if (layout.bits == 16) {
       reinterpret_cast<uint16_t*>(out.data())[i] = uint16_t(v);
-    } else if (spec.bits == 8) {
+    } else if (layout.bits == 8) {
       out[size_t(i)] = uchar(v);
     } else {
-      const size_t bit = size_t(i) * spec.bits;
-      out[bit / 8] |= uchar(v << (8 - spec.bits - bit % 8));
+      const size_t bit = size_t(i) * layout.bits;
+      out[bit / 8] |= uchar(v << (8 - layout.bits - bit % 8));
     }
   }
 }
 
-QByteArray Write(const Spec& spec, const Pixels& pixels) {
+QByteArray Write(const Layout& layout, const Pixels& pixels) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("t.tif"));
   TIFF* tif = TIFFOpen(path.toLocal8Bit().constData(), "w");
   TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kWidth);
   TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kHeight);
-  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, spec.bits);
-  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spec.samples);
-  TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, spec.format);
-  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, spec.photometric);
-  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, spec.planar);
-  TIFFSetField(tif, TIFFTAG_COMPRESSION, spec.compression);
-  TIFFSetField(tif, TIFFTAG_ORIENTATION, spec.orientation);
-  if (spec.alpha) TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &spec.alpha);
-  if (spec.photometric == PHOTOMETRIC_PALETTE) {
-    std::vector<uint16_t> r(size_t(1) << spec.bits, 0), g(r), b(r);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, layout.bits);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, layout.samples);
+  TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, layout.format);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, layout.photometric);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, layout.planar);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, layout.compression);
+  TIFFSetField(tif, TIFFTAG_ORIENTATION, layout.orientation);
+  if (layout.alpha) TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &layout.alpha);
+  if (layout.photometric == PHOTOMETRIC_PALETTE) {
+    std::vector<uint16_t> r(size_t(1) << layout.bits, 0), g(r), b(r);
     r[1] = 65535;  // index 1 red, 2 green, others black
     g[2] = 65535;
     TIFFSetField(tif, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
   }
-  if (spec.compression == COMPRESSION_JPEG) {
+  if (layout.compression == COMPRESSION_JPEG) {
     TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);  // RGB in, YCbCr stored
     TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 95);
   }
-  const int planes = spec.planar == PLANARCONFIG_SEPARATE ? spec.samples : 1;
-  const int step = planes == 1 ? spec.samples : 1;
+  const int planes = layout.planar == PLANARCONFIG_SEPARATE ? layout.samples : 1;
+  const int step = planes == 1 ? layout.samples : 1;
   std::vector<uchar> row;
-  if (spec.tiled) {
+  if (layout.tiled) {
     TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16);
     TIFFSetField(tif, TIFFTAG_TILELENGTH, 16);
     std::vector<uchar> tile;
@@ -92,16 +92,16 @@ QByteArray Write(const Spec& spec, const Pixels& pixels) {
         for (int tx = 0; tx < kWidth; tx += 16) {
           tile.clear();
           for (int r = 0; r < 16; ++r) {
-            Pack(spec, pixels, ty + r, tx, 16, planes == 1 ? 0 : s, step, row);
+            Pack(layout, pixels, ty + r, tx, 16, planes == 1 ? 0 : s, step, row);
             tile.insert(tile.end(), row.begin(), row.end());
           }
           TIFFWriteTile(tif, tile.data(), uint32_t(tx), uint32_t(ty), 0, uint16_t(s));
         }
   } else {
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, spec.compression == COMPRESSION_JPEG ? 16 : 3);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, layout.compression == COMPRESSION_JPEG ? 16 : 3);
     for (int s = 0; s < planes; ++s)
       for (int y = 0; y < kHeight; ++y) {
-        Pack(spec, pixels, y, 0, kWidth, planes == 1 ? 0 : s, step, row);
+        Pack(layout, pixels, y, 0, kWidth, planes == 1 ? 0 : s, step, row);
         TIFFWriteScanline(tif, row.data(), uint32_t(y), uint16_t(s));
       }
   }
@@ -123,7 +123,7 @@ TEST(TiffKinds, EveryKindShowsItsColoursWholeAndAsThumbnail) {
   };
   const struct {
     const char* name;
-    Spec spec;
+    Layout layout;
     Pixels pixels;
     QColor left, right;
     int tolerance;
@@ -149,7 +149,7 @@ TEST(TiffKinds, EveryKindShowsItsColoursWholeAndAsThumbnail) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const QByteArray bytes = Write(c.spec, c.pixels);
+    const QByteArray bytes = Write(c.layout, c.pixels);
     ASSERT_FALSE(bytes.isEmpty());
     const QImage whole = DecodeTiff(bytes);
     ASSERT_EQ(whole.size(), QSize(kWidth, kHeight));
@@ -174,9 +174,9 @@ TEST(TiffKinds, EveryKindShowsItsColoursWholeAndAsThumbnail) {
 // Samples no reader here can turn into colours give neither a picture nor a thumbnail, and
 // their header still tells the size.
 TEST(TiffKinds, FloatSamplesAreRefusedWithTheirSize) {
-  Spec spec{PHOTOMETRIC_MINISBLACK, 32, 1};
-  spec.format = SAMPLEFORMAT_IEEEFP;
-  const QByteArray bytes = Write(spec, [](int, int, int) { return 0u; });
+  Layout layout{PHOTOMETRIC_MINISBLACK, 32, 1};
+  layout.format = SAMPLEFORMAT_IEEEFP;
+  const QByteArray bytes = Write(layout, [](int, int, int) { return 0u; });
   EXPECT_TRUE(DecodeTiff(bytes).isNull());
   QSize full;
   EXPECT_TRUE(MakeThumbnail(bytes, 5, &full).isEmpty());
