@@ -35,7 +35,7 @@ TKelpoDeloTableFrame::TKelpoDeloTableFrame(QWidget* owner) : TBaseTableFrame(own
 
   AddGridColumns(*Table, {
       {"DVIS", "Д.", 25, false},          {"PVIS", "Из.", 30, false},        {"STYPE", "Тип", 45, true},
-      {"FULLNOMER", "Номер", 50, true},   {"IND", "Индекс", 50, false},      {"NAME", "Заголовок", 0, false},
+      {"FULLNOMER", "Номер", 50, true, "9999999а"},   {"IND", "Индекс", 50, false},      {"NAME", "Заголовок", 0, false},
       {"DATE1", "Нач. дата", 75, true, kDateSample},
       {"DATE2", "Кон. дата", 75, true, kDateSample},
       {"KOLLIST", "Кол-во листов", 50, true, "99999"},
