@@ -6,8 +6,11 @@
 //    (goal: at most 1.5 times); the heap each side holds afterwards (goal: at most 1.5 times).
 //  - NumberSearch: typing the last file's number into the list, against fetching every row
 //    and comparing in a plain loop.
-//  - Open: opening the list until its first rows are drawn (goal at 1,000,000: 0.5 s), with
-//    the status line's counter timed on its own.
+//  - Open: opening the list until its first rows are drawn (goal at 1,000,000: 0.5 s), and
+//    until the status line's count, run in the background, has landed.
+//  - Save: saving a new file in the file form over the list of 100,000 files, its place among
+//    the rows already fetched, until the form shows it counted and the list, shown again, has
+//    drawn it in its place (goal: 50 ms).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -20,10 +23,13 @@
 #include <memory>
 
 #include "catalogue/incrementalsearch.h"
+#include "catalogue/kelpodeloform.h"
 #include "catalogue/kelpodelotableframe.h"
 #include "common/programfolder.h"
 #include "common/vars.h"
+#include "controls/patternlabel.h"
 #include "data/kelpodmod.h"
+#include "frames/backgroundcount.h"
 #include "frames/gridview.h"
 #include "platform/db/database.h"
 #include "platform/db/dataset.h"
@@ -40,12 +46,27 @@ double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::durati
 
 double HeapMb() { return static_cast<double>(mallinfo2().uordblks) / (1 << 20); }
 
+// Counts the paints of a widget while it lives.
+struct PaintCounter : QObject {
+  explicit PaintCounter(QWidget* widget) : widget_(widget) { widget_->installEventFilter(this); }
+  ~PaintCounter() override { widget_->removeEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+  int count = 0;
+
+ private:
+  QWidget* widget_;
+};
+
 // A job file with the given number of files, typed in number order, shown in the file list.
 struct Job {
   QTemporaryDir dir;
   std::unique_ptr<TKelpoDM> dm;
   std::unique_ptr<QWidget> window;
   TKelpoDeloTableFrame* list = nullptr;
+  TKelpoDeloForm* form = nullptr;  // hidden but while a save is measured
   std::unique_ptr<db::Dataset> alone;  // the list's select with nothing bound
   int files;
 
@@ -74,7 +95,11 @@ struct Job {
     list->setGeometry(window->rect());
     window->show();
     list->ShowFrame();
+    form = new TKelpoDeloForm(window.get());
+    form->SetDataSet(&dm->Delo, &dm->DSDelo);
+    form->setGeometry(window->rect());
     Settle();
+    WaitForCount();
     alone = std::make_unique<db::Dataset>(dm->ibase);
     alone->SetTransaction(&dm->ReadTrans);
     alone->SetSelectSQL(dm->Delo.SelectText());
@@ -90,6 +115,17 @@ struct Job {
     QCoreApplication::processEvents();
     list->Table->viewport()->repaint();
   }
+  // Lets the window paint what changed, the list's rows at least once: a paint forced on top
+  // would draw them twice.
+  void DrawList() {
+    PaintCounter painted(list->Table->viewport());
+    QCoreApplication::processEvents();
+    if (painted.count == 0) list->Table->viewport()->repaint();
+  }
+  // Lets the status line's background count land.
+  void WaitForCount() {
+    while (list->Counter->Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+  }
   void ReopenList() {
     dm->Delo.Close();
     dm->Delo.Open();
@@ -97,13 +133,22 @@ struct Job {
   }
 };
 
+// Made and freed within main(): its window may not outlive the application object.
+std::unique_ptr<Job> job;
+
 Job& JobOf(const benchmark::State& state) {
-  static std::unique_ptr<Job> job;
   if (!job || job->files != state.range(0)) {
     job.reset();
     job = std::make_unique<Job>(static_cast<int>(state.range(0)));
   }
   return *job;
+}
+
+// The number of files the status line shows.
+int StatusCount(const Job& job) {
+  for (const TPatParam& p : job.list->SLabel->Params())
+    if (p.Name == QLatin1String("count")) return p.Value.toInt();
+  return -1;
 }
 
 void Last(benchmark::State& state) {
@@ -176,6 +221,7 @@ void NumberSearch(benchmark::State& state) {
   state.counters["ratio"] = aloneMs > 0 ? listMs / aloneMs : 0;
 }
 
+// As the program opens the list: the frame shown over its closed dataset.
 void Open(benchmark::State& state) {
   Job& job = JobOf(state);
   double openMs = 0, countMs = 0;
@@ -183,22 +229,63 @@ void Open(benchmark::State& state) {
     job.dm->Delo.Close();
     job.Settle();
     auto t0 = Clock::now();
-    job.dm->Delo.Open();
+    job.list->ShowFrame();
     job.Settle();
     auto t1 = Clock::now();
-    job.list->ExecuteQuery();
+    if (job.list->Table->model()->rowCount() == 0) state.SkipWithError("the list shows no rows");
+    job.WaitForCount();
     auto t2 = Clock::now();
     openMs += Ms(t0, t1);
-    countMs += Ms(t1, t2);
+    countMs += Ms(t0, t2);
+    if (StatusCount(job) != job.files) state.SkipWithError("the status line counts wrong");
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["open_ms"] = openMs / n;  // goal at 1,000,000 files: 500
-  state.counters["count_ms"] = countMs / n;
+  state.counters["count_landed_ms"] = countMs / n;
+}
+
+// A new file numbered 25 with the letter "б" goes to place 26, among the rows the list has
+// fetched. Timed: "Сохранить" in the form, its count, and the list shown again with the file
+// drawn in its place. Untimed: adding it in the form, and deleting it afterwards.
+void Save(benchmark::State& state) {
+  Job& job = JobOf(state);
+  db::Dataset& files = job.dm->Delo;
+  job.ReopenList();
+  job.WaitForCount();
+  for (int n = 1; n <= 6; ++n) job.dm->Sprav(n)->Open();
+  double saveMs = 0;
+  for (auto _ : state) {
+    job.list->hide();
+    job.form->ShowFrame();
+    job.form->show();
+    job.form->AppendBtn->click();
+    files.FieldByName(QStringLiteral("DNOM")).SetAsInteger(25);
+    files.FieldByName(QStringLiteral("DLITER")).SetAsString(QStringLiteral("б"));
+    job.Settle();
+    auto t0 = Clock::now();
+    job.form->SaveBtn->click();
+    QCoreApplication::processEvents();
+    job.form->ExitFrame();
+    job.form->hide();
+    job.list->show();
+    job.list->ShowFrame();
+    job.DrawList();
+    auto t1 = Clock::now();
+    saveMs += Ms(t0, t1);
+    if (files.RecNo() != 26 || job.list->Table->currentIndex().row() != 25)
+      state.SkipWithError("the new file is not in its place");
+    if (StatusCount(job) != job.files + 1) state.SkipWithError("the status line counts wrong");
+    files.Delete();
+    job.list->ExecuteQuery();
+    job.WaitForCount();
+  }
+  state.counters["save_ms"] = saveMs / static_cast<double>(state.iterations());  // goal: 50
 }
 
 }  // namespace
 
 BENCHMARK(Open)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(Save)->Arg(100000)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(Last)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(NumberSearch)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(Open)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -213,6 +300,7 @@ int main(int argc, char** argv) {
   kelpo::bench::RefuseDialogs();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
+  job.reset();
   benchmark::Shutdown();
   return 0;
 }

@@ -299,12 +299,13 @@ void MixedRecordToPdf(benchmark::State& state) {
   }
   f.dm->Delo.Locate(QStringLiteral("GUID"), QLatin1String(kPdfRecord));
   f.strip->ShowFrame();
-  // The TIFF's frames are encoded for the PDF: every picture's stream is counted as the picture's.
+  // Every picture's stream is counted as the picture's (the TIFF's fax-coded frames go in as
+  // they are stored, like the JPEGs).
   QFile written(ours);
   written.open(QIODevice::ReadOnly);
   const QByteArray bytes = written.readAll();
   qint64 pictures = 0;
-  const QRegularExpression image(QStringLiteral("/Subtype /Image [^>]*/Length (\\d+)"));
+  const QRegularExpression image(QStringLiteral("/Subtype /Image [^>]*?/Length (\\d+)"));
   for (auto it = image.globalMatch(QString::fromLatin1(bytes)); it.hasNext();) pictures += it.next().captured(1).toLongLong();
   const int pages = kPdfPages + 2;
   state.counters["strip_pdf_ms"] = oursMs / double(state.iterations());

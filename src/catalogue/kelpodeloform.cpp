@@ -212,9 +212,14 @@ void TKelpoDeloForm::ExitFrame() {
 
 void TKelpoDeloForm::ExecuteQuery() {
   if (!KelpoDM || !DataSet || !DataSet->Active()) return;
+  // The files' select counts every file (KTYPE<0): its count is taken once per opening (by the
+  // file list in the background, or here) and follows the files saved and deleted since, so a
+  // save does not count the whole table.
+  if (const int known = DataSet->KnownRecordCount(); known >= 0) {
+    SLabel->SetParam(QStringLiteral("count"), QString::number(known));
+    return;
+  }
   HiddenParams hidden(SLabel, QStringLiteral("count"));
-  // The files' select counts every file (KTYPE<0): its count is taken once per opening and
-  // follows the files saved and deleted since, so a save does not count the whole table.
   SLabel->SetParam(QStringLiteral("count"), QString::number(DataSet->RecordCount()));
 }
 

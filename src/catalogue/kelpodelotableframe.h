@@ -8,6 +8,7 @@ class QPushButton;
 
 namespace kelpo {
 
+class TBackgroundCount;
 class TIncrementalSearch;
 
 class TKelpoDeloTableFrame : public TBaseTableFrame {
@@ -17,10 +18,12 @@ class TKelpoDeloTableFrame : public TBaseTableFrame {
 
   QPushButton* StatRecalcBtn = nullptr;
   TIncrementalSearch* NumberSearch = nullptr;  // typing in the grid finds a file by "Номер"
+  TBackgroundCount* Counter = nullptr;         // the status line's count and sums
 
   // Header clicks never re-sort this list.
   void ShowFrame() override;
-  // Files, sheets, documents and the files' own page images into the status line.
+  // Files, sheets, documents and the files' own page images into the status line, counted in
+  // the background.
   void ExecuteQuery() override;
 
   // Opens the current file in the file form; nothing on an empty list.

@@ -131,14 +131,15 @@ void TPatternLabel::SetParam(const QString& NameParam, const QString& Value) {
 
 void TPatternLabel::SetParam(const QString& NameParam, int Value) { SetParam(NameParam, QString::number(Value)); }
 
-void TPatternLabel::HideParams(const QString& ParamsStr) {
+void TPatternLabel::HideParams(const QString& ParamsStr, bool paintNow) {
   // Ending a greying paints nothing at once, but a value painted greyed must not stay so on
   // the screen until some later change: the next paint is asked for.
   if (!m1.isEmpty()) update();
   m1.clear();
   if (ParamsStr.isEmpty()) return;
   for (const QString& name : ParamsStr.split(QLatin1Char(';'))) m1 << LowerLatin(name);
-  repaint();
+  if (paintNow) repaint();
+  else update();
 }
 
 QString TPatternLabel::paramValue(const QString& name) const {

@@ -50,8 +50,10 @@ class TPatternLabel : public QWidget {
   void SetParam(const QString& NameParam, int Value);
   const std::vector<TPatParam>& Params() const { return FParams; }
   // Greys the values of the ";"-separated names until the next call; an empty text ends the
-  // greying without a repaint (the values show normally from the next paint on).
-  void HideParams(const QString& ParamsStr);
+  // greying without a repaint (the values show normally from the next paint on). The greying
+  // is painted at once (a recount on this thread follows), or with the next paint when the
+  // recount runs in the background.
+  void HideParams(const QString& ParamsStr, bool paintNow = true);
 
   QSize sizeHint() const override;
 

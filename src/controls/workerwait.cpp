@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QMetaObject>
+#include <QScopeGuard>
 #include <exception>
 #include <thread>
 
@@ -10,8 +11,16 @@
 
 namespace kelpo {
 
+namespace {
+int waitDepth = 0;  // user-interface thread only
+}  // namespace
+
+bool WorkerWaitRunning() { return waitDepth > 0; }
+
 void RunWithWait(const std::function<void()>& job) {
   WaitGuard wait(AppWaitSplash());
+  ++waitDepth;
+  const auto done = qScopeGuard([] { --waitDepth; });
   std::exception_ptr failure;
   QEventLoop loop;
   std::thread worker([&] {

@@ -10,5 +10,8 @@ namespace kelpo {
 
 // Returns when job has ended; an exception thrown by job is thrown again here.
 void RunWithWait(const std::function<void()>& job);
+// Whether the user-interface thread is inside RunWithWait: the events its loop runs must not
+// start work that changes what the waiting handler holds (they can put it off until later).
+bool WorkerWaitRunning();
 
 }  // namespace kelpo

@@ -121,7 +121,9 @@ void TBaseTableFrame::ShowFrame() {
 }
 
 void TBaseTableFrame::ExecuteQuery() {
-  if (DataSet) ShowRecordCount(*SLabel, *DataSet);
+  if (!DataSet) return;
+  ShowRecordCount(*SLabel, *DataSet);
+  Table->RecordCountKnown();
 }
 
 void TBaseTableFrame::FrameResize() {

@@ -337,11 +337,7 @@ void TGridView::currentChanged(const QModelIndex& current, const QModelIndex& pr
 int TGridView::PendingRecordCount() const {
   db::Dataset* ds = DataSet();
   if (!ds || !ds->Active() || ds->AllFetched()) return -1;
-  try {
-    return ds->RecordCount();  // asked of the server once per opening
-  } catch (...) {
-    return -1;
-  }
+  return ds->KnownRecordCount();
 }
 
 void TGridView::FetchUpTo(int rows) {

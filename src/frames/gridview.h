@@ -1,7 +1,8 @@
 #pragma once
 // The read-only grid of the list frames: a table view over a dataset that fetches its rows in
 // portions of 50 and still lets the user reach every record: the vertical scroll bar covers the
-// dataset's record count, and dragging it, paging or Ctrl+End past the rows fetched so far
+// dataset's record count once it is known (the list counts in the background; until then the
+// bar covers the rows fetched), and dragging it, paging or Ctrl+End past the rows fetched so far
 // fetches up to there (under the wait window). It selects whole rows, shows at most six text lines in a cell, draws the
 // selected row in a fixed colour, fits its columns to its width and shows "Нет данных" while
 // it has no rows. The view's current row and the dataset's cursor move together.
@@ -58,6 +59,9 @@ class TGridView : public QTableView {
   void SetFixedColumnWidth(int column, int width, const QString& sample = QString());
   bool IsFixedColumn(int column) const;
 
+  // The dataset's record count has become known: the scroll bar covers it from now on.
+  void RecordCountKnown() { updateGeometries(); }
+
   // The rows that fit into the viewport from the first one shown; at least 1.
   int VisibleRowCount() const;
 
@@ -101,7 +105,7 @@ class TGridView : public QTableView {
   void HeaderClicked(int column);
   // Fetches rows until the model has at least rows of them or the dataset has no more.
   void FetchUpTo(int rows);
-  // The dataset's record count while rows remain unfetched, else -1.
+  // The dataset's known record count while rows remain unfetched, else -1; never a statement.
   int PendingRecordCount() const;
   // Fits the rows in view to their texts; keeps the current row in view when it was. True
   // when a height changed.

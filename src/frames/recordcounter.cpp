@@ -84,13 +84,31 @@ QString CountRecords(db::Dataset& ds, db::Query& query) {
   return count.isEmpty() ? QStringLiteral("0") : count;
 }
 
+bool CountCoversRows(db::Dataset& ds) {
+  const QString table = ds.TableName();
+  if (table.isEmpty()) return false;
+  const QString own = OwnClauses(ds.SelectText());
+  static const QRegularExpression changesRows(
+      QStringLiteral("\\b(JOIN|GROUP|DISTINCT|UNION|FIRST|SKIP|ROWS|FETCH|OFFSET)\\b"), QRegularExpression::CaseInsensitiveOption);
+  if (own.contains(changesRows)) return false;
+  const QRegularExpression oneTable(
+      QStringLiteral("\\bFROM\\s+\"?%1\"?(?:\\s+(?:AS\\s+)?[A-Za-z_][A-Za-z0-9_$]*)?\\s*(?:\\bWHERE\\b|\\bORDER\\b|\\bPLAN\\b|$)")
+          .arg(QRegularExpression::escape(table)),
+      QRegularExpression::CaseInsensitiveOption);
+  return oneTable.match(own).hasMatch();
+}
+
 void ShowRecordCount(TPatternLabel& label, db::Dataset& ds) {
+  const quint64 stamp = ds.ChangeStamp();
+  QString count;
   if (BaseDM) {
-    label.SetParam(QStringLiteral("count"), CountRecords(ds, BaseDM->Query));
-    return;
+    count = CountRecords(ds, BaseDM->Query);
+  } else {
+    db::Query query(*ds.GetDatabase(), ds.GetTransaction());
+    count = CountRecords(ds, query);
   }
-  db::Query query(*ds.GetDatabase(), ds.GetTransaction());
-  label.SetParam(QStringLiteral("count"), CountRecords(ds, query));
+  label.SetParam(QStringLiteral("count"), count);
+  if (CountCoversRows(ds)) ds.TakeRecordCount(count.toInt(), stamp);
 }
 
 QString RecordNumberText(const db::Dataset* ds) {

@@ -22,8 +22,13 @@ QString RecordCountSQL(db::Dataset& ds);
 // statement; a dataset without a table counts its own rows. Errors pass to the caller.
 QString CountRecords(db::Dataset& ds, db::Query& query);
 
+// True when the counter's statement counts exactly the rows of the dataset's select: one
+// table, no join, grouping, DISTINCT, UNION or row limit. Its count then serves the dataset too.
+bool CountCoversRows(db::Dataset& ds);
+
 // Sets the status line's "count" from CountRecords on the data module's Query (a query of the
-// dataset's own database when there is no data module).
+// dataset's own database when there is no data module), and hands the count to the dataset
+// when CountCoversRows.
 void ShowRecordCount(TPatternLabel& label, db::Dataset& ds);
 
 // The status line's "recn": the current record number while the dataset holds records, else "".

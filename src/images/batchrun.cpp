@@ -155,7 +155,8 @@ void TBatchRun::PageStored(const TStoredPage& page) {
   } else if (page.State == TPreparedPage::TState::Ready) {
     ++record.Loaded;
     if (page.Undecodable)
-      record.Lines << record.Label + QStringLiteral(": файл ") + fileName + QStringLiteral(" сохранён без миниатюры");
+      record.Lines << record.Label + QStringLiteral(": файл ") + fileName + QStringLiteral(" сохранён без миниатюры (") +
+                          page.Trouble + QStringLiteral(")");
   } else {
     record.Lines << record.Label + QStringLiteral(": пропущен файл ") + fileName + QStringLiteral(" (") + Why(page) +
                         QStringLiteral(")");

@@ -10,8 +10,10 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <cmath>
+#include <utility>
 
 #include "common/filetypes.h"
 #include "common/formatting.h"
@@ -19,6 +21,7 @@
 #include "controls/appwait.h"
 #include "controls/patternlabel.h"
 #include "controls/waitguard.h"
+#include "controls/workerwait.h"
 #include "data/kelpodmod.h"
 #include "images/thumbnailmodel.h"
 #include "images/thumbnailview.h"
@@ -63,10 +66,7 @@ TKelpoImagesFrame::TKelpoImagesFrame(QWidget* owner)
   SLabel->SetParam(QStringLiteral("recn"), QString());
   SLabel->SetParam(QStringLiteral("sum"), QString());
   SetNoData();
-  auto follow = [this] {
-    if (ShowFr && isVisible()) ShowFrame();
-  };
-  DataLink.OnDataChange = follow;
+  DataLink.OnDataChange = [this] { FollowRecord(); };
   FrameResize();
   UpdateButtons();
 }
@@ -267,6 +267,22 @@ QString TKelpoImagesFrame::ParentCurrentGuid() const {
   if (!ParentDataSet) return CurParentGuid;
   if (ParentEmpty()) return {};
   return ParentDataSet->FieldByName(QStringLiteral("GUID")).AsString().trimmed();
+}
+
+void TKelpoImagesFrame::FollowRecord() {
+  if (!ShowFr || !isVisible()) return;
+  if (!WorkerWaitRunning()) {
+    ShowFrame();
+    return;
+  }
+  // A save in progress (the editor's encoding, a thumbnail being made) keeps the window going
+  // while it waits; the page it stores and the viewer it came from stay as they are until it
+  // is over, and the strip then follows the record.
+  if (std::exchange(followPending_, true)) return;
+  QTimer::singleShot(50, this, [this] {
+    followPending_ = false;
+    FollowRecord();
+  });
 }
 
 void TKelpoImagesFrame::ShowFrame() {

@@ -83,6 +83,9 @@ class TKelpoImagesFrame : public TBaseFrame, public TPictureOwner {
   void UpdateButtons() override;
   void ShowFrame() override;
   void ExitFrame() override;
+  // The parent record moved or changed: ShowFrame while the strip is shown, put off while a
+  // worker wait runs.
+  void FollowRecord();
   void FrameResize() override;
 
   virtual void LoadImages();
@@ -130,7 +133,9 @@ class TKelpoImagesFrame : public TBaseFrame, public TPictureOwner {
   // Replaces the selected page's file by Stream.
   virtual void SaveStream(const QByteArray& Stream);
   // Replaces the file of the page with key Guid, which need not be the selected one (a viewer
-  // saves typed text into the page it came from). Throws when the page no longer exists. The
+  // saves typed text into the page it came from). Throws when the page no longer exists. A
+  // picture's thumbnail is made on a worker while the window goes on painting (no user input
+  // is taken meanwhile; the strip follows a move of its record once the save is over). The
   // page the viewer shows is first read again, locked, in the saving transaction: when another
   // user wrote it since it was shown, the user chooses between writing over it and taking the
   // stored page (false, nothing written).
@@ -144,6 +149,8 @@ class TKelpoImagesFrame : public TBaseFrame, public TPictureOwner {
   // The thumbnail at a point of the view; -1 on empty space.
   int ThumbnailAt(QPoint pos) const;
 
+  // The strip position of the page with key Guid; -1 when the strip does not show it.
+  int RowOfPage(const QString& Guid) const;
   // The page at strip position idx; an empty record when there is none.
   TSmallImage ImageByIndex(int idx) const;
   // The selected strip position; -1 without a selection.
@@ -323,6 +330,7 @@ class TKelpoImagesFrame : public TBaseFrame, public TPictureOwner {
 
   QString shownGuid_;  // the page the viewer shows; empty when none
   QByteArray shownHash_;  // SHA-1 of that page's file as it was read
+  bool followPending_ = false;  // a move of the record waits for a worker wait to end
   // False when the shown page Guid was written by someone else since it was read and the user
   // took the stored page; true leaves the write transaction holding the row locked.
   bool ConfirmPageUnchanged(const QString& Guid);

@@ -23,6 +23,7 @@
 #include "common/tempfolder.h"
 #include "controls/appwait.h"
 #include "controls/waitguard.h"
+#include "controls/workerwait.h"
 #include "data/kelpodmod.h"
 #include "images/kelpoimagesframe.h"
 #include "images/thumbnailmodel.h"
@@ -374,21 +375,31 @@ void TKelpoImagesFrame::SavePageFile(const QByteArray& bytes, int ftype) {
   if (s < 0 || !IsPictureType(ftype)) return;
   if (bytes.isEmpty()) throw std::runtime_error("Не удалось записать изображение");
   TSmallImage& im = ImagesAr[s];
+  const QString guid = im.Guid;
   const int oldType = im.FType;
   if (ftype != im.FType) {
     // A conversion: the page takes the new type with its extension.
     im.FType = ftype;
     im.FTypeString = FileTypeExt(ftype);
   }
-  if (!SaveStream(bytes, im.Guid)) {
+  const bool stored = SaveStream(bytes, guid);
+  const int row = RowOfPage(guid);
+  if (row < 0) return;
+  if (!stored) {
     // The user took the page as another user stored it: it keeps its type.
-    ImagesAr[s].FType = oldType;
-    ImagesAr[s].FTypeString = FileTypeExt(oldType);
+    ImagesAr[row].FType = oldType;
+    ImagesAr[row].FTypeString = FileTypeExt(oldType);
     return;
   }
-  Select(s);
-  ImageMView->scrollTo(model_->index(s), QAbstractItemView::PositionAtCenter);
-  FillStatus2(s);
+  Select(row);
+  ImageMView->scrollTo(model_->index(row), QAbstractItemView::PositionAtCenter);
+  FillStatus2(row);
+}
+
+int TKelpoImagesFrame::RowOfPage(const QString& Guid) const {
+  for (size_t i = 0; i < ImagesAr.size(); ++i)
+    if (ImagesAr[i].Guid == Guid) return static_cast<int>(i);
+  return -1;
 }
 
 void TKelpoImagesFrame::SaveStream(const QByteArray& Stream) {
@@ -430,12 +441,8 @@ bool TKelpoImagesFrame::ConfirmPageUnchanged(const QString& Guid) {
 
 bool TKelpoImagesFrame::SaveStream(const QByteArray& Stream, const QString& Guid) {
   if (Stream.size() > INT_MAX) throw std::runtime_error("Файл больше 2 ГБ и не может быть сохранён в базе");
-  if (!ConfirmPageUnchanged(Guid)) return false;
-  int row = -1;
-  for (size_t i = 0; i < ImagesAr.size(); ++i)
-    if (ImagesAr[i].Guid == Guid) row = static_cast<int>(i);
   int fType = 0;
-  if (row >= 0) {
+  if (const int row = RowOfPage(Guid); row >= 0) {
     fType = ImagesAr[row].FType;
   } else {
     // The strip shows other pages now (a viewer saves after the selection moved on).
@@ -448,7 +455,10 @@ bool TKelpoImagesFrame::SaveStream(const QByteArray& Stream, const QString& Guid
   }
   int height = 0, width = 0;
   QByteArray small;
-  GetSmall(Stream, &small, fType, height, width);
+  // Decoding a large picture for its thumbnail takes a while: on a worker, the window painted
+  // meanwhile. Before the page is locked for the update, so that no lock waits on it.
+  if (IsPictureType(fType)) RunWithWait([&] { GetSmall(Stream, &small, fType, height, width); });
+  if (!ConfirmPageUnchanged(Guid)) return false;
   WIQuery.Close();
   WIQuery.SetSQL(QStringLiteral(
       "update IMAGES set ID_TYPE=:ID_TYPE,FILESIZE=:FILESIZE,HEIGHT=:HEIGHT,WIDTH=:WIDTH,ORIGINAL_IMAGE=:ORIGINAL_IMAGE,"
@@ -466,7 +476,7 @@ bool TKelpoImagesFrame::SaveStream(const QByteArray& Stream, const QString& Guid
   // Written into nothing, the bytes would be lost without a word.
   if (written == 0) throw std::runtime_error("Файл не сохранён: его больше нет в базе");
   if (Guid == shownGuid_) shownHash_ = QCryptographicHash::hash(Stream, QCryptographicHash::Sha1);
-  if (row >= 0) {
+  if (const int row = RowOfPage(Guid); row >= 0) {
     TSmallImage& im = ImagesAr[row];
     im.FSize = static_cast<int>(Stream.size());
     im.FSizeString = FileSizeText(im.FSize);

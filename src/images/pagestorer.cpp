@@ -81,6 +81,7 @@ void TPageStorer::Run(QString path, QString user, QString password, QString char
       result.State = page->State;
       result.Error = page->Error;
       result.Undecodable = page->Undecodable;
+      result.Trouble = page->Trouble;
       if (page->State == TPreparedPage::TState::Ready) {
         try {
           const QString owner = RecordOf(i);

@@ -29,6 +29,7 @@ struct TStoredPage {
   TPreparedPage::TState State = TPreparedPage::TState::UnknownType;
   int Nom = 0;               // its page number when stored; else 0
   bool Undecodable = false;  // stored without thumbnail
+  QString Trouble;           // why, for such a page
   QString Error;             // why it was not read
   QString DbError;           // storing failed: nothing was written for it and the run ends
 };

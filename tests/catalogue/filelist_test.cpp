@@ -14,6 +14,7 @@
 #include "catalogue/kelpodelotableframe.h"
 #include "catalogue/mainframefixture.h"
 #include "common/vars.h"
+#include "frames/backgroundcount.h"
 #include "controls/patternlabel.h"
 #include "data/kelpopictures.h"
 #include "frames/gridview.h"
@@ -58,7 +59,9 @@ class FileListTest : public test::MainFrameTest {
     for (int row = 0; row < model->rowCount(); ++row) values << model->index(row, column).data().toString();
     return values;
   }
+  // The status line once its background count has landed.
   static QStringList status(TKelpoDeloTableFrame* list) {
+    EXPECT_TRUE(QTest::qWaitFor([list] { return !list->Counter->Running(); }, 10000));
     QStringList values;
     for (const char* name : {"count", "kollist", "doc", "fcount"}) values << test::StatusParam(list->SLabel, name);
     return values;

@@ -37,13 +37,14 @@ class ScreenTextsTest : public test::MainFrameTest, public ::testing::WithParamI
     // The inside of the main window at its default size, under its menu bar.
     window_->resize(1148, 720);
     main->setGeometry(window_->rect());
-    // Files and cards with the widest values of their columns.
+    // Files and cards with the widest values of their columns; a list of a million files has
+    // seven-digit numbers.
     for (int n = 1; n <= 3; ++n) {
       Exec(QStringLiteral("insert into KATALOG (GUID, KTYPE, DNOM, DLITER, NAME, DATE1, DATE2, KOLLIST) values "
                           "(CHAR_TO_UUID('%1'), -1, %2, 'а', 'Переписка с Министерством культуры о реставрации', "
                           "'28.11.1999', '31.12.2008', 99999)")
                .arg(test::Key(n))
-               .arg(n * 1000));
+               .arg(n == 3 ? 1000000 : n * 1000));
       Exec(QStringLiteral("insert into KATALOG (GUID, KTYPE, FNOM, USERIM, ONOM, DNOM, DLITER, NAME, DATE1, DATE2) values "
                           "(CHAR_TO_UUID('%1'), 0, %2, %3, 12, 1234, 'б', 'Фотография здания городской думы', "
                           "'28.11.1999', '28.12.2008')")
@@ -67,7 +68,8 @@ class ScreenTextsTest : public test::MainFrameTest, public ::testing::WithParamI
   }
   // The texts the screen cuts, after it has been laid out.
   static QStringList cut(QWidget* screen) {
-    QCoreApplication::processEvents();
+    // The lists fetch the rows they have room for on a zero timer, and fit their heights then.
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     return test::CutTexts(screen);
   }
 };

@@ -252,6 +252,18 @@ TEST_F(FormFrameTest, RecordCounterCountsTheTableUnderTheSelectsCondition) {
     SCOPED_TRACE(c.dataset);
     EXPECT_EQ(RecordCountSQL(*c.ds), QLatin1String(c.statement));
     EXPECT_EQ(CountRecords(*c.ds, dm_->Query), QLatin1String(c.count));
+    EXPECT_TRUE(CountCoversRows(*c.ds));  // the count serves the dataset's scroll bar too
+  }
+  // Selects whose rows the table's count does not give.
+  for (const char* select : {"select k.DNOM from KATALOG k left join IMAGES i on i.GUID_REC=k.GUID where KTYPE<0",
+                             "select first 5 DNOM from KATALOG where KTYPE<0",
+                             "select distinct DNOM from KATALOG where KTYPE<0",
+                             "select DNOM from KATALOG, IMAGES where KTYPE<0"}) {
+    SCOPED_TRACE(select);
+    db::Dataset ds(dm_->ibase);
+    ds.SetTransaction(&dm_->ReadTrans);
+    ds.SetSelectSQL(QLatin1String(select));
+    EXPECT_FALSE(CountCoversRows(ds));
   }
   dm_->Delo.Close();
   EXPECT_EQ(CountRecords(dm_->Delo, dm_->Query), QStringLiteral("0"));

@@ -336,12 +336,16 @@ TEST_F(BatchLoadTest, SkippedEntriesAreNamedWithTheirReasonAndLinksToFilesAreRea
   ASSERT_EQ(mkfifo(QFile::encodeName(folder + "/f.jpg").constData(), 0600), 0);
   ASSERT_TRUE(QFile::link(folder + "/f.jpg", folder + "/g.jpg"));
   QDir(folder).mkdir("small");  // a plain sub-folder is no file: passed over
+  QFile broken(folder + "/h.jpg");  // stored, but with no picture to make a thumbnail of
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("not a JPEG");
+  broken.close();
 
   RunDialog([&](TPatternMultiForm* d) {
     Fill(d, 1, 1, 0, "[n]");
     QTest::mouseClick(d->cxButton1, Qt::LeftButton);
   });
-  ASSERT_EQ(Pages(1).size(), 2u);
+  ASSERT_EQ(Pages(1).size(), 3u);
   EXPECT_EQ(Pages(1)[1].original, JpegOf(60, 30));  // through the link
   const QString text = TestDialogs().texts().join("|");
   for (const char* line : {"Дело 1: пропущен файл c.jpg (ссылка никуда не ведёт)",
@@ -350,7 +354,9 @@ TEST_F(BatchLoadTest, SkippedEntriesAreNamedWithTheirReasonAndLinksToFilesAreRea
                            "Дело 1: пропущен файл f.jpg (канал (FIFO))",
                            "Дело 1: пропущен файл g.jpg (ссылка на канал (FIFO))",
                            "Дело 1: пропущен файл movie.mp4 (неизвестный тип файла)",
-                           "Дело 1: загружено файлов: 2"})
+                           "Дело 1: файл h.jpg сохранён без миниатюры (файл повреждён, неполон или не является "
+                           "изображением своего типа)",
+                           "Дело 1: загружено файлов: 3"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
   EXPECT_FALSE(text.contains("small"));
 }

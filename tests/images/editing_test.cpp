@@ -251,6 +251,31 @@ TEST_F(EditingTest, SaveStreamWritesThePageItCameFrom) {
   EXPECT_EQ(Pages()[0].original, QByteArray("again"));
 }
 
+TEST_F(EditingTest, ALargePageSavedFromTheEditorGetsItsThumbnailWhileTheWindowGoesOn) {
+  // A large scan as the editor writes it back: flat, quick to store and slow to decode.
+  AddPage(1, 1, 4, PngOf(6000, 4000, Qt::red));
+  strip->RefreshBtnClick();
+  ClickThumbnail(0);
+  const QByteArray edited = PngOf(4000, 6000, Qt::blue);
+  const TTicks ticks = TicksDuring([&] { strip->SavePageFile(edited, 4); });
+  // However busy the machine, the ticks went on while the thumbnail was made.
+  EXPECT_GT(ticks.count, 3) << ticks.total << " ms";
+  EXPECT_LT(ticks.longest * 3, ticks.total) << "longest pause " << ticks.longest << " ms of " << ticks.total << " ms";
+  const PageRow row = Pages()[0];
+  EXPECT_EQ(QSize(row.width, row.height), QSize(4000, 6000));
+  EXPECT_EQ(DecodeImage(row.small, ImageFormat::Jpeg).size(), QSize(67, 100));
+  // The thumbnail the strip shows is the new picture's: upright and blue.
+  auto* model = static_cast<TThumbnailModel*>(View()->model());
+  QImage shown;
+  QTRY_VERIFY_WITH_TIMEOUT((shown = model->index(0, 0).data(Qt::DecorationRole).value<QImage>(),
+                            shown.pixelColor(shown.width() / 2, shown.height() / 2).blue() > 200),
+                           10000);
+  EXPECT_LT(shown.width(), shown.height());
+  EXPECT_LT(shown.pixelColor(shown.width() / 2, shown.height() / 2).red(), 60);
+  EXPECT_EQ(strip->ImagesAr[0].Width, 4000);
+  EXPECT_EQ(strip->Selected(), 0);
+}
+
 TEST_F(EditingTest, DraggingAPageOutGivesItsFileNamedByNumberAndType) {
   AddPage(1, 7, 7, QByteArray("%PDF-1.4 page"));
   AddPage(2, 8, 1, JpegOf(10, 10));

@@ -47,28 +47,6 @@ QImage Gradient(int w, int h) {
   return image;
 }
 
-// A TIFF of two pages, written by libtiff.
-QByteArray TwoPageTiff() {
-  QTemporaryDir dir;
-  const QByteArray path = dir.filePath("two.tif").toLocal8Bit();
-  TIFF* tif = TIFFOpen(path.constData(), "w");
-  std::vector<uint8_t> row(40, 120);
-  for (int p = 0; p < 2; ++p) {
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 40);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 30);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    for (int y = 0; y < 30; ++y) TIFFWriteScanline(tif, row.data(), uint32_t(y), 0);
-    TIFFWriteDirectory(tif);
-  }
-  TIFFClose(tif);
-  QFile f(dir.filePath("two.tif"));
-  f.open(QIODevice::ReadOnly);
-  return f.readAll();
-}
-
 // A grey page of 32-bit floating-point samples, which no reader here turns into colours.
 QByteArray FloatTiff() {
   QTemporaryDir dir;
@@ -272,6 +250,29 @@ TEST_F(PicViewTest, QuarterTurnSavedKeepsThePngTypeAndSwapsTheSize) {
   EXPECT_EQ(Pic()->Picture().size(), QSize(80, 120));
 }
 
+TEST_F(PicViewTest, TheRecordMovingWhileAnEditIsSavedIsFollowedAfterTheSave) {
+  AddPage(1, 1, 4, PngOf(4000, 3000, Qt::red));
+  Open();
+  ASSERT_NE(Pic(), nullptr);
+  ChooseRotation(0);
+  Click(Pic()->RotateTab->cxButton1);
+  TestDialogs().failOnUnscripted = true;
+  // The window goes on while the picture is encoded and its thumbnail made; its first tick
+  // moves the form to the other record.
+  const TTicks ticks = TicksDuring([&] { Click(Pic()->cxButton3); },
+                                   [&] { EXPECT_TRUE(dm_->Delo.Locate(QStringLiteral("GUID"), Key(2))); });
+  ASSERT_GT(ticks.count, 0);
+  // Nothing asked about the edit being saved; the page holds the turned picture.
+  EXPECT_TRUE(TestDialogs().shown.empty()) << TestDialogs().texts().join(" | ").toStdString();
+  const PageRow row = Pages()[0];
+  EXPECT_EQ(QSize(row.width, row.height), QSize(3000, 4000));
+  EXPECT_EQ(DecodeImage(row.original, ImageFormat::Png).size(), QSize(3000, 4000));
+  EXPECT_EQ(DecodeImage(row.small, ImageFormat::Jpeg).size(), QSize(75, 100));
+  // Then the strip follows the record.
+  QTRY_COMPARE(strip->ParentGuid, Key(2));
+  EXPECT_TRUE(strip->ImagesAr.empty());
+}
+
 TEST_F(PicViewTest, ConversionToJpegChangesAPngPageAndLeavesAJpegPage) {
   TestDialogs().failOnUnscripted = true;
   const QByteArray jpeg = JpegOf(60, 40);
@@ -428,7 +429,9 @@ TEST_F(PicViewTest, SizeFieldsFollowEachOtherAndAnOversizedResultIsRefused) {
 
 TEST_F(PicViewTest, MultiPageFileAsksBeforeKeepingTheFirstPage) {
   TestDialogs().failOnUnscripted = true;
-  const QByteArray tiff = TwoPageTiff();
+  TTiffPage page;
+  page.width = 40, page.height = 30, page.value = [](int, int) { return 120; };
+  const QByteArray tiff = TiffOf({page, page});
   AddPage(1, 1, 5, tiff);
   Open();
   ASSERT_NE(Pic(), nullptr);

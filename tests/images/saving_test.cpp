@@ -357,29 +357,15 @@ TEST_F(SavingTest, TheWindowKeepsPaintingWhileALargePageIsEncoded) {
   AddPage(1, 1, 1, jpeg);
   strip->RefreshBtnClick();
   ClickThumbnail(0);
-  // The events a frozen window would not handle: a timer's ticks while the save runs.
-  QElapsedTimer clock;
-  qint64 longest = 0, last = 0;
-  int ticks = 0;
-  QTimer timer;
-  timer.setInterval(10);
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    ++ticks;
-    longest = std::max(longest, clock.elapsed() - last);
-    last = clock.elapsed();
-  });
   TestFileDialogs().answer(Out("big.png"));
-  clock.start();
-  timer.start();
-  QTest::mouseClick(strip->SBtn, Qt::LeftButton);
-  const qint64 saving = clock.elapsed();
-  timer.stop();
+  // The events a frozen window would not handle: a timer's ticks while the save runs.
+  const TTicks ticks = TicksDuring([&] { QTest::mouseClick(strip->SBtn, Qt::LeftButton); });
   EXPECT_EQ(DecodeImage(Read(Out("big.png")), ImageFormat::Png).size(), big.size());
   EXPECT_TRUE(TestDialogs().shown.empty()) << TestDialogs().texts().join(" | ").toStdString();
   // However busy the machine, the ticks went on while the picture was encoded: the longest
   // gap is a small part of the whole save.
-  EXPECT_GT(ticks, 3) << saving << " ms";
-  EXPECT_LT(longest * 3, saving) << "longest pause " << longest << " ms of " << saving << " ms";
+  EXPECT_GT(ticks.count, 3) << ticks.total << " ms";
+  EXPECT_LT(ticks.longest * 3, ticks.total) << "longest pause " << ticks.longest << " ms of " << ticks.total << " ms";
 }
 
 TEST(SaveNameTest, OnlyTheFileNameIsCompletedAndLowerCased) {

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include "platform/db/dataset.h"
@@ -20,6 +22,31 @@ QByteArray JpegOf(int w, int h, QColor colour, int quality) {
   QImage image(w, h, QImage::Format_RGB32);
   image.fill(colour);
   return EncodeJpeg(image, quality);
+}
+
+QByteArray PngOf(int w, int h, QColor colour) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(colour);
+  return EncodePng(image);
+}
+
+TTicks TicksDuring(const std::function<void()>& run, const std::function<void()>& onFirstTick) {
+  TTicks t;
+  QElapsedTimer clock;
+  qint64 last = 0;
+  QTimer timer;
+  timer.setInterval(10);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (t.count++ == 0 && onFirstTick) onFirstTick();
+    t.longest = std::max(t.longest, clock.elapsed() - last);
+    last = clock.elapsed();
+  });
+  clock.start();
+  timer.start();
+  run();
+  t.total = clock.elapsed();
+  t.longest = std::max(t.longest, t.total - last);
+  return t;
 }
 
 void StripTest::SetUp() {

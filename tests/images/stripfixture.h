@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <vector>
 
 #include "frames/baseformframe.h"
@@ -42,6 +43,16 @@ struct PageRow {
 };
 
 QByteArray JpegOf(int w, int h, QColor colour = Qt::darkGreen, int quality = 90);
+QByteArray PngOf(int w, int h, QColor colour);
+
+// The ticks of a 10 ms timer while run ran: a window that does not freeze keeps them going.
+struct TTicks {
+  int count = 0;
+  qint64 longest = 0;  // the longest gap between two ticks, or from the start or to the end
+  qint64 total = 0;    // how long run took
+};
+// onFirstTick, when given, runs at the first tick (inside whatever loop run keeps going).
+TTicks TicksDuring(const std::function<void()>& run, const std::function<void()>& onFirstTick = {});
 
 class StripTest : public FrameDbTest {
  protected:

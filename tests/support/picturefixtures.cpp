@@ -20,7 +20,9 @@ QByteArray TiffOf(const std::vector<TTiffPage>& pages) {
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(p.photometric));
     TIFFSetField(tif, TIFFTAG_COMPRESSION, uint16_t(p.compression));
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(p.height));
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(p.rowsPerStrip > 0 ? p.rowsPerStrip : p.height));
+    TIFFSetField(tif, TIFFTAG_FILLORDER, uint16_t(p.fillOrder));
+    if (p.compression == COMPRESSION_CCITTFAX3) TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, uint32_t(p.faxOptions));
     const size_t rowBytes = (size_t(p.width) * p.samples * p.bits + 7) / 8;
     std::vector<uint8_t> row(rowBytes);
     for (int y = 0; y < p.height; ++y) {

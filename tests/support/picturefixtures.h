@@ -14,6 +14,9 @@ struct TTiffPage {
   int samples = 1;       // 1 grey or bilevel, 3 RGB
   int photometric = 1;   // libtiff's PHOTOMETRIC_ code (1: min-is-black)
   int compression = 1;   // libtiff's COMPRESSION_ code (1: none)
+  int rowsPerStrip = 0;  // 0: the whole page in one strip
+  int fillOrder = 1;     // libtiff's FILLORDER_ code (2: the first pixel in the low bit)
+  int faxOptions = 0;    // Group 3 options (libtiff's GROUP3OPT_ bits)
   // The value of every sample at (x, y), from 0 to 2^bits - 1.
   std::function<int(int x, int y)> value = [](int, int) { return 90; };
 };

@@ -232,6 +232,7 @@ void Dataset::OpenMemory() {
   }
   serverCount_ = -1;
   countDelta_ = 0;
+  ++changeStamp_;
   state_ = DataSetState::Browse;
   cur_ = store_.rows.empty() ? -1 : 0;
   bof_ = true;
@@ -262,6 +263,7 @@ void Dataset::Open() {
   rs_ = select_.OpenCursor(tr);
   serverCount_ = -1;
   countDelta_ = 0;
+  ++changeStamp_;
   cur_ = -1;
   state_ = DataSetState::Browse;
   try {
@@ -287,6 +289,7 @@ void Dataset::Close() {
   editCalc_.clear();
   modified_ = false;
   store_.Clear();
+  ++changeStamp_;
   cur_ = -1;
   bof_ = eof_ = true;
   state_ = DataSetState::Inactive;

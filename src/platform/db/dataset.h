@@ -123,7 +123,19 @@ class Dataset : public RecordSource, public TransactionClient {
   // 1-based number of the current row; 0 when there is none.
   int RecNo() const;
   void SetRecNo(int recNo);
+  // The record count; while rows remain unfetched and no count is known, the server counts
+  // the select once (a statement that reads every row: a list counts in the background and
+  // hands its count over with TakeRecordCount instead).
   int RecordCount();
+  // The record count without a statement: the rows when all are fetched, else a count taken
+  // before plus the rows posted and deleted since; -1 when none is known.
+  int KnownRecordCount() const;
+  // Changes with every opening, closing, post and delete: a count taken elsewhere under one
+  // stamp holds for the dataset only while the stamp is the same.
+  quint64 ChangeStamp() const { return changeStamp_; }
+  // count: the select's rows as counted elsewhere while ChangeStamp() was stamp; ignored when
+  // the stamp has moved on since.
+  void TakeRecordCount(int count, quint64 stamp);
   bool IsEmpty() const;
   // Moves to the first row whose field equals value exactly; false leaves the position.
   bool Locate(const QString& fieldName, const QVariant& value);
@@ -276,6 +288,7 @@ class Dataset : public RecordSource, public TransactionClient {
   bool eof_ = true;
   int serverCount_ = -1;  // count(*) of the select when asked, -1 unknown
   int countDelta_ = 0;    // rows posted (+) and deleted (-) since the count was taken
+  quint64 changeStamp_ = 0;
 
   std::unique_ptr<RowOrder> order_;  // the order of the post being placed
 

@@ -194,6 +194,7 @@ void Dataset::Post() {
   editCalc_.clear();
   modified_ = false;
   if (inserting) ++countDelta_;
+  ++changeStamp_;
   state_ = DataSetState::Browse;
   Notify(DataEvent::StateChanged);
   if (refreshSQL_.trimmed().isEmpty() || RefreshRow(cur_)) PlacePostedRow();
@@ -213,6 +214,7 @@ void Dataset::Delete() {
   std::vector<QVariant> current = RowValues(cur_);
   Execute(delete_, deleteSQL_, false, current, cur_);
   --countDelta_;
+  ++changeStamp_;
   RemoveRow(cur_);
   Notify(DataEvent::DataSetChanged);
 }
@@ -257,6 +259,7 @@ bool Dataset::RefreshRow(int row) {
   if (!FetchFirstRow(refresh_, ReadTr(), row, current, buffer)) {
     RemoveRow(row);
     --countDelta_;
+  ++changeStamp_;
     return false;
   }
   Row& r = store_.rows[static_cast<size_t>(row)];

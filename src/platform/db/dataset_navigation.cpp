@@ -153,6 +153,19 @@ int Dataset::RecordCount() {
   return qMax(fetched, serverCount_ + countDelta_);
 }
 
+int Dataset::KnownRecordCount() const {
+  if (!Active()) return 0;
+  const int fetched = RowCount() - (state_ == DataSetState::Insert ? 1 : 0);
+  if (AllFetched()) return fetched;
+  return serverCount_ < 0 ? -1 : qMax(fetched, serverCount_ + countDelta_);
+}
+
+void Dataset::TakeRecordCount(int count, quint64 stamp) {
+  if (!Active() || stamp != changeStamp_ || count < 0) return;
+  serverCount_ = count;
+  countDelta_ = 0;
+}
+
 bool Dataset::Locate(const QString& fieldName, const QVariant& value) {
   CheckActive();
   CheckBrowseMode();

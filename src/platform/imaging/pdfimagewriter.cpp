@@ -5,6 +5,7 @@
 
 #include "platform/imaging/imageencoders.h"
 #include "platform/imaging/orientation.h"
+#include "platform/imaging/tifffax.h"
 #include "platform/system/systemerror.h"
 
 namespace kelpo {
@@ -15,9 +16,9 @@ namespace {
 constexpr double kA4Short = 595.276;
 constexpr double kA4Long = 841.89;
 
-QByteArray Num(double v) {
+QByteArray Num(double v, int decimals = 3) {
   if (v == 0) v = 0;  // no "-0"
-  QByteArray s = QByteArray::number(v, 'f', 3);
+  QByteArray s = QByteArray::number(v, 'f', decimals);
   while (s.endsWith('0')) s.chop(1);
   if (s.endsWith('.')) s.chop(1);
   return s;
@@ -117,6 +118,7 @@ int TPdfImageWriter::BeginObject() {
 bool TPdfImageWriter::AddPicture(const QByteArray& bytes, ImageFormat format) {
   if (format == ImageFormat::Jpeg)
     if (const std::optional<TJpegInfo> info = PassableJpeg(bytes)) return AddJpeg(bytes, *info, JpegOrientation(bytes));
+  if (format == ImageFormat::Tiff) return AddTiff(bytes);
   bool all = true;
   ForEachFrame(bytes, format, [&](const QImage& frame) {
     all = AddImage(frame) && all;
@@ -159,7 +161,7 @@ bool TPdfImageWriter::AddJpeg(const QByteArray& jpeg, const TJpegInfo& info, int
   Write(dict + " >>\nstream\n");
   Write(jpeg);
   Write("\nendstream\nendobj\n");
-  return PlacePage(image, QSize(info.Width, info.Height), orientation);
+  return PlacePage({{image, 0, info.Height}}, QSize(info.Width, info.Height), orientation);
 }
 
 bool TPdfImageWriter::AddBilevel(const QImage& image) {
@@ -180,10 +182,46 @@ bool TPdfImageWriter::AddBilevel(const QImage& image) {
         QByteArray::number(flate.size()) + " >>\nstream\n");
   Write(flate);
   Write("\nendstream\nendobj\n");
-  return PlacePage(object, image.size(), 1);
+  return PlacePage({{object, 0, image.height()}}, image.size(), 1);
 }
 
-bool TPdfImageWriter::PlacePage(int image, QSize stored, int orientation) {
+bool TPdfImageWriter::AddTiff(const QByteArray& bytes) {
+  TTiffFaxReader reader(bytes);
+  const int pages = std::max(1, reader.PageCount());
+  bool all = true;
+  for (int i = 0; i < pages && !writeFailed_; ++i) {
+    const std::optional<TFaxCoding> coding = reader.Coding(i);
+    // A page that cannot pass as it is is decoded, one page in memory at a time.
+    const bool added = (coding && AddFax(reader, *coding)) || AddImage(DecodeFrame(bytes, ImageFormat::Tiff, i));
+    all = added && all;
+  }
+  return all;
+}
+
+bool TPdfImageWriter::AddFax(TTiffFaxReader& reader, const TFaxCoding& coding) {
+  if (!file_ || writeFailed_) return false;
+  std::vector<TBand> bands;
+  for (int s = 0; s < coding.Strips; ++s) {
+    // One strip in memory at a time; never more than the file holds.
+    const QByteArray data = reader.Strip(s);
+    if (data.isEmpty()) return false;
+    const int rows = coding.StripRows(s);
+    QByteArray parms = "/K " + QByteArray::number(coding.K) + " /Columns " + QByteArray::number(coding.Width) +
+                       " /Rows " + QByteArray::number(rows) + " /EndOfBlock false";
+    if (coding.BlackIs1) parms += " /BlackIs1 true";
+    if (coding.ByteAlign) parms += " /EncodedByteAlign true";
+    const int object = BeginObject();
+    Write("<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(coding.Width) + " /Height " +
+          QByteArray::number(rows) + " /ColorSpace /DeviceGray /BitsPerComponent 1 /Length " +
+          QByteArray::number(data.size()) + " /Filter /CCITTFaxDecode /DecodeParms << " + parms + " >> >>\nstream\n");
+    Write(data);
+    Write("\nendstream\nendobj\n");
+    bands.push_back({object, s * coding.RowsPerStrip, rows});
+  }
+  return PlacePage(bands, QSize(coding.Width, coding.Height), 1);
+}
+
+bool TPdfImageWriter::PlacePage(const std::vector<TBand>& bands, QSize stored, int orientation) {
   // The page follows the picture as shown; the matrix turns the stored pixels into it, so the
   // JPEG's bytes stay as they are for all eight orientations.
   const QSize shown = OrientedSize(stored, orientation);
@@ -193,14 +231,28 @@ bool TPdfImageWriter::PlacePage(int image, QSize stored, int orientation) {
   const double w = shown.width() * scale, h = shown.height() * scale;
   const double x = (pw - w) / 2, y = (ph - h) / 2;
   const TUnitMatrix m = OrientationMatrix(orientation);
-  const QByteArray content = "q " + Num(w * m.a) + " " + Num(h * m.b) + " " + Num(w * m.c) + " " + Num(h * m.d) + " " +
-                             Num(w * m.e + x) + " " + Num(h * m.f + y) + " cm /Im0 Do Q\n";
+  QByteArray content = "q " + Num(w * m.a) + " " + Num(h * m.b) + " " + Num(w * m.c) + " " + Num(h * m.d) + " " +
+                       Num(w * m.e + x) + " " + Num(h * m.f + y) + " cm";
+  QByteArray names;
+  for (size_t i = 0; i < bands.size(); ++i) {
+    const TBand& band = bands[i];
+    const QByteArray name = "/Im" + QByteArray::number(qulonglong(i));
+    names += name + " " + QByteArray::number(band.Object) + " 0 R ";
+    if (band.Rows == stored.height()) {
+      content += " " + name + " Do";
+      continue;
+    }
+    // A band of rows in the unit square, whose y runs upwards from the picture's last row.
+    const double height = double(stored.height());
+    content += " q 1 0 0 " + Num(band.Rows / height, 7) + " 0 " + Num(1 - (band.Top + band.Rows) / height, 7) +
+               " cm " + name + " Do Q";
+  }
+  content += " Q\n";
   const int contents = BeginObject();
   Write("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream\nendobj\n");
   const int page = BeginObject();
-  Write("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Num(pw) + " " + Num(ph) +
-        "] /Resources << /XObject << /Im0 " + QByteArray::number(image) + " 0 R >> >> /Contents " +
-        QByteArray::number(contents) + " 0 R >>\nendobj\n");
+  Write("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Num(pw) + " " + Num(ph) + "] /Resources << /XObject << " +
+        names + ">> >> /Contents " + QByteArray::number(contents) + " 0 R >>\nendobj\n");
   if (writeFailed_) return false;
   pages_.push_back(page);
   return true;

@@ -1,8 +1,9 @@
 #pragma once
 // A PDF of page pictures, one A4 page per picture (landscape for wide ones), the picture
-// fitted and centred. A JPEG that PDF readers can show as it is goes in byte for byte, so
-// the PDF costs no second JPEG loss and is barely larger than the stored files; any other
-// picture is encoded as JPEG of quality 80. The file is streamed to a temporary file beside
+// fitted and centred. A JPEG that PDF readers can show as it is goes in byte for byte, and so
+// does a TIFF page coded for fax (Group 4, Group 3), so the PDF costs no second loss or coding
+// and is barely larger than the stored files; any other picture is encoded (JPEG of quality
+// 80, bilevel ones at one bit a pixel). The file is streamed to a temporary file beside
 // the target and renamed into place by Finish: a failure or a writer dropped unfinished
 // leaves nothing. Safe on any thread (one writer per thread).
 #include <QByteArray>
@@ -15,6 +16,9 @@
 #include "platform/imaging/imagedecoder.h"
 
 namespace kelpo {
+
+class TTiffFaxReader;
+struct TFaxCoding;
 
 // What a PDF needs to know of a JPEG to embed it unchanged.
 struct TJpegInfo {
@@ -39,8 +43,8 @@ class TPdfImageWriter {
   // Starts the file; false (with Error) when it cannot be created.
   bool Open(const QString& path);
   // The pages of a stored picture of that format: a passable JPEG as it is, its page turned
-  // by the JPEG's orientation tag; every frame of a TIFF or GIF a page of its own; anything
-  // else decoded and encoded. False when a frame does not decode (the frames that do are
+  // by the JPEG's orientation tag; every frame of a TIFF or GIF a page of its own, a TIFF's
+  // fax-coded pages as they are; anything else decoded and encoded. False when a frame does not decode (the frames that do are
   // added) or on a write error (see Error).
   bool AddPicture(const QByteArray& bytes, ImageFormat format);
   // A page of a decoded picture, encoded as JPEG of quality 80; a bilevel picture (grey of
@@ -57,10 +61,21 @@ class TPdfImageWriter {
   QString Error() const { return error_; }
 
  private:
+  // A picture of the page, or a band of rows of it, as an image object.
+  struct TBand {
+    int Object = 0;
+    int Top = 0;
+    int Rows = 0;
+  };
   bool AddJpeg(const QByteArray& jpeg, const TJpegInfo& info, int orientation = 1);
   bool AddBilevel(const QImage& grey);
-  // The page that shows image object image (stored size, turned by orientation), fitted.
-  bool PlacePage(int image, QSize stored, int orientation);
+  bool AddTiff(const QByteArray& bytes);
+  // A fax-coded page as it is, a picture object for each strip; false when a strip cannot
+  // be read (nothing placed).
+  bool AddFax(TTiffFaxReader& reader, const TFaxCoding& coding);
+  // The page that shows the bands (together the picture of stored size, turned by
+  // orientation), fitted.
+  bool PlacePage(const std::vector<TBand>& bands, QSize stored, int orientation);
   int BeginObject();
   void Write(const QByteArray& bytes);
 

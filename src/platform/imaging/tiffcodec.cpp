@@ -2,62 +2,16 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <vector>
 
 #include <tiffio.h>
 
 #include "platform/imaging/imagedecoder.h"
 #include "platform/imaging/rowsink.h"
+#include "platform/imaging/tiffsource.h"
 
 namespace kelpo {
 namespace {
-
-struct Source {
-  const char* data;
-  toff_t size;
-  toff_t pos;
-};
-
-tmsize_t readProc(thandle_t handle, void* buf, tmsize_t length) {
-  auto* src = static_cast<Source*>(handle);
-  if (length <= 0 || src->pos >= src->size) return 0;
-  const toff_t n = std::min<toff_t>(toff_t(length), src->size - src->pos);
-  std::memcpy(buf, src->data + src->pos, n);
-  src->pos += n;
-  return tmsize_t(n);
-}
-
-tmsize_t writeProc(thandle_t, void*, tmsize_t) { return 0; }
-
-toff_t seekProc(thandle_t handle, toff_t offset, int whence) {
-  auto* src = static_cast<Source*>(handle);
-  toff_t base = 0;
-  if (whence == SEEK_CUR) base = src->pos;
-  else if (whence == SEEK_END) base = src->size;
-  // libtiff passes negative offsets as wrapped unsigned values; plain unsigned addition undoes it.
-  src->pos = base + offset;
-  return src->pos;
-}
-
-int closeProc(thandle_t) { return 0; }
-toff_t sizeProc(thandle_t handle) { return static_cast<Source*>(handle)->size; }
-int mapProc(thandle_t, void**, toff_t*) { return 0; }
-void unmapProc(thandle_t, void*, toff_t) {}
-
-int silent(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-
-TIFF* OpenSilently(Source* src, qint64 maxAlloc) {
-  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-  TIFFOpenOptionsSetErrorHandlerExtR(options, silent, nullptr);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, silent, nullptr);
-  // A second guard behind the plans below: no single buffer of libtiff's above the limit.
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(std::min<qint64>(maxAlloc, qint64(1) << 40)));
-  TIFF* tif = TIFFClientOpenExt("stream", "rm", src, readProc, writeProc, seekProc, closeProc,
-                                sizeProc, mapProc, unmapProc, options);
-  TIFFOpenOptionsFree(options);
-  return tif;
-}
 
 // How the first page is stored, and how its samples become 8-bit grey, RGB or RGBA.
 struct Page {
@@ -334,8 +288,8 @@ bool readPage(TIFF* tif, TRowSink& sink, const TDecodeLimits& limits) {
 
 int CountTiffPages(const QByteArray& bytes) {
   if (bytes.isEmpty()) return 0;
-  Source src{bytes.constData(), toff_t(bytes.size()), 0};
-  TIFF* tif = OpenSilently(&src, kThumbnailDecodeMemory);
+  TTiffSource src{bytes.constData(), toff_t(bytes.size()), 0};
+  TIFF* tif = OpenTiffSilently(&src, kThumbnailDecodeMemory);
   if (!tif) return 0;
   const int pages = int(TIFFNumberOfDirectories(tif));
   TIFFClose(tif);
@@ -344,8 +298,8 @@ int CountTiffPages(const QByteArray& bytes) {
 
 bool ReadTiffRows(const QByteArray& bytes, TRowSink& sink, const TDecodeLimits& limits, int page) {
   if (bytes.isEmpty() || page < 0) return false;
-  Source src{bytes.constData(), toff_t(bytes.size()), 0};
-  TIFF* tif = OpenSilently(&src, limits.memory);
+  TTiffSource src{bytes.constData(), toff_t(bytes.size()), 0};
+  TIFF* tif = OpenTiffSilently(&src, limits.memory);
   if (!tif) return false;
   const bool ok = (page == 0 || TIFFSetDirectory(tif, tdir_t(page))) && readPage(tif, sink, limits);
   TIFFClose(tif);
@@ -361,8 +315,8 @@ QImage DecodeTiff(const QByteArray& bytes, int page) {
 TTiffLayout ReadTiffLayout(const QByteArray& bytes) {
   TTiffLayout layout;
   if (bytes.isEmpty()) return layout;
-  Source src{bytes.constData(), toff_t(bytes.size()), 0};
-  TIFF* tif = OpenSilently(&src, kThumbnailDecodeMemory);
+  TTiffSource src{bytes.constData(), toff_t(bytes.size()), 0};
+  TIFF* tif = OpenTiffSilently(&src, kThumbnailDecodeMemory);
   if (!tif) return layout;
   uint16_t bits = 0, samples = 0, photometric = 0, compression = 0;
   TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
@@ -378,8 +332,8 @@ TTiffLayout ReadTiffLayout(const QByteArray& bytes) {
 
 bool TiffKindReadable(const QByteArray& bytes) {
   if (bytes.isEmpty()) return false;
-  Source src{bytes.constData(), toff_t(bytes.size()), 0};
-  TIFF* tif = OpenSilently(&src, kThumbnailDecodeMemory);
+  TTiffSource src{bytes.constData(), toff_t(bytes.size()), 0};
+  TIFF* tif = OpenTiffSilently(&src, kThumbnailDecodeMemory);
   if (!tif) return false;
   Page p;
   describe(tif, p);
@@ -392,8 +346,8 @@ bool TiffKindReadable(const QByteArray& bytes) {
 qint64 TiffReadingBytes(const QByteArray& head, QSize* size) {
   if (size) *size = QSize();
   if (head.isEmpty()) return -1;
-  Source src{head.constData(), toff_t(head.size()), 0};
-  TIFF* tif = OpenSilently(&src, kThumbnailDecodeMemory);
+  TTiffSource src{head.constData(), toff_t(head.size()), 0};
+  TIFF* tif = OpenTiffSilently(&src, kThumbnailDecodeMemory);
   if (!tif) return -1;
   Page p;
   describe(tif, p);

@@ -5,15 +5,15 @@
 #include <QRandomGenerator>
 #include <cmath>
 #include <numbers>
-#include <QFile>
-#include <QTemporaryDir>
-#include <tiffio.h>
 
 #include "platform/imaging/imagedecoder.h"
 #include "platform/imaging/imageencoders.h"
 #include "platform/imaging/imageops.h"
+#include "support/picturefixtures.h"
 
 using namespace kelpo;
+using kelpo::test::TiffOf;
+using kelpo::test::TTiffPage;
 
 namespace {
 
@@ -316,31 +316,9 @@ TEST(ImageOps, SkewDetectionLevelsTextTurnedBothWays) {
   EXPECT_EQ(DetectSkew(Filled(900, 700, Qt::white, QImage::Format_Grayscale8), {300, 15, 0.1, false}), 0);
 }
 
-// A TIFF of pages pages of 8 x 8 grey, written by libtiff into a temporary file.
-QByteArray MultiPageTiff(int pages) {
-  QTemporaryDir dir;
-  const QByteArray path = dir.filePath("pages.tif").toLocal8Bit();
-  TIFF* tif = TIFFOpen(path.constData(), "w");
-  std::vector<uint8_t> row(8, 90);
-  for (int p = 0; p < pages; ++p) {
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 8);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 8);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    for (int y = 0; y < 8; ++y) TIFFWriteScanline(tif, row.data(), uint32_t(y), 0);
-    TIFFWriteDirectory(tif);
-  }
-  TIFFClose(tif);
-  QFile f(dir.filePath("pages.tif"));
-  f.open(QIODevice::ReadOnly);
-  return f.readAll();
-}
-
 TEST(ImageOps, MultiPageFilesCountTheirFrames) {
-  EXPECT_EQ(CountFrames(MultiPageTiff(3), ImageFormat::Tiff), 3);
-  EXPECT_EQ(CountFrames(MultiPageTiff(1), ImageFormat::Tiff), 1);
+  EXPECT_EQ(CountFrames(TiffOf(std::vector<TTiffPage>(3)), ImageFormat::Tiff), 3);
+  EXPECT_EQ(CountFrames(TiffOf({TTiffPage()}), ImageFormat::Tiff), 1);
   EXPECT_EQ(CountFrames(EncodeGif(Filled(8, 8, Qt::red)), ImageFormat::Gif), 1);
   EXPECT_EQ(CountFrames(QByteArray("not a picture"), ImageFormat::Tiff), 0);
   EXPECT_EQ(CountFrames(QByteArray("not a picture"), ImageFormat::Gif), 0);

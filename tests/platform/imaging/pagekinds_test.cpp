@@ -140,7 +140,7 @@ TEST(Frames, EveryFrameOfAMultiPageTiffIsReadAndGoesIntoThePdf) {
   ASSERT_EQ(list.size(), 3) << list.join('\n').toStdString();
   EXPECT_TRUE(list[0].contains(QStringLiteral(" 30 20 "))) << list[0].toStdString();
   EXPECT_TRUE(list[1].contains(QStringLiteral(" 12 40 "))) << list[1].toStdString();
-  EXPECT_TRUE(list[2].contains(QStringLiteral(" 50 10 gray 1 1 image "))) << "bilevel at one bit: " << list[2].toStdString();
+  EXPECT_TRUE(list[2].contains(QStringLiteral(" 50 10 gray 1 1 ccitt "))) << "the fax page as it is: " << list[2].toStdString();
   EXPECT_TRUE(list[0].contains(QStringLiteral(" jpeg "))) << list[0].toStdString();
   EXPECT_EQ(QpdfProblems(path), QString());
 }

@@ -1,0 +1,51 @@
+#include "platform/imaging/tiffsource.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kelpo {
+namespace {
+
+tmsize_t readProc(thandle_t handle, void* buf, tmsize_t length) {
+  auto* src = static_cast<TTiffSource*>(handle);
+  if (length <= 0 || src->pos >= src->size) return 0;
+  const toff_t n = std::min<toff_t>(toff_t(length), src->size - src->pos);
+  std::memcpy(buf, src->data + src->pos, n);
+  src->pos += n;
+  return tmsize_t(n);
+}
+
+tmsize_t writeProc(thandle_t, void*, tmsize_t) { return 0; }
+
+toff_t seekProc(thandle_t handle, toff_t offset, int whence) {
+  auto* src = static_cast<TTiffSource*>(handle);
+  toff_t base = 0;
+  if (whence == SEEK_CUR) base = src->pos;
+  else if (whence == SEEK_END) base = src->size;
+  // libtiff passes negative offsets as wrapped unsigned values; plain unsigned addition undoes it.
+  src->pos = base + offset;
+  return src->pos;
+}
+
+int closeProc(thandle_t) { return 0; }
+toff_t sizeProc(thandle_t handle) { return static_cast<TTiffSource*>(handle)->size; }
+int mapProc(thandle_t, void**, toff_t*) { return 0; }
+void unmapProc(thandle_t, void*, toff_t) {}
+
+int silent(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+}  // namespace
+
+TIFF* OpenTiffSilently(TTiffSource* src, qint64 maxAlloc) {
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  TIFFOpenOptionsSetErrorHandlerExtR(options, silent, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, silent, nullptr);
+  // A second guard behind the callers' plans: no single buffer of libtiff's above the limit.
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(std::min<qint64>(maxAlloc, qint64(1) << 40)));
+  TIFF* tif = TIFFClientOpenExt("stream", "rm", src, readProc, writeProc, seekProc, closeProc,
+                                sizeProc, mapProc, unmapProc, options);
+  TIFFOpenOptionsFree(options);
+  return tif;
+}
+
+}  // namespace kelpo
