@@ -2,13 +2,19 @@
 // pages of 20 KB (incompressible) with thumbnails, beside a baseline in the same run: a copy of
 // the version-10 template holding the same rows in staging tables without triggers, moved into
 // the real tables by three "insert ... select" and one commit, written as the upgrade writes
-// (forced writes off, one flush at the end). Goal: at most twice the baseline.
+// (forced writes off, one flush at the end). Both sides write into the same template, with its
+// indexes and triggers, page size and page buffers. Goal: at most twice the baseline.
+// The upgrade is timed from the opening until the new file has taken the old one's place, as
+// the baseline ends with its file flushed: opening the lists afterwards is no part of the step
+// (opened_s is the whole opening, lists included).
 // Peak memory is reported before and after the step, for 2,500 and 10,000 pages: it must not
 // grow with the page count.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,6 +25,7 @@
 #include "common/programfolder.h"
 #include "common/vars.h"
 #include "data/kelpodmod.h"
+#include "data/upgradefiles.h"
 #include "platform/db/database.h"
 #include "platform/db/fbenvironment.h"
 #include "platform/db/query.h"
@@ -172,14 +179,21 @@ void BM_ConvertTo10AgainstInsertSelect(benchmark::State& state) {
     const double baselineSeconds = timer.nsecsElapsed() / 1e9;
 
     TKelpoDM dm;
+    double upgradeSeconds = 0;
+    TUpgradeFiles::TestHook = [&](const char* point) {
+      if (std::strcmp(point, "files exchanged") == 0 || std::strcmp(point, "old file moved") == 0)
+        upgradeSeconds = timer.nsecsElapsed() / 1e9;
+    };
     timer.restart();
     const bool ok = dm.OpenLocalBase(old);
-    const double upgradeSeconds = timer.nsecsElapsed() / 1e9;
+    const double openedSeconds = timer.nsecsElapsed() / 1e9;
+    TUpgradeFiles::TestHook = nullptr;
     dm.CloseBase();
-    if (!ok) state.SkipWithError("the upgrade failed");
+    if (!ok || upgradeSeconds == 0) state.SkipWithError("the upgrade failed");
 
     state.counters["baseline_s"] = baselineSeconds;
     state.counters["upgrade_s"] = upgradeSeconds;
+    state.counters["opened_s"] = openedSeconds;
     state.counters["ratio"] = upgradeSeconds / baselineSeconds;
     state.counters["peak_rss_mb_before"] = static_cast<double>(rssBefore);
     state.counters["peak_rss_mb_after"] = static_cast<double>(PeakRssMb());

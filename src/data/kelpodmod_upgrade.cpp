@@ -123,19 +123,35 @@ QVariant Moved(const db::Field& f, Transfer how) {
   return QVariant();
 }
 
-// One old row's fields by the insert's column names, found once per table.
+int IntOrZero(const db::Field& f) { return f.IsNull() ? 0 : f.AsInteger(); }
+
+// One old row's fields by the insert's column names, found once per table: the cursor keeps
+// its fields from row to row.
 class OldRow {
  public:
   OldRow(db::Query& q, const QStringList& columns) : q_(q) {
     for (const QString& c : columns) fields_.push_back(q.FindField(c));
   }
-  db::Field* At(int i) const { return fields_[static_cast<size_t>(i)]; }
-  db::Field& Named(const char* name) const { return q_.FieldByName(QLatin1String(name)); }
+  const db::Field* At(int i) const { return fields_[static_cast<size_t>(i)]; }
+  const db::Field* Named(const QString& name) const { return &q_.FieldByName(name); }
 
  private:
   db::Query& q_;
   std::vector<db::Field*> fields_;
 };
+
+// The value of one column of the new row, read from the current old row.
+using ValueOf = std::function<QVariant()>;
+// A step's own value for a column; an empty function leaves the column to the transfer rules.
+using Computed = std::function<ValueOf(const QString& column, const OldRow& row)>;
+
+const ValueOf kNoValue = [] { return QVariant(); };
+
+// The column's value by the transfer rules; NULL for a column the old row lacks.
+ValueOf Transferred(const db::Field* f, Transfer how) {
+  if (!f) return kNoValue;
+  return [f, how] { return Moved(*f, how); };
+}
 
 // Longest text of a column plus 5, the length the old steps cast it to.
 int CastLength(db::Query& q, const QString& select) {
@@ -186,9 +202,9 @@ bool TKelpoDM::CopyStep(const TCopyPlan& plan, const QString& fname) {
 void TKelpoDM::CopyTables(const TCopyPlan& plan) {
   TUpgradeWriter& writer = *writer_;
 
-  // Every table by the same rules; compute gives the values a step works out itself.
-  const auto copy = [&](const QString& read, const QString& insertSql,
-                        const std::function<bool(const OldRow&, const QString&, QVariant*)>& compute) {
+  // Every table by the same rules; compute gives the values a step works out itself. How each
+  // column gets its value is settled before the first row, so a row costs no lookups by name.
+  const auto copy = [&](const QString& read, const QString& insertSql, const Computed& compute) {
     TUpgradeInsert& insert = writer.Insert(insertSql);
     copyTable_ = insert.Table();
     copyKey_.clear();
@@ -197,17 +213,15 @@ void TKelpoDM::CopyTables(const TCopyPlan& plan) {
     Query.ExecQuery();
     const OldRow row(Query, insert.Columns());
     const QStringList& columns = insert.Columns();
+    std::vector<ValueOf> values;
+    for (int i = 0; i < columns.size(); ++i) {
+      ValueOf v = compute ? compute(columns[i], row) : ValueOf();
+      values.push_back(v ? std::move(v) : Transferred(row.At(i), TransferOf(columns[i], plan.indText)));
+    }
+    const db::Field* key = row.Named(QStringLiteral("GUID"));
     for (; !Query.Eof(); Query.Next()) {
-      copyKey_ = Query.FieldByName(QStringLiteral("GUID")).AsString();
-      for (int i = 0; i < columns.size(); ++i) {
-        QVariant v;
-        if (!compute || !compute(row, columns[i], &v)) {
-          db::Field* f = row.At(i);
-          if (!f) continue;  // a column the step gives no value: NULL
-          v = Moved(*f, TransferOf(columns[i], plan.indText));
-        }
-        insert.Param(columns[i]).SetValue(v);
-      }
+      copyKey_ = key->AsString();
+      for (int i = 0; i < columns.size(); ++i) insert.ColumnParam(i).SetValue(values[static_cast<size_t>(i)]());
       insert.Post();
     }
     Query.Close();
@@ -232,40 +246,48 @@ void TKelpoDM::CopyTables(const TCopyPlan& plan) {
     case Shape::Version9:
       // The number and letter of a file go to DNOM and DLITER, of a document to LNOM and LISTS
       // (with the comment right after the letter); a card's cipher as typed goes to KCODE.
-      copy(recordsRead, kVersion9RecordInsert, [](const OldRow& row, const QString& c, QVariant* v) {
-        const int ktype = row.Named("KTYPE").IsNull() ? 0 : row.Named("KTYPE").AsInteger();
-        const int nomer = row.Named("NOMER").IsNull() ? 0 : row.Named("NOMER").AsInteger();
-        const QString liter = row.Named("LITER").AsString();
-        if (c == QLatin1String("KCODE")) *v = row.Named("CODE").AsString();
-        else if (c == QLatin1String("CODE")) *v = QVariant();
-        else if (c == QLatin1String("DNOM")) *v = ktype < 0 ? QVariant(nomer) : ktype > 0 ? QVariant(0) : QVariant();
-        else if (c == QLatin1String("DLITER")) *v = ktype < 0 ? QVariant(liter) : QVariant();
-        else if (c == QLatin1String("LNOM")) *v = ktype < 0 ? QVariant(0) : ktype > 0 ? QVariant(nomer) : QVariant();
-        else if (c == QLatin1String("LISTS"))
-          *v = ktype > 0 ? QVariant(liter + row.Named("COMMENT").AsString()) : QVariant();
-        else return false;
-        return true;
+      copy(recordsRead, kVersion9RecordInsert, [](const QString& c, const OldRow& row) -> ValueOf {
+        const db::Field* ktype = row.Named(QStringLiteral("KTYPE"));
+        const db::Field* nomer = row.Named(QStringLiteral("NOMER"));
+        const db::Field* liter = row.Named(QStringLiteral("LITER"));
+        if (c == QLatin1String("KCODE")) return Transferred(row.Named(QStringLiteral("CODE")), Transfer::Text);
+        if (c == QLatin1String("CODE")) return kNoValue;
+        if (c == QLatin1String("DNOM"))
+          return [=] {
+            const int k = IntOrZero(*ktype);
+            return k < 0 ? QVariant(IntOrZero(*nomer)) : k > 0 ? QVariant(0) : QVariant();
+          };
+        if (c == QLatin1String("DLITER"))
+          return [=] { return IntOrZero(*ktype) < 0 ? QVariant(liter->AsString()) : QVariant(); };
+        if (c == QLatin1String("LNOM"))
+          return [=] {
+            const int k = IntOrZero(*ktype);
+            return k < 0 ? QVariant(0) : k > 0 ? QVariant(IntOrZero(*nomer)) : QVariant();
+          };
+        if (c == QLatin1String("LISTS")) {
+          const db::Field* comment = row.Named(QStringLiteral("COMMENT"));
+          return [=] { return IntOrZero(*ktype) > 0 ? QVariant(liter->AsString() + comment->AsString()) : QVariant(); };
+        }
+        return {};
       });
       break;
     case Shape::Version10:
       // Only a card keeps the fond and inventory columns; the database derives CODE.
-      copy(recordsRead, kVersion10RecordInsert, [](const OldRow& row, const QString& c, QVariant* v) {
+      copy(recordsRead, kVersion10RecordInsert, [](const QString& c, const OldRow& row) -> ValueOf {
         static const QSet<QString> cardNumbers = {QStringLiteral("FNOM"), QStringLiteral("USERIM"),
                                                   QStringLiteral("ONOM"), QStringLiteral("BEGYEAR"),
                                                   QStringLiteral("ENDYEAR")};
         static const QSet<QString> cardTexts = {QStringLiteral("FLITER"), QStringLiteral("OLITER")};
-        if (c == QLatin1String("CODE")) {
-          *v = QVariant();
-          return true;
-        }
-        const bool card = row.Named("KTYPE").IsNull() || row.Named("KTYPE").AsInteger() == 0;
-        if (cardNumbers.contains(c) || cardTexts.contains(c)) {
-          if (!card) *v = QVariant();
-          else if (cardTexts.contains(c)) *v = row.Named(c.toLatin1().constData()).AsString();
-          else *v = row.Named(c.toLatin1().constData()).IsNull() ? 0 : row.Named(c.toLatin1().constData()).AsInteger();
-          return true;
-        }
-        return false;
+        if (c == QLatin1String("CODE")) return kNoValue;
+        if (!cardNumbers.contains(c) && !cardTexts.contains(c)) return {};
+        const db::Field* ktype = row.Named(QStringLiteral("KTYPE"));
+        const db::Field* f = row.Named(c);
+        const bool text = cardTexts.contains(c);
+        return [=] {
+          const bool card = ktype->IsNull() || ktype->AsInteger() == 0;
+          if (!card) return QVariant();
+          return text ? QVariant(f->AsString()) : QVariant(IntOrZero(*f));
+        };
       });
       break;
   }

@@ -1,6 +1,7 @@
 #include "data/upgradewriter.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include "data/upgradefiles.h"
 #include "platform/db/dberror.h"
@@ -24,30 +25,36 @@ TUpgradeInsert::TUpgradeInsert(TUpgradeWriter& writer, const QString& sql)
   for (const QString& c : m.captured(2).split(QLatin1Char(','))) columns_ << c.trimmed().toUpper();
 
   // Which columns are blobs: an empty text stays empty there, as the datasets keep it.
+  QSet<QString> blobColumns;
   db::Query& probe = writer.Probe();
   probe.Close();
   probe.SetSQL(QStringLiteral("select %1 from %2 where 1=0").arg(columns_.join(QLatin1Char(',')), table_));
   probe.ExecQuery();
   for (int i = 0; i < probe.FieldCount(); ++i) {
     const db::FieldType t = probe.Fields(i).DataType();
-    if (t == db::FieldType::Memo || t == db::FieldType::Blob) blobColumns_.insert(columns_.value(i));
+    if (t == db::FieldType::Memo || t == db::FieldType::Blob) blobColumns.insert(columns_.value(i));
   }
   probe.Close();
 
   query_.SetSQL(sql);
+  query_.SetInlineBlobs(true);
   query_.Prepare();
+  params_ = &query_.GetParams();
+  for (const QString& c : columns_) columnParams_.push_back(&query_.ParamByName(c));
+  for (int i = 0; i < params_->Count(); ++i)
+    emptyAsNull_.push_back(!blobColumns.contains(params_->At(i).Name().toUpper()));
 }
 
 void TUpgradeInsert::Post() {
   // An ending program gives the step up between rows: the old file stays as it was.
   if (ProgramEndRequested()) throw ProgramEnding();
-  db::Params& params = query_.GetParams();
+  db::Params& params = *params_;
   qint64 bytes = 0;
   for (int i = 0; i < params.Count(); ++i) {
     db::Param& p = params.At(i);
     const QVariant v = p.Value();
     if (v.typeId() == QMetaType::QString) {
-      if (v.toString().isEmpty() && !blobColumns_.contains(p.Name().toUpper())) p.SetNull();
+      if (v.toString().isEmpty() && emptyAsNull_[static_cast<size_t>(i)]) p.SetNull();
       else bytes += v.toString().size();
     } else if (v.typeId() == QMetaType::QByteArray) {
       bytes += v.toByteArray().size();

@@ -5,11 +5,11 @@
 // The new file is private until the step swaps it in, so a portion that a crash loses only
 // costs the step itself: committing each row (a disk flush each) would make the copy several
 // times slower. The caller commits the rest before the swap.
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/db/query.h"
 
@@ -28,6 +28,8 @@ class TUpgradeInsert {
   // The columns the statement fills, in its order.
   const QStringList& Columns() const { return columns_; }
   db::Param& Param(const QString& name) { return query_.ParamByName(name); }
+  // The parameter of the i-th column, found once.
+  db::Param& ColumnParam(int i) { return *columnParams_[static_cast<size_t>(i)]; }
   // Writes one row. As the datasets do before a post, an empty text bound for a column that
   // is no blob goes in as NULL. Every parameter is unset afterwards (NULL for the next row).
   void Post();
@@ -36,8 +38,11 @@ class TUpgradeInsert {
   TUpgradeWriter& writer_;
   QString table_;
   QStringList columns_;
-  QSet<QString> blobColumns_;
   db::Query query_;
+  db::Params* params_ = nullptr;
+  std::vector<db::Param*> columnParams_;
+  // By the statement's parameters: an empty text goes in as NULL (no blob column).
+  std::vector<bool> emptyAsNull_;
 };
 
 class TUpgradeWriter {

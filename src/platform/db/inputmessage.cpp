@@ -24,6 +24,10 @@ void InputMessage::Reset() {
 }
 
 namespace {
+// Blob bytes of one message that may travel inline, well within the engine's limits on one
+// string (32,765 bytes) and on one message.
+constexpr qsizetype kInlineBlobBytes = 32000;
+
 // A value as it goes into the message: its slot type and its bytes.
 struct Encoded {
   bool null = true;
@@ -43,6 +47,7 @@ void InputMessage::Build(const Params& params, IMessageMetadata* described, IAtt
                         .arg(count));
     std::vector<Slot> wanted(count);
     std::vector<Encoded> values(count);
+    qsizetype inlined = 0;
     for (unsigned i = 0; i < count; ++i) {
       const unsigned dType = described->getType(st, i) & ~1u;
       const QVariant v = params.At(positions[i]).Value();
@@ -82,8 +87,16 @@ void InputMessage::Build(const Params& params, IMessageMetadata* described, IAtt
           // Text goes in the connection's set; bytes unchanged (OCTETS, binary blobs).
           const bool text = v.typeId() == QMetaType::QString;
           QByteArray data = text ? codec.Encode(v.toString()) : v.toByteArray();
-          if (dType == SQL_BLOB) setBlob(data);
-          else setVarying(data, text ? codec.CharSetId() : kCharSetOctets);
+          const unsigned charSet = text ? codec.CharSetId() : kCharSetOctets;
+          if (dType != SQL_BLOB) {
+            setVarying(data, charSet);
+          } else if (inlineBlobs_ && text == (s.subType == isc_blob_text) &&
+                     (!text || described->getCharSet(st, i) == charSet) && inlined + data.size() <= kInlineBlobBytes) {
+            inlined += data.size();
+            setVarying(data, charSet);
+          } else {
+            setBlob(data);
+          }
           break;
         }
         case QMetaType::Int: {

@@ -29,6 +29,10 @@ class InputMessage {
              Firebird::ITransaction* tra, const TextCodec& codec);
   // Forgets the metadata (the statement it was built for is gone).
   void Reset();
+  // On: small blob values travel inside the message as strings, and the engine makes the blobs
+  // itself: three calls into the engine fewer per blob. Only where the engine keeps the bytes
+  // as they are: bytes for a binary blob, text for a text blob in the connection's set.
+  void SetInlineBlobs(bool on) { inlineBlobs_ = on; }
 
   Firebird::IMessageMetadata* Metadata() const { return meta_; }
   unsigned char* Buffer() { return buffer_.empty() ? nullptr : buffer_.data(); }
@@ -47,6 +51,7 @@ class InputMessage {
   Firebird::IMessageMetadata* describedFor_ = nullptr;
   std::vector<Slot> slots_;
   std::vector<unsigned char> buffer_;
+  bool inlineBlobs_ = false;
 };
 
 }  // namespace kelpo::db

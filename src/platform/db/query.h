@@ -27,6 +27,8 @@ class Query : public RecordSource, public DatabaseClient, public TransactionClie
   bool AutoCommit() const { return autoCommit_; }
   // false: :NAME is not read as a parameter (procedure and trigger bodies).
   void SetParamCheck(bool on) { paramCheck_ = on; }
+  // Small blob values go to the engine inside the message (InputMessage::SetInlineBlobs).
+  void SetInlineBlobs(bool on) { stmt_.SetInlineBlobs(on); }
 
   // The statement as lines; changes take effect at the next Prepare or ExecQuery.
   QStringList& SQL() { return lines_; }

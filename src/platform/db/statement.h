@@ -32,6 +32,8 @@ class Statement : public DatabaseClient {
   void SetSQL(const QString& sql, bool paramCheck = true);
   QString SQL() const { return sql_; }
   Params& GetParams() { return params_; }
+  // See InputMessage::SetInlineBlobs.
+  void SetInlineBlobs(bool on) { input_.SetInlineBlobs(on); }
 
   void Prepare(Transaction& tr);
   bool Prepared() const;

@@ -122,6 +122,70 @@ TEST(Query, TextRoundTripsInUtf8AndWin1251) {
   }
 }
 
+// Small blob values sent inside the message store exactly what the blob calls store: text and
+// empty text in a text blob (of the connection's set or another), bytes with zeros in a binary
+// one; values past the limit still go through the blob calls.
+TEST(Query, InlineBlobsStoreWhatTheBlobCallsStore) {
+  const QString texts[] = {QStringLiteral("Ёлка «Щи» — №5"), QString(), QString(20000, QChar(0x0416))};
+  QByteArray bytes("\0\1\2\xff", 4);
+  bytes += QByteArray(40000, '\x7f');
+  const QByteArray blobs[] = {bytes.left(4), QByteArray(""), bytes};
+  for (const QString& cs : {QStringLiteral("UTF8"), QStringLiteral("WIN1251")}) {
+    SCOPED_TRACE(cs.toStdString());
+    TestDb t(cs);
+    t.Db().Execute(QStringLiteral("alter table CARDS add NOTE blob sub_type text character set %1")
+                       .arg(cs == "UTF8" ? "WIN1251" : "UTF8"));
+    for (const bool inlined : {false, true}) {
+      Query card(t.Db(), &t.Write());
+      card.SetInlineBlobs(inlined);
+      card.SetSQL("insert into CARDS (GUID, NOM, NAME, NOTE) values (gen_uuid(), :NOM, :NAME, :NAME)");
+      Query page(t.Db(), &t.Write());
+      page.SetInlineBlobs(inlined);
+      page.SetSQL("insert into PAGES (ID, NOM, DATA) values (:NOM, :NOM, :DATA)");
+      for (int i = 0; i < 3; ++i) {
+        card.ParamByName("NOM").SetInteger(i + (inlined ? 10 : 0));
+        card.ParamByName("NAME").SetString(texts[i]);
+        card.ExecQuery();
+        page.ParamByName("NOM").SetInteger(i + (inlined ? 10 : 0));
+        page.ParamByName("DATA").SetBytes(blobs[i]);
+        page.ExecQuery();
+      }
+    }
+    t.Write().Commit();
+    Query q(t.Db(), &t.Read());
+    q.SetSQL("select c.NAME, iif(c.NAME is null, 1, 0), octet_length(c.NAME), p.DATA, iif(p.DATA is null, 1, 0), "
+             "octet_length(c.NOTE), cast(substring(c.NOTE from 1 for 20) as varchar(20)) from CARDS c "
+             "join PAGES p on p.NOM = c.NOM where mod(c.NOM, 10) = :I order by c.NOM");
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      q.ParamByName("I").SetInteger(i);
+      q.ExecQuery();
+      ASSERT_FALSE(q.Eof());
+      const QString name = q.Fields(0).AsString();
+      const bool nameNull = q.Fields(1).AsInteger() != 0;
+      const int nameBytes = q.Fields(2).AsInteger();
+      const QByteArray data = q.Fields(3).AsBytes();
+      const bool dataNull = q.Fields(4).AsInteger() != 0;
+      EXPECT_EQ(name, texts[i]);
+      EXPECT_EQ(data, blobs[i]);
+      EXPECT_FALSE(nameNull);
+      EXPECT_FALSE(dataNull);
+      const int noteBytes = q.Fields(5).AsInteger();
+      const QString noteHead = q.Fields(6).AsString();
+      q.Next();
+      ASSERT_FALSE(q.Eof());
+      EXPECT_EQ(q.Fields(0).AsString(), name);
+      EXPECT_EQ(q.Fields(1).AsInteger() != 0, nameNull);
+      EXPECT_EQ(q.Fields(2).AsInteger(), nameBytes);
+      EXPECT_EQ(q.Fields(3).AsBytes(), data);
+      EXPECT_EQ(q.Fields(4).AsInteger() != 0, dataNull);
+      EXPECT_EQ(q.Fields(5).AsInteger(), noteBytes);
+      EXPECT_EQ(q.Fields(6).AsString(), noteHead);
+      q.Close();
+    }
+  }
+}
+
 // A character the connection's set cannot hold is refused, not replaced.
 TEST(Query, Win1251ConnectionRefusesTextItCannotHold) {
   TestDb t("WIN1251");
