@@ -55,7 +55,7 @@ void TKelpoDeloTableFrame::ShowFrame() {
 
 void TKelpoDeloTableFrame::ExecuteQuery() {
   // Nothing to count while no database file is open (its opening failed and was reported).
-  if (!KelpoDM || !DataSet || !DataSet->Active()) return;
+  if (!KelpoDM || !DataSet || !DataSource || !DataSet->Active()) return;
   // The count of a list of a million files reads every row: it runs in the background, the
   // rows are shown meanwhile. The number of files is shown at once when the list knows it
   // (counted before, plus the files saved and deleted since); the sums are greyed until their
@@ -69,7 +69,7 @@ void TKelpoDeloTableFrame::ExecuteQuery() {
     SLabel->HideParams(QStringLiteral("count;kollist;fcount"), false);
   }
   Counter->Start(
-      *DataSet, QStringLiteral("Select count(*),sum(kollist),sum(childcount),sum(filecount) from KATALOG where KTYPE<0"),
+      *DataSource, QStringLiteral("Select count(*),sum(kollist),sum(childcount),sum(filecount) from KATALOG where KTYPE<0"),
       [this](const QStringList& values) {
         const char* const names[] = {"count", "kollist", "doc", "fcount"};
         for (int i = 0; i < 4 && i < values.size(); ++i) SLabel->SetParam(QLatin1String(names[i]), values[i]);

@@ -3,7 +3,9 @@
 #include <QThread>
 
 #include "data/qdmod.h"
+#include "platform/db/datalink.h"
 #include "platform/db/dataset.h"
+#include "platform/db/datasource.h"
 #include "platform/db/dberror.h"
 #include "platform/ui/kelpoapplication.h"
 
@@ -49,19 +51,36 @@ class TCountWorker : public QThread {
   QString sql_;
 };
 
-TBackgroundCount::TBackgroundCount(QObject* owner) : QObject(owner) {}
+// Breaks the count off when its dataset closes.
+class TBackgroundCount::CloseLink : public db::DataLink {
+ public:
+  explicit CloseLink(TBackgroundCount& owner) : owner_(owner) {}
+  void Closed() override { owner_.BreakOff(); }
+
+ private:
+  TBackgroundCount& owner_;
+};
+
+TBackgroundCount::TBackgroundCount(QObject* owner) : QObject(owner), closeLink_(std::make_unique<CloseLink>(*this)) {}
 
 TBackgroundCount::~TBackgroundCount() {
+  closeLink_.reset();
+  BreakOff();
+  for (const QPointer<TCountWorker>& worker : workers_) delete worker.data();
+}
+
+void TBackgroundCount::BreakOff() {
   Drop();
   for (const QPointer<TCountWorker>& worker : workers_) {
     if (!worker) continue;
     // The statement may not have begun when the first cancel came.
     while (!worker->wait(50)) worker->Cancel();
-    delete worker.data();
   }
 }
 
-void TBackgroundCount::Start(db::Dataset& ds, const QString& sql, Done done, Failed failed) {
+void TBackgroundCount::Start(db::DataSource& source, const QString& sql, Done done, Failed failed) {
+  if (closeLink_->GetDataSource() != &source) closeLink_->SetDataSource(&source);
+  db::Dataset& ds = *source.DataSet();
   ds_ = &ds;
   sql_ = sql;
   done_ = std::move(done);

@@ -5,7 +5,8 @@
 // thread. A count is dropped, never shown, when a newer one was started, when Drop was called,
 // when its dataset was closed, or when the owner goes away; when the dataset was reopened or
 // posted or deleted a row while it ran, it is run again, so that no count older than the rows
-// shown is taken.
+// shown is taken. When the dataset closes (its database file closing, perhaps to be replaced)
+// the running count is broken off and its connection gone before the close goes on.
 //
 // Created and used on the user-interface thread.
 #include <QList>
@@ -13,11 +14,13 @@
 #include <QPointer>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 namespace kelpo {
 
 namespace db {
 class Dataset;
+class DataSource;
 }  // namespace db
 
 class TCountWorker;
@@ -32,9 +35,10 @@ class TBackgroundCount : public QObject {
   // Breaks off the running statements and waits for their workers.
   ~TBackgroundCount() override;
 
-  // Counts with sql (no parameters) on a connection of its own to BaseDM's database; done gets
-  // the first row, failed the engine's message. Drops a count still running.
-  void Start(db::Dataset& ds, const QString& sql, Done done, Failed failed);
+  // Counts with sql (no parameters) on a connection of its own to BaseDM's database, for the
+  // dataset of source; done gets the first row, failed the engine's message. Drops a count
+  // still running.
+  void Start(db::DataSource& source, const QString& sql, Done done, Failed failed);
   // Drops the running count: nothing will be handed over.
   void Drop();
   // A count was started and has neither been handed over nor dropped.
@@ -46,8 +50,12 @@ class TBackgroundCount : public QObject {
   static std::function<void()> TestHook;
 
  private:
+  class CloseLink;
+
   void Arrived(TCountWorker* worker);
   void Run();
+  // Drops the count and waits until no worker holds a connection any more.
+  void BreakOff();
 
   db::Dataset* ds_ = nullptr;
   QString sql_;
@@ -57,6 +65,7 @@ class TBackgroundCount : public QObject {
   quint64 ticket_ = 0;  // the run whose result is awaited; 0 for none
   quint64 lastTicket_ = 0;
   QList<QPointer<TCountWorker>> workers_;
+  std::unique_ptr<CloseLink> closeLink_;
 };
 
 }  // namespace kelpo

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSemaphore>
 #include <QTest>
 #include <memory>
@@ -123,10 +124,15 @@ TEST_F(FileListCountTest, ACountForAClosedOrReopenedListIsDropped) {
   TKelpoDeloTableFrame* list = open();
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE(held.Reached());
-  // Closed while the count runs: nothing lands.
+  // Closed while the count runs (the file may be closed to be replaced): the close waits until
+  // the count's connection is gone, and nothing lands.
+  held.ReleaseSoon();
+  QElapsedTimer closing;
+  closing.start();
   dm_->Delo.Close();
-  held.Release();
-  ASSERT_TRUE(landed(list));
+  EXPECT_GE(closing.elapsed(), 150);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(list->Counter->Running());
   EXPECT_EQ(param(list, "count"), "");
 
   // Reopened and counted anew while the first count still runs: only the new one lands.
@@ -134,10 +140,10 @@ TEST_F(FileListCountTest, ACountForAClosedOrReopenedListIsDropped) {
   list->ExecuteQuery();
   ASSERT_TRUE(held.Reached());
   Exec("delete from KATALOG where DNOM=3");
-  dm_->Delo.Close();
+  held.ReleaseSoon();
+  dm_->Delo.Close();  // breaks the first count off
   dm_->Delo.Open();
   list->ExecuteQuery();
-  held.Release();  // the first count, dropped
   ASSERT_TRUE(held.Reached());
   held.Release();
   ASSERT_TRUE(landed(list));
