@@ -236,8 +236,13 @@ bool TKelpoMenuFrame::OpenFile(const QString& fn) {
     q.Close();
     return n;
   };
-  const qint64 filesAndDocuments = count(QStringLiteral("select count(*) from katalog where ktype!=0"));
+  // More cards than files and documents together? Counting every file of a job of a million
+  // would cost a second before any list shows: the cards are counted through the KTYPE index,
+  // and the files and documents only up to that number.
   const qint64 cards = count(QStringLiteral("select count(*) from katalog where ktype=0"));
+  const qint64 filesAndDocuments =
+      cards == 0 ? 0
+                 : count(QStringLiteral("select count(*) from (select first %1 ktype from katalog where ktype!=0)").arg(cards));
   PostFrameSwitch(filesAndDocuments < cards ? kCardList : kFileList, 0);
   return true;
 }

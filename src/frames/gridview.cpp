@@ -264,7 +264,9 @@ bool TGridView::FitVisibleRows() {
 
 void TGridView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
   QTableView::dataChanged(topLeft, bottomRight, roles);
-  FitVisibleRows();
+  // A list hidden behind the record form sees every field typed there: its rows are fitted
+  // once, by the layout when it shows again.
+  if (isVisible()) FitVisibleRows();
 }
 
 bool TGridView::IsFixedColumn(int column) const {

@@ -176,21 +176,30 @@ TEST_F(StartPageTest, CancelledDialogsChangeNothing) {
 }
 
 TEST_F(StartPageTest, FileWithMoreCardsThanFilesOpensInTheCardList) {
-  const QString path = folder.path("cards.fdb");
-  QFile::copy(folder.path("Templates/kelpo10.fdb"), path);
-  ASSERT_TRUE(dm->OpenLocalBase(path));
-  for (const char* sql : {"insert into KATALOG (GUID, KTYPE, NAME) values (gen_uuid(), 0, 'a')",
-                          "insert into KATALOG (GUID, KTYPE, NAME) values (gen_uuid(), 0, 'b')",
-                          "insert into KATALOG (GUID, KTYPE, NAME) values (gen_uuid(), -1, 'c')"}) {
-    dm->WQuery.Close();
-    dm->WQuery.SetSQL(sql);
-    dm->WQuery.ExecQuery();
+  struct Case {
+    int cards, files, documents, code;
+  };
+  const Case cases[] = {{2, 1, 0, 49}, {3, 0, 2, 49}, {2, 2, 0, 36}, {2, 1, 1, 36}, {1, 3, 0, 36}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1 cards, %2 files, %3 documents").arg(c.cards).arg(c.files).arg(c.documents).toStdString());
+    const QString path = folder.path(QStringLiteral("cards%1.fdb").arg(++n));
+    QFile::copy(folder.path("Templates/kelpo10.fdb"), path);
+    ASSERT_TRUE(dm->OpenLocalBase(path));
+    const std::pair<int, int> kinds[] = {{0, c.cards}, {-1, c.files}, {1, c.documents}};
+    for (const auto& [ktype, rows] : kinds)
+      for (int i = 0; i < rows; ++i) {
+        dm->WQuery.Close();
+        dm->WQuery.SetSQL(QStringLiteral("insert into KATALOG (GUID, KTYPE, NAME) values (gen_uuid(), %1, 'a')").arg(ktype));
+        dm->WQuery.ExecQuery();
+      }
+    dm->CloseBase();
+    switches.codes.clear();
+    test::TestFileDialogs().answer(path);
+    press(page->aWebLabel2);
+    EXPECT_EQ(switches.codes, std::vector<int>{c.code});
+    EXPECT_EQ(ReadRecentPath(1), path);
   }
-  dm->CloseBase();
-  test::TestFileDialogs().answer(path);
-  press(page->aWebLabel2);
-  EXPECT_EQ(switches.codes, std::vector<int>{49});
-  EXPECT_EQ(ReadRecentPath(1), path);
 }
 
 TEST_F(StartPageTest, MissingRecentFileReportsAndStays) {

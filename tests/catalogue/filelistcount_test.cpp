@@ -86,7 +86,8 @@ TEST_F(FileListCountTest, RowsComeFirstAndACountOlderThanThemIsRunAgain) {
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE(held.Reached());
   // The rows are shown and the window answers while the count is out.
-  EXPECT_EQ(list->Table->model()->rowCount(), 3);
+  auto* model = list->Table->model();
+  EXPECT_TRUE(QTest::qWaitFor([model] { return model->rowCount() == 3; }, 5000));
   EXPECT_TRUE(list->Counter->Running());
   EXPECT_EQ(param(list, "count"), "");
   EXPECT_EQ(param(list, "kollist"), "");

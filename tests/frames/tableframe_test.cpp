@@ -164,6 +164,25 @@ TEST_F(TableFrameTest, RowsAreFittedAsTheyComeIntoView) {
   EXPECT_LE(needed.height(), grid->rowHeight(599));
 }
 
+// A record typed in the form while the list is hidden behind it: the list fits its row when
+// it shows again, not on every field typed.
+TEST_F(TableFrameTest, ARowChangedWhileTheListIsHiddenIsFittedWhenItShows) {
+  Exec(QStringLiteral("insert into KATALOG (GUID, KTYPE, FNOM, DNOM, PRIM) values (gen_uuid(), 0, 1, 1, 'к1')"));
+  dm_->Docs.Reopen();
+  ShowList();
+  TGridView* grid = list->Table;
+  QCoreApplication::processEvents();
+  const int oneLine = grid->rowHeight(0);
+  list->hide();
+  dm_->Docs.Edit();
+  dm_->Docs.FieldByName("PRIM").SetAsString(QStringLiteral("первая\nвторая\nтретья\nчетвёртая"));
+  EXPECT_EQ(grid->rowHeight(0), oneLine);
+  dm_->Docs.Post();
+  list->show();
+  QCoreApplication::processEvents();
+  EXPECT_GT(grid->rowHeight(0), oneLine + 2 * grid->fontMetrics().lineSpacing());  // four lines
+}
+
 // A list longer than the rows fetched so far can be walked to its end: the scroll bar covers
 // every record, and dragging it, paging and Ctrl+End fetch what they reach.
 TEST_F(TableFrameTest, EveryRecordCanBeReachedPastTheRowsFetched) {
