@@ -19,6 +19,9 @@ void InputMessage::Reset() {
   if (meta_) meta_->release();
   meta_ = nullptr;
   describedFor_ = nullptr;
+  columnsFor_ = nullptr;
+  columns_.clear();
+  offsets_.clear();
   slots_.clear();
   buffer_.clear();
 }
@@ -40,7 +43,8 @@ void InputMessage::Build(const Params& params, IMessageMetadata* described, IAtt
   fb::Call([&] {
     auto* st = fb::Status();
     const auto& positions = params.Positions();
-    const unsigned count = described->getCount(st);
+    if (columnsFor_ != described) Describe(described);
+    const unsigned count = static_cast<unsigned>(columns_.size());
     if (count != static_cast<unsigned>(positions.size()))
       throw DbError(QStringLiteral("Число параметров запроса (%1) не совпадает с описанием сервера (%2)")
                         .arg(positions.size())
@@ -49,16 +53,17 @@ void InputMessage::Build(const Params& params, IMessageMetadata* described, IAtt
     std::vector<Encoded> values(count);
     qsizetype inlined = 0;
     for (unsigned i = 0; i < count; ++i) {
-      const unsigned dType = described->getType(st, i) & ~1u;
+      const Column& column = columns_[i];
+      const unsigned dType = column.type;
       const QVariant v = params.At(positions[i]).Value();
       Slot& s = wanted[i];
       Encoded& e = values[i];
-      s.subType = described->getSubType(st, i);
+      s.subType = column.subType;
       if (!v.isValid()) {
         // NULL: the statement's own type with the nullable bit.
         s.type = dType;
-        s.length = described->getLength(st, i);
-        s.charSet = described->getCharSet(st, i);
+        s.length = column.length;
+        s.charSet = column.charSet;
         continue;
       }
       e.null = false;
@@ -91,7 +96,7 @@ void InputMessage::Build(const Params& params, IMessageMetadata* described, IAtt
           if (dType != SQL_BLOB) {
             setVarying(data, charSet);
           } else if (inlineBlobs_ && text == (s.subType == isc_blob_text) &&
-                     (!text || described->getCharSet(st, i) == charSet) && inlined + data.size() <= kInlineBlobBytes) {
+                     (!text || column.charSet == charSet) && inlined + data.size() <= kInlineBlobBytes) {
             inlined += data.size();
             setVarying(data, charSet);
           } else {
@@ -162,7 +167,7 @@ void InputMessage::Build(const Params& params, IMessageMetadata* described, IAtt
           builder->setLength(st, i, s.length);
           if (s.type == SQL_TEXT || s.type == SQL_VARYING) builder->setCharSet(st, i, s.charSet);
           // A NULL keeps the statement's scale; a value is sent unscaled and converted by the engine.
-          builder->setScale(st, i, values[i].null ? described->getScale(st, i) : 0);
+          builder->setScale(st, i, values[i].null ? columns_[i].scale : 0);
         }
         meta_ = builder->getMetadata(st);
       } catch (...) {
@@ -173,13 +178,15 @@ void InputMessage::Build(const Params& params, IMessageMetadata* described, IAtt
       describedFor_ = described;
       slots_ = wanted;
       buffer_.assign(meta_->getMessageLength(st), 0);
+      offsets_.resize(count);
+      for (unsigned i = 0; i < count; ++i) offsets_[i] = {meta_->getNullOffset(st, i), meta_->getOffset(st, i)};
     }
     std::fill(buffer_.begin(), buffer_.end(), 0);
     for (unsigned i = 0; i < count; ++i) {
       short nullFlag = values[i].null ? -1 : 0;
-      std::memcpy(buffer_.data() + meta_->getNullOffset(st, i), &nullFlag, sizeof nullFlag);
+      std::memcpy(buffer_.data() + offsets_[i].null, &nullFlag, sizeof nullFlag);
       if (values[i].null) continue;
-      unsigned char* p = buffer_.data() + meta_->getOffset(st, i);
+      unsigned char* p = buffer_.data() + offsets_[i].value;
       const QByteArray& b = values[i].bytes;
       if (wanted[i].type == SQL_VARYING) {
         unsigned short len = static_cast<unsigned short>(b.size());
@@ -190,6 +197,21 @@ void InputMessage::Build(const Params& params, IMessageMetadata* described, IAtt
       }
     }
   });
+}
+
+void InputMessage::Describe(IMessageMetadata* described) {
+  auto* st = fb::Status();
+  const unsigned count = described->getCount(st);
+  columns_.assign(count, Column());
+  for (unsigned i = 0; i < count; ++i) {
+    Column& c = columns_[i];
+    c.type = described->getType(st, i) & ~1u;
+    c.subType = described->getSubType(st, i);
+    c.length = described->getLength(st, i);
+    c.charSet = described->getCharSet(st, i);
+    c.scale = described->getScale(st, i);
+  }
+  columnsFor_ = described;
 }
 
 }  // namespace kelpo::db

@@ -38,6 +38,18 @@ class InputMessage {
   unsigned char* Buffer() { return buffer_.empty() ? nullptr : buffer_.data(); }
 
  private:
+  // The statement's own description of a parameter, read once.
+  struct Column {
+    unsigned type = 0;  // without the nullable bit
+    int subType = 0;
+    unsigned length = 0;
+    unsigned charSet = 0;
+    int scale = 0;
+  };
+  struct Offsets {
+    unsigned null = 0;
+    unsigned value = 0;
+  };
   struct Slot {
     unsigned type = 0;
     unsigned length = 0;
@@ -47,7 +59,13 @@ class InputMessage {
       return type == o.type && length == o.length && charSet == o.charSet && subType == o.subType;
     }
   };
+  // Called inside fb::Call.
+  void Describe(Firebird::IMessageMetadata* described);
+
+  Firebird::IMessageMetadata* columnsFor_ = nullptr;
+  std::vector<Column> columns_;
   Firebird::IMessageMetadata* meta_ = nullptr;
+  std::vector<Offsets> offsets_;  // of meta_
   Firebird::IMessageMetadata* describedFor_ = nullptr;
   std::vector<Slot> slots_;
   std::vector<unsigned char> buffer_;
