@@ -192,27 +192,11 @@ void FirstPagePlain(benchmark::State& state) {
 
 // Both sides in turn within each iteration, so that load on the machine hits both alike:
 // the counters give each side's mean time and their ratio.
-void FirstPageSideBySide(benchmark::State& state) {
-  Layer layer(state, true);
-  Plain p(QString(kSelect).arg(TableFor(state)));
-  double layerNs = 0, plainNs = 0;
-  using Clock = std::chrono::steady_clock;
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    ShowFirstPage(*layer.ds, layer.model);
-    auto t1 = Clock::now();
-    PlainFirstPage(p);
-    auto t2 = Clock::now();
-    layerNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-    plainNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["layer_ms"] = layerNs / n / 1e6;
-  state.counters["plain_ms"] = plainNs / n / 1e6;
-  state.counters["ratio"] = plainNs > 0 ? layerNs / plainNs : 0;
-}
+// The first page as the grid shows it, through the model.
+void LayerFirstPage(Layer& layer) { ShowFirstPage(*layer.ds, layer.model); }
 
-void LayerLast(Dataset& ds) {
+void LayerLast(Layer& layer) {
+  Dataset& ds = *layer.ds;
   ds.Close();
   ds.Open();
   ds.Last();
@@ -228,7 +212,8 @@ void PlainLast(Plain& p) {
 }
 
 // Every row, every value but the memo read as text: what an export of a list does.
-void LayerFullFetch(Dataset& ds) {
+void LayerFullFetch(Layer& layer) {
+  Dataset& ds = *layer.ds;
   ds.Close();
   ds.Open();
   std::vector<Field*> fields;
@@ -244,16 +229,16 @@ void PlainFullFetch(Plain& p) {
   rs->close(&p.st);
 }
 
-// Both sides in turn within each iteration, as FirstPageSideBySide runs them.
-template <void (*LayerSide)(Dataset&), void (*PlainSide)(Plain&)>
+// Both sides in turn within each iteration, so that load on the machine hits both alike.
+template <void (*LayerSide)(Layer&), void (*PlainSide)(Plain&), bool WithModel = false>
 void SideBySide(benchmark::State& state) {
-  Layer layer(state, false);
+  Layer layer(state, WithModel);
   Plain p(QString(kSelect).arg(TableFor(state)));
   double layerNs = 0, plainNs = 0;
   using Clock = std::chrono::steady_clock;
   for (auto _ : state) {
     auto t0 = Clock::now();
-    LayerSide(*layer.ds);
+    LayerSide(layer);
     auto t1 = Clock::now();
     PlainSide(p);
     auto t2 = Clock::now();
@@ -266,6 +251,7 @@ void SideBySide(benchmark::State& state) {
   state.counters["ratio"] = plainNs > 0 ? layerNs / plainNs : 0;
 }
 
+void FirstPageSideBySide(benchmark::State& state) { SideBySide<LayerFirstPage, PlainFirstPage, true>(state); }
 void LastSideBySide(benchmark::State& state) { SideBySide<LayerLast, PlainLast>(state); }
 void FullFetchSideBySide(benchmark::State& state) { SideBySide<LayerFullFetch, PlainFullFetch>(state); }
 
