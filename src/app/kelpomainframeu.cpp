@@ -209,7 +209,11 @@ bool TKelpoMainFrame::FormKeyDown(QObject* sender, int key, Qt::KeyboardModifier
   }
   if (!button) return false;
   ClickIfEnabled(panel, button);
-  return true;
+  // Ctrl+Delete is also the editors' "delete the word to the right": passed on after the
+  // question was answered "Нет", it would cut a word out of the record the user kept. Every
+  // other command's key goes on, so that Ctrl+Left and Ctrl+Right still move the caret by a
+  // word when there is no history to go back or forward in.
+  return key == Qt::Key_Delete;
 }
 
 }  // namespace kelpo

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTabBar>
@@ -164,7 +165,17 @@ void TKelpoDeloForm::TabControl1Change() {
 void TKelpoDeloForm::FocusKindPanel() {
   TBaseDeloFrame* panel = KindPanel();
   if (panel != CurrentFrame || !panel->isVisible()) return;
-  if (QWidget* first = panel->FirstEditor()) first->setFocus(Qt::OtherFocusReason);  // no selection to type over
+  QWidget* first = panel->FirstEditor();
+  if (!first) return;
+  if (ProposalStands()) return FocusProposal(first);
+  first->setFocus(Qt::OtherFocusReason);
+  if (auto* line = qobject_cast<QLineEdit*>(first)) line->end(false);  // no selection to type over
+}
+
+bool TKelpoDeloForm::ProposalStands() const {
+  if (!DataSet || DataSet->State() != db::DataSetState::Insert) return false;
+  const db::Field* number = DataSet->FindField(QStringLiteral("DNOM"));
+  return number && !number->IsNull() && number->AsIntegerOr(0) == ProposedNumber;
 }
 
 void TKelpoDeloForm::LoadFrame() {
@@ -238,7 +249,8 @@ void TKelpoDeloForm::AppendBtnClick() {
     if (ktype < 0) kind = ktype;
   }
   DataSet->Insert();
-  DataSet->FieldByName(QStringLiteral("DNOM")).SetAsInteger(last + 1);
+  ProposedNumber = last + 1;
+  DataSet->FieldByName(QStringLiteral("DNOM")).SetAsInteger(ProposedNumber);
   DataSet->FieldByName(QStringLiteral("KTYPE")).SetAsInteger(kind);
   if (TabControl->currentIndex() == 0)
     if (QWidget* first = KindPanel()->FirstEditor()) FocusProposal(first);

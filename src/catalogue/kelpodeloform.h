@@ -46,13 +46,18 @@ class TKelpoDeloForm : public TBaseFormFrame {
   TBaseDeloFrame* KindPanel() const;
 
  private:
-  // The first field of the kind panel shown takes the focus.
+  // The first field of the kind panel shown, the number, takes the focus: on a new file whose
+  // number is still the one proposed, with that number selected, so that the first key
+  // replaces it; otherwise with the caret at the end.
   void FocusKindPanel();
+  // A new file whose number is still the one "Добавить" proposed.
+  bool ProposalStands() const;
   // InfoPanel's caption from the current file.
   void ShowInfo();
 
   bool KindTabSync = false;        // the form sets the kind tab from the record
   bool KindTabUserChange = false;  // a kind chosen by the user is being written into KTYPE
+  int ProposedNumber = 0;          // the number "Добавить" gave the new file
 };
 
 }  // namespace kelpo

@@ -127,7 +127,7 @@ void TKelpoDoc1Table::ClearBtnClick() {
     ShowWarning(QStringLiteral("Список документов не относится ни к одному делу: удалять нечего."));
     return;
   }
-  if (!AskYesNo(QStringLiteral("Удалить все записи?"))) return;
+  if (!AskBeforeDestroying(QStringLiteral("Удалить все записи?"))) return;
   db::Query& q = KelpoDM->Query;
   SetListStatement(q, QStringLiteral("select count(*),sum(FILECOUNT) from KATALOG "), where, *DataSet);
   q.ExecQuery();
@@ -139,7 +139,7 @@ void TKelpoDoc1Table::ClearBtnClick() {
       CountLine(documents, QStringLiteral("документ"), QStringLiteral("документа"), QStringLiteral("документов")) +
       CountLine(pages, QStringLiteral("файл"), QStringLiteral("файла"), QStringLiteral("файлов")) +
       QStringLiteral("Вы уверены?");
-  if (!AskYesNo(question)) return;
+  if (!AskBeforeDestroying(question)) return;
   try {
     WaitGuard wait(AppWaitSplash());
     db::Query& w = KelpoDM->WQuery;

@@ -41,11 +41,11 @@ QString CountLine(qint64 n, const QString& form1, const QString& form2, const QS
 bool DeleteAfterQuestion(db::Dataset& ds, const QString& head, const QString& dependents) {
   if (!ds.Active() || ds.IsEmpty()) return false;
   if (dependents.isEmpty()) {
-    if (!AskYesNo(QStringLiteral("Удалить?"))) return false;
+    if (!AskBeforeDestroying(QStringLiteral("Удалить?"))) return false;
     ds.Delete();
     return true;
   }
-  if (!AskYesNo(head + dependents + QStringLiteral("При его удалении они будут удалены!\rУдалить?"))) return false;
+  if (!AskBeforeDestroying(head + dependents + QStringLiteral("При его удалении они будут удалены!\rУдалить?"))) return false;
   WaitGuard wait(AppWaitSplash());
   ds.Delete();
   return true;

@@ -195,7 +195,7 @@ void RunPageExport(TExportSection section, QString* browseFolder) {
                    });
   const int existing = page.ExistingTargets();
   if (existing > 0 &&
-      !AskYesNo(QStringLiteral("В папке уже есть файлы с такими именами: %1. Заменить их?").arg(existing)))
+      !AskBeforeDestroying(QStringLiteral("В папке уже есть файлы с такими именами: %1. Заменить их?").arg(existing)))
     return;
   // The thumbnails go into a folder of that name, never through a link elsewhere.
   const QFileInfo small(folder + QStringLiteral("/small"));

@@ -41,6 +41,7 @@ TaDBDateEdit::TaDBDateEdit(QWidget* parent)
   connect(FCalendarAction, &QAction::triggered, this, &TaDBDateEdit::ShowCalendar);
   FDataLink.OnDataChange = [this] { DataChange(); };
   FDataLink.OnUpdateData = [this] { UpdateData(); };
+  FDataLink.OnRefused = [this] { FocusRefusedText(this); };
   connect(this, &QLineEdit::textEdited, this, [this] { FDataLink.UserChanged(); });
   if (auto* s = SpellChecker()) s->attach(this);
 }
@@ -115,7 +116,6 @@ void TaDBDateEdit::UpdateData() {
   if (FShowTime && HoldsDate(*field)) {
     const QDateTime value = ParseDateTime(text());
     if (!value.isValid()) {
-      FocusRefusedText(this);
       throw db::DbError(QStringLiteral("«%1» — не дата и время. Введите их так: %2")
                             .arg(text().trimmed(), DateTimeText(QDateTime(QDate(2024, 12, 31), QTime(13, 45)))));
     }
@@ -124,7 +124,6 @@ void TaDBDateEdit::UpdateData() {
   }
   const QDate date = ParseDate(text());
   if (!date.isValid()) {
-    FocusRefusedText(this);
     throw db::DbError(QStringLiteral("«%1» — не дата. Введите дату так: %2")
                           .arg(text().trimmed(), DateText(QDate(2024, 12, 31))));
   }

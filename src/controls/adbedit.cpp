@@ -12,6 +12,7 @@ TaDBEdit::TaDBEdit(QWidget* parent) : QLineEdit(parent), TCaptionLabel(this) {
   FDataLink.OnDataChange = [this] { DataChange(); };
   FDataLink.OnUpdateData = [this] { UpdateData(); };
   FDataLink.OnActiveChange = [this] { ActiveChange(); };
+  FDataLink.OnRefused = [this] { FocusRefusedText(this); };
   connect(this, &QLineEdit::textEdited, this, [this](const QString& typed) {
     const QString line = OneLine(typed);
     if (line != typed) {
@@ -54,7 +55,6 @@ void TaDBEdit::UpdateData() {
     const QString caption = EditLabel() ? EditLabel()->Caption().trimmed() : QString();
     const QString message = e.Message();
     const qsizetype need = message.indexOf(QStringLiteral(": нужно "));
-    FocusRefusedText(this);
     if (caption.size() < 2 || need < 0) throw;
     throw db::DbError(QStringLiteral("Значение «%1» не подходит для поля «%2»%3")
                           .arg(text().trimmed(), caption, message.mid(need)));

@@ -3,6 +3,7 @@
 #include <QScopedValueRollback>
 
 #include "platform/db/dataset.h"
+#include "platform/db/dberror.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/ui/kelpoapplication.h"
@@ -109,7 +110,12 @@ void TFieldDataLink::UpdateData() {
     if (OnUpdateData) OnUpdateData();
     return;
   }
-  UpdateRecord();
+  try {
+    UpdateRecord();
+  } catch (const db::DbError&) {
+    if (OnRefused) OnRefused();
+    throw;
+  }
 }
 
 }  // namespace kelpo

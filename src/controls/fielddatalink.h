@@ -7,7 +7,9 @@
 // the user changes the content the control calls Edit (the dataset goes into edit through its
 // data source) and then Modified; the content is written at the latest when the dataset asks
 // for pending edits before a post (the dataset's UpdateData notice), so nothing typed is lost.
-// A write that fails there fails the post, and the content stays pending.
+// A write that fails there fails the post, and the content stays pending. While the user types,
+// a text the field cannot take yet (half a date) only waits: the user is told when the record
+// is saved or left, never between two keys.
 //
 // User-interface thread only.
 #include <QString>
@@ -61,6 +63,10 @@ class TFieldDataLink : public db::DataLink {
   std::function<void()> OnEditingChange;
   // The dataset opened or closed, or the binding changed.
   std::function<void()> OnActiveChange;
+  // The field refused the control's content when the dataset asked for it before a post (the
+  // user saves or leaves the record); the post then fails with the reason. Never called for a
+  // write made while the user types.
+  std::function<void()> OnRefused;
 
  private:
   void Opened() override;

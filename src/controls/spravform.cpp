@@ -187,7 +187,7 @@ void TSpravForm::DBGridNavigatorButtonsButtonClick(int buttonIndex, bool& done) 
   switch (buttonIndex) {
     case nbDelete:
       FGrid->DiscardEdit();
-      if (AskYesNo(QStringLiteral("Удалить?"))) ds->Delete();
+      if (AskBeforeDestroying(QStringLiteral("Удалить?"))) ds->Delete();
       break;
     case nbPost:
       FGrid->CommitEdit();

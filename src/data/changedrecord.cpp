@@ -12,7 +12,8 @@ db::Database::ChangedRowChoice AskChangedRecord() {
                            " после того, как вы её открыли.\r"
                            "«Да» — записать набранное вами поверх его изменений.\r"
                            "«Нет» — взять сохранённую запись, набранное будет отменено.");
-  return MessageDlg(text, MsgType::Warning, mbYes | mbNo) == mbYes ? db::Database::ChangedRowChoice::Overwrite
+  // "Да" writes over work another user has stored: Enter and Space never do that.
+  return MessageDlg(text, MsgType::Warning, mbYes | mbNo, mbNo) == mbYes ? db::Database::ChangedRowChoice::Overwrite
                                                                      : db::Database::ChangedRowChoice::TakeStored;
 }
 

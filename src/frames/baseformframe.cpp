@@ -284,7 +284,7 @@ void TBaseFormFrame::RefreshAfterChange() {
 
 void TBaseFormFrame::DelBtnClick() {
   if (!DataSet) return;
-  if (AskYesNo(QStringLiteral("Удалить?"))) {
+  if (AskBeforeDestroying(QStringLiteral("Удалить?"))) {
     DataSet->Delete();
     ExecuteQuery();
   }

@@ -200,7 +200,9 @@ bool TBaseMainFrame::FormKeyDown(QObject*, int key, Qt::KeyboardModifiers shift,
   const bool ctrl = OnlyCtrl(shift);
   if (key != Qt::Key_Insert || ctrl || !panel || panel->FrameKind() != TBasePanelFrame::Kind::Form) return false;
   ClickIfEnabled(panel, "SymbolBtn");
-  return true;  // Shift+Insert opens the picker; it does not also paste
+  // Shift+Insert is also the editors' paste: passed on, the clipboard would land in the text
+  // beside the picker the user asked for. A plain Insert goes on (the editors do nothing with it).
+  return (shift & Qt::ShiftModifier) != 0;
 }
 
 }  // namespace kelpo

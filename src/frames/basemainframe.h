@@ -36,8 +36,9 @@ class TBaseMainFrame : public QWidget {
   TBaseFrame* GetFrame(int code);
   virtual void UpdateFrame(TBaseFrame* frame);
   virtual void LoadFrame(TBaseFrame*& frame, int codeFrame, int param);
-  // Keyboard commands. Returns true when the key names a command of the frame shown (whether
-  // or not its button is enabled now): the caller consumes it, so no editor acts on it too.
+  // Keyboard commands: each clicks its button of the frame shown when that button is enabled.
+  // The key then goes on to the focused control as well, unless passing it on would act on
+  // the user's text a second time; true means the caller consumes it.
   virtual bool FormKeyDown(QObject* sender, int key, Qt::KeyboardModifiers shift, QWidget* form);
   virtual void SelectLabel(TButFrame* group, TaWebLabel* label);
   virtual void InitFrame(int code);

@@ -158,7 +158,7 @@ void TBaseTableFrame::PrevPageBtnClick() { MovePage(-1); }
 void TBaseTableFrame::NextPageBtnClick() { MovePage(+1); }
 
 void TBaseTableFrame::DelBtnClick() {
-  if (!DataSet || !AskYesNo(QStringLiteral("Удалить?"))) return;
+  if (!DataSet || !AskBeforeDestroying(QStringLiteral("Удалить?"))) return;
   DataSet->Delete();
   ExecuteQuery();
 }
@@ -175,7 +175,7 @@ void TBaseTableFrame::RefreshBtnClick() {
 }
 
 void TBaseTableFrame::ClearBtnClick() {
-  if (!DataSet || !DataSet->Active() || !AskYesNo(QStringLiteral("Удалить все записи?"))) return;
+  if (!DataSet || !DataSet->Active() || !AskBeforeDestroying(QStringLiteral("Удалить все записи?"))) return;
   {
     WaitGuard wait(AppWaitSplash());
     // Deleting the last row steps back to the one before, so this empties the list.

@@ -1,7 +1,7 @@
 #pragma once
 // The main window's key preview: every key pressed anywhere in the window is shown to a
-// handler before the focused control gets it. A key the handler turns into a command is
-// consumed (the handler returns true), so that the focused editor does not act on it too.
+// handler before the focused control gets it. A key the handler consumes (it returns true)
+// never reaches the focused control.
 // Each press reaches the handler once, also when the handler opens a modal box that moves
 // the focus.
 #include <QObject>
@@ -16,7 +16,7 @@ namespace kelpo {
 class KeyPreview : public QObject {
   Q_OBJECT
  public:
-  // Returns true when the key was a command: the focused control then never sees it.
+  // Returns true to consume the key: the focused control then never sees it.
   using Handler = std::function<bool(QObject* sender, int key, Qt::KeyboardModifiers shift)>;
   KeyPreview(QWidget* window, Handler handler);
   ~KeyPreview() override;

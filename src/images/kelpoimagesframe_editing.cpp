@@ -73,7 +73,7 @@ int TKelpoImagesFrame::ThumbnailAt(QPoint pos) const {
 void TKelpoImagesFrame::DBtnClick() {
   const int s = Selected();
   if (s < 0 || !SettleViewerBeforeDeleting()) return;
-  if (AskYesNo(QStringLiteral("Удалить файл?"))) {
+  if (AskBeforeDestroying(QStringLiteral("Удалить файл?"))) {
     WIQuery.Close();
     WIQuery.SetSQL(kDeleteSql);
     WIQuery.ParamByName(QStringLiteral("GUID")).SetString(ImagesAr[s].Guid);
@@ -91,8 +91,8 @@ void TKelpoImagesFrame::DBtnClick() {
 void TKelpoImagesFrame::ClearBtnClick() {
   const int n = static_cast<int>(ImagesAr.size());
   if (n == 0 || !SettleViewerBeforeDeleting()) return;
-  if (!AskYesNo(QStringLiteral("Удалить файлы?"))) return;
-  if (!AskYesNo(QStringLiteral("Внимание!!!\rБудет удалено: ") + QString::number(n) +
+  if (!AskBeforeDestroying(QStringLiteral("Удалить файлы?"))) return;
+  if (!AskBeforeDestroying(QStringLiteral("Внимание!!!\rБудет удалено: ") + QString::number(n) +
                 QStringLiteral("\rУдалить файлы?")))
     return;
   QString failure;

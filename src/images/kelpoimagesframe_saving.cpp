@@ -51,7 +51,7 @@ QString Positions(const QList<int>& positions) {
 // when the user says so.
 bool MayReplace(const QString& path) {
   return !QFileInfo::exists(path) ||
-         AskYesNo(QStringLiteral("Файл «%1» уже существует.\rЗаменить его?").arg(QDir::toNativeSeparators(path)));
+         AskBeforeDestroying(QStringLiteral("Файл «%1» уже существует.\rЗаменить его?").arg(QDir::toNativeSeparators(path)));
 }
 
 void ReportSkipped(const QList<int>& skipped) {
@@ -213,7 +213,7 @@ void TKelpoImagesFrame::SaveAllToFolder(const QString& folder, bool small) {
     if (small && IsPictureType(pages[i - 1].FType)) existing += QFileInfo::exists(smallName(i));
   }
   if (existing > 0 &&
-      !AskYesNo(QStringLiteral("В папке уже есть файлы с такими именами: %1. Заменить их?").arg(existing)))
+      !AskBeforeDestroying(QStringLiteral("В папке уже есть файлы с такими именами: %1. Заменить их?").arg(existing)))
     return;
   if (small && !dir.mkpath(QStringLiteral("small"))) {
     ShowError(QStringLiteral("Не удалось создать папку ") + QDir::toNativeSeparators(dir.filePath(QStringLiteral("small"))));

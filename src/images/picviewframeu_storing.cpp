@@ -24,14 +24,14 @@ bool TPicViewFrame::ConfirmFirstPageOnly() {
   if (frames_ <= 1) return true;
   return MessageDlg(QStringLiteral("Файл содержит страниц: %1. После сохранения останется только первая. Продолжить?")
                         .arg(frames_),
-                    MsgType::Confirmation, mbYes | mbNo) == mbYes;
+                    MsgType::Confirmation, mbYes | mbNo, mbNo) == mbYes;
 }
 
 bool TPicViewFrame::ConfirmDepth() {
   if (kind_.KeepsDepth()) return true;
   return MessageDlg(QStringLiteral("Изображение хранит %1 бит на канал, после сохранения останется 8. Продолжить?")
                         .arg(kind_.bitsPerSample),
-                    MsgType::Confirmation, mbYes | mbNo) == mbYes;
+                    MsgType::Confirmation, mbYes | mbNo, mbNo) == mbYes;
 }
 
 QByteArray TPicViewFrame::EncodePicture(int ftype) {

@@ -168,7 +168,7 @@ void TReportForm::cxButton1Click() {
     return;
   }
   if (QFileInfo::exists(target) &&
-      !AskYesNo(QStringLiteral("Файл «%1» уже существует.\rЗаменить его?").arg(QDir::toNativeSeparators(target))))
+      !AskBeforeDestroying(QStringLiteral("Файл «%1» уже существует.\rЗаменить его?").arg(QDir::toNativeSeparators(target))))
     return;
   SaveHtml(target);
 }

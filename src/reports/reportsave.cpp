@@ -99,7 +99,7 @@ ReplaceAnswer AskReplacePicture(const QString& path) {
   const QFileInfo info(path);
   const int answer = MessageDlg(QStringLiteral("Файл «%1» уже есть в папке «%2».\rЗаменить его?")
                                     .arg(info.fileName(), QDir::toNativeSeparators(info.path())),
-                                MsgType::Confirmation, mbYes | mbNo | mbCancel);
+                                MsgType::Confirmation, mbYes | mbNo | mbCancel, mbNo);
   if (answer == mbYes) return ReplaceAnswer::Replace;
   return answer == mbNo ? ReplaceAnswer::Keep : ReplaceAnswer::StopAll;
 }
@@ -110,7 +110,7 @@ bool AskReplacePictures(const QString& folder, const QStringList& existing) {
                            ? QStringLiteral("Файл «%1» уже есть в папке «%2».\rЗаменить его?")
                            : QStringLiteral("Файлы «%1» уже есть в папке «%2».\rЗаменить их?");
   return MessageDlg(text.arg(existing.join(QStringLiteral("», «")), QDir::toNativeSeparators(QDir::cleanPath(folder))),
-                    MsgType::Confirmation, mbYes | mbNo) == mbYes;
+                    MsgType::Confirmation, mbYes | mbNo, mbNo) == mbYes;
 }
 
 QStringList CopyReportPictures(const QString& fromFolder, const QString& toFolder) {

@@ -29,6 +29,7 @@
 #include "reports/reportrunner.h"
 #include "support/childrole.h"
 #include "support/scripteddialogs.h"
+#include "support/typing.h"
 
 namespace kelpo::test {
 namespace {
@@ -60,10 +61,7 @@ void endSession(TKelpoDM& dm) {
 void type(QLineEdit* edit, const QString& text) {
   edit->setFocus();
   edit->selectAll();
-  for (const QChar ch : text) {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-    QApplication::sendEvent(edit, &press);
-  }
+  test::Type(edit, text);
 }
 
 // A record form with a typed, unsaved note; waits in the event loop for an ending signal.

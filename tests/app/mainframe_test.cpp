@@ -1,6 +1,7 @@
 // The main frame as the user meets it: posted switches, the history, the layout, the keys.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include "frames/frameswitch.h"
 #include "frames/keypreview.h"
 #include "support/scripteddialogs.h"
+#include "support/typing.h"
 
 using namespace kelpo;
 
@@ -271,6 +273,20 @@ TEST_F(MainFrameTest, AppendOnNewRecordOnlyForFormsBeingShownNow) {
   EXPECT_TRUE(main->frame(36)->clicks.isEmpty());
 }
 
+// Counts the presses of one key that reach a widget.
+class PressCounter : public QObject {
+ public:
+  PressCounter(QWidget* widget, int key) : key_(key) { widget->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == key_) ++presses;
+    return false;
+  }
+  int presses = 0;
+
+ private:
+  int key_;
+};
+
 TEST_F(MainFrameTest, KeyboardCommands) {
   KeyPreview preview(&window, [this](QObject* s, int k, Qt::KeyboardModifiers m) { return main->FormKeyDown(s, k, m, &window); });
   struct Case {
@@ -279,19 +295,25 @@ TEST_F(MainFrameTest, KeyboardCommands) {
     Qt::KeyboardModifiers mods;
     const char* button;  // the button the command clicks, or nullptr for none
     bool enabled = true;
+    // The focused editor gets the key as well; only Ctrl+Delete (it would cut a word after
+    // "Нет") and Shift+Insert (it would paste beside the picker) are kept from it.
+    bool reaches = true;
   } cases[] = {
       {46, Qt::Key_Insert, Qt::NoModifier, "SymbolBtn"},
-      {46, Qt::Key_Insert, Qt::ShiftModifier, "SymbolBtn"},
+      {46, Qt::Key_Insert, Qt::ShiftModifier, "SymbolBtn", true, false},
+      {46, Qt::Key_Insert, Qt::ShiftModifier, "SymbolBtn", false, false},
       {46, Qt::Key_Insert, Qt::ControlModifier, "AppendBtn"},
-      {46, Qt::Key_Delete, Qt::ControlModifier, "DelBtn"},
+      {46, Qt::Key_Delete, Qt::ControlModifier, "DelBtn", true, false},
+      {46, Qt::Key_Delete, Qt::ControlModifier, "DelBtn", false, false},
       {46, Qt::Key_S, Qt::ControlModifier, "SaveBtn"},
       {46, Qt::Key_S, Qt::ControlModifier, "SaveBtn", false},  // disabled: not clicked
       {46, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, nullptr},
       {46, Qt::Key_Escape, Qt::ShiftModifier, "CancelBtn"},
       {46, Qt::Key_Escape, Qt::NoModifier, "CancelBtn", false},
       {36, Qt::Key_Insert, Qt::ControlModifier, "AppendBtn"},
-      {36, Qt::Key_Delete, Qt::ControlModifier, "DelBtn"},
+      {36, Qt::Key_Delete, Qt::ControlModifier, "DelBtn", true, false},
       {36, Qt::Key_Insert, Qt::NoModifier, nullptr},
+      {36, Qt::Key_Insert, Qt::ShiftModifier, nullptr},  // a list has no picker: the key pastes
       {36, Qt::Key_S, Qt::ControlModifier, nullptr},
       {36, Qt::Key_Escape, Qt::NoModifier, nullptr},
   };
@@ -302,32 +324,48 @@ TEST_F(MainFrameTest, KeyboardCommands) {
     f->clicks.clear();
     if (c.button) f->setEnabledButton(c.button, c.enabled);
     f->editor->setFocus();
+    PressCounter reached(f->editor, c.key);
     QTest::keyClick(f->editor, Qt::Key(c.key), c.mods);
     if (c.button && c.enabled) EXPECT_EQ(f->clicks, QStringList{c.button});
     else EXPECT_TRUE(f->clicks.isEmpty()) << f->clicks.join(",").toStdString();
+    EXPECT_EQ(reached.presses, c.reaches ? 1 : 0);
     if (c.button) f->setEnabledButton(c.button, true);
   }
 
-  // Ctrl+Left and Ctrl+Right move through the history; the key is spent on that, the editor's
-  // caret stays.
+  // Ctrl+Left and Ctrl+Right click Back and Forward, and the editor gets them too: while the
+  // button is disabled they move its caret by a word.
   go(36), go(46);
+  struct Move {
+    int code;
+    int key;
+    const char* button;
+    bool enabled;
+    int caret;  // in "abc def", after the key from the end (Left) or the start (Right); -1: left
+    int shown;
+  } moves[] = {
+      {46, Qt::Key_Left, "BackButton", false, 4, 46},
+      {46, Qt::Key_Left, "BackButton", true, -1, 36},
+      {36, Qt::Key_Right, "ForwardButton", false, 4, 36},
+      {36, Qt::Key_Right, "ForwardButton", true, -1, 46},
+  };
+  for (const Move& m : moves) {
+    SCOPED_TRACE(QString("%1 %2 enabled %3").arg(m.code).arg(QLatin1String(m.button)).arg(m.enabled).toStdString());
+    ASSERT_EQ(main->CurrentFrame->FrameIndex, m.code);
+    TestFrame* f = main->frame(m.code);
+    f->findChild<QAbstractButton*>(QLatin1String(m.button))->setEnabled(m.enabled);
+    f->editor->setFocus();
+    f->editor->setText("abc def");
+    f->editor->setCursorPosition(m.key == Qt::Key_Left ? 7 : 0);
+    test::Press(f->editor, Qt::Key(m.key), Qt::ControlModifier);
+    EXPECT_EQ(main->CurrentFrame->FrameIndex, m.shown);
+    if (m.caret >= 0) EXPECT_EQ(f->editor->cursorPosition(), m.caret);
+  }
   auto* form = main->frame(46);
-  form->editor->setFocus();
-  form->editor->setText("abc");
-  form->editor->setCursorPosition(3);
-  QTest::keyClick(form->editor, Qt::Key_Left, Qt::ControlModifier);
-  QCoreApplication::processEvents();
-  EXPECT_EQ(form->editor->cursorPosition(), 3);
-  EXPECT_EQ(main->CurrentFrame->FrameIndex, 36);
-  main->frame(36)->editor->setFocus();
-  QTest::keyClick(main->frame(36)->editor, Qt::Key_Right, Qt::ControlModifier);
-  QCoreApplication::processEvents();
-  EXPECT_EQ(main->CurrentFrame->FrameIndex, 46);
 
   // A typed letter reaches the editor.
   form->editor->setFocus();
   form->editor->clear();
-  QTest::keyClicks(form->editor, "ab");
+  test::Type(form->editor, "ab");
   EXPECT_EQ(form->editor->text(), "ab");
 
   // Presses that follow each other without a release (sent by code) each count once.

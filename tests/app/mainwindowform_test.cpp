@@ -22,6 +22,7 @@
 #include "support/scripteddialogs.h"
 #include "support/tempprogramfolder.h"
 #include "support/testpaths.h"
+#include "support/typing.h"
 
 using namespace kelpo;
 
@@ -76,10 +77,7 @@ class MainWindowFormTest : public ::testing::Test {
   static void type(QLineEdit* edit, const QString& text) {
     edit->setFocus();
     edit->selectAll();
-    for (const QChar ch : text) {
-      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-      QApplication::sendEvent(edit, &press);
-    }
+    test::Type(edit, text);
   }
   // PRIM of the file as stored, read over a connection of its own.
   QString storedPrim() {

@@ -13,6 +13,7 @@
 #include "platform/ui/dialogservice.h"
 #include "support/scripteddialogs.h"
 #include "support/tempprogramfolder.h"
+#include "support/typing.h"
 
 namespace kelpo {
 namespace {
@@ -40,8 +41,7 @@ class OptionsWindow : public ::testing::Test {
     QLineEdit* edit = child<QLineEdit>(box);
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
-    // Key by key, each carrying its text: QTest's own typing knows only ASCII keys.
-    for (const QChar ch : text) QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), {});
+    test::Type(edit, text);
   }
   void click(const char* button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
   QByteArray settingsFile() const { return folder.read(QStringLiteral("tester.ini")); }

@@ -25,6 +25,7 @@
 #include "support/scripteddialogs.h"
 #include "support/tempprogramfolder.h"
 #include "support/testfirebirdserver.h"
+#include "support/typing.h"
 
 // Readable texts in failure messages.
 static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -175,7 +176,7 @@ TEST_F(ServerCheck, WrongPasswordOpensTheOptionsWindowWhichSavesTheLogin) {
       spellHidden = w->findChild<QWidget*>("cxCheckBox1")->isHidden();
       QLineEdit* password = w->findChild<QLineEdit*>("cxMaskEdit1");
       password->clear();
-      QTest::keyClicks(password, server.Password());
+      test::Type(password, server.Password());
       QTest::mouseClick(w->findChild<QPushButton*>("cxButton1"), Qt::LeftButton);
       return;
     }

@@ -25,14 +25,11 @@
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "support/scripteddialogs.h"
+#include "support/typing.h"
 
 using namespace kelpo;
 
 namespace {
-
-void Type(QWidget* widget, const QString& text) {
-  for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
 
 class CardFormTest : public test::MainFrameTest {
  protected:
@@ -102,8 +99,8 @@ TEST_F(CardFormTest, NewCardFromTheListTakesTheFocusInTheFondNumber) {
   EXPECT_EQ(dm_->Docs.State(), db::DataSetState::Insert);
   QWidget* fond = f->Docs2Panel->Editor("FNOM");
   EXPECT_EQ(QApplication::focusWidget(), fond);
-  Type(fond, "33");
-  Type(f->Docs2Panel->Editor("NAME"), QStringLiteral("Новая карточка"));
+  test::Type(fond, "33");
+  test::Type(f->Docs2Panel->Editor("NAME"), QStringLiteral("Новая карточка"));
   f->SaveBtn->click();
   EXPECT_EQ(ReadBack("select KTYPE from KATALOG where FNOM=33"), "0");
   EXPECT_EQ(ReadBack("select NAME from KATALOG where FNOM=33"), QStringLiteral("Новая карточка"));
@@ -141,7 +138,7 @@ TEST_F(CardFormTest, CipherRowDerivesTheSortingDateFromTheStartDate) {
   ASSERT_NE(sort, nullptr);
   QWidget* fond = f->Docs2Panel->Editor("FNOM");
   fond->setFocus();
-  Type(fond, "3");
+  test::Type(fond, "3");
   EXPECT_EQ(sort->text(), "15.03.1941");
   f->SaveBtn->click();
   EXPECT_EQ(cardValue(1, "cast(DATASORT as varchar(30))"), "1941-03-15 00:00:00.0000");

@@ -34,6 +34,7 @@
 #include "platform/system/programend.h"
 #include "support/childrole.h"
 #include "support/testpaths.h"
+#include "support/typing.h"
 
 namespace kelpo::test {
 namespace {
@@ -158,10 +159,7 @@ qint64 ChildProgram::msUntilEnd() {
 void TypeAtEnd(QPlainTextEdit* edit, const QString& text) {
   edit->setFocus();
   edit->moveCursor(QTextCursor::End);
-  for (const QChar ch : text) {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-    QApplication::sendEvent(edit, &press);
-  }
+  Type(edit, text);
 }
 
 void Say(const QString& line) { std::cout << line.toStdString() << std::endl; }

@@ -29,14 +29,11 @@
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "support/scripteddialogs.h"
+#include "support/typing.h"
 
 using namespace kelpo;
 
 namespace {
-
-void Type(QWidget* widget, const QString& text) {
-  for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
 
 class DocumentsTest : public test::MainFrameTest {
  protected:
@@ -122,7 +119,7 @@ TEST_F(DocumentsTest, WithoutAnyFileNothingCanBeAddedOrTyped) {
   EXPECT_TRUE(form->LockPic->isVisible());
   auto* name = form->Docs1Panel->Editor("NAME");
   name->setFocus();
-  Type(name, QStringLiteral("текст"));
+  test::Type(name, QStringLiteral("текст"));
   EXPECT_TRUE(name->property("readOnly").toBool());
   EXPECT_EQ(dm_->Docs1.State(), db::DataSetState::Browse);
   EXPECT_TRUE(test::TestDialogs().shown.empty());
@@ -135,7 +132,7 @@ TEST_F(DocumentsTest, WithoutAnyFileNothingCanBeAddedOrTyped) {
   EXPECT_TRUE(form->AppendBtn->isEnabled());
   EXPECT_FALSE(form->LockPic->isVisible());
   form->AppendBtn->click();
-  Type(form->Docs1Panel->Editor("NAME"), QStringLiteral("текст"));
+  test::Type(form->Docs1Panel->Editor("NAME"), QStringLiteral("текст"));
   form->SaveBtn->click();
   EXPECT_EQ(ReadBack("select NAME from KATALOG where KTYPE>0"), QStringLiteral("текст"));
 }
@@ -212,11 +209,11 @@ TEST_F(DocumentsTest, NewDocumentTakesTheNextSheetNumberOfTheJobFile) {
   form->FirstBtn->click();
   ASSERT_EQ(number->text(), "1");
   number->selectAll();
-  Type(number, "9");
+  test::Type(number, "9");
   form->SaveBtn->click();
   form->AppendBtn->click();
   EXPECT_EQ(number->text(), "10");
-  Type(form->Docs1Panel->Editor("NAME"), QStringLiteral("новый"));
+  test::Type(form->Docs1Panel->Editor("NAME"), QStringLiteral("новый"));
   form->SaveBtn->click();
   EXPECT_EQ(ReadBack("select count(*) from KATALOG where LNOM=10 and KTYPE=2 and GUID_PARENT=CHAR_TO_UUID('" +
                      test::Key(1) + "')"),
@@ -315,7 +312,7 @@ TEST_F(DocumentsTest, FileCountersFollowANewDocumentAtOnce) {
   auto* form = show<TKelpoDoc1Form>(48);
   ASSERT_NE(form, nullptr);
   form->AppendBtn->click();
-  Type(form->Docs1Panel->Editor("NAME"), QStringLiteral("письмо"));
+  test::Type(form->Docs1Panel->Editor("NAME"), QStringLiteral("письмо"));
   form->SaveBtn->click();
 
   auto* files = show<TKelpoDeloTableFrame>(36);
@@ -347,7 +344,7 @@ TEST_F(DocumentsTest, StartDateSetsTheDocumentsSortingDate) {
     ASSERT_TRUE(goToDocument(++lnom));
     QWidget* date1 = form->Docs1Panel->Editor("DATE1");
     date1->setFocus();
-    Type(date1, c.text);
+    test::Type(date1, c.text);
     form->SaveBtn->click();
     EXPECT_EQ(ReadBack(QStringLiteral("select cast(DATASORT as varchar(30)) from KATALOG where KTYPE>0 and LNOM=%1").arg(lnom)),
               c.stored)

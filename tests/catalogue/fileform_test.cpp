@@ -29,14 +29,11 @@
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "support/scripteddialogs.h"
+#include "support/typing.h"
 
 using namespace kelpo;
 
 namespace {
-
-void Type(QWidget* widget, const QString& text) {
-  for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
 
 QString Caption(QWidget* editor) {
   auto* caption = dynamic_cast<TCaptionLabel*>(editor);
@@ -123,7 +120,7 @@ TEST_F(FileFormTest, AddProposesTheNextNumberAndTheCurrentKind) {
     ASSERT_NE(number, nullptr);
     EXPECT_EQ(number->text(), QString::number(c.number));
     EXPECT_EQ(QApplication::focusWidget(), number);
-    Type(panel->Editor("NAME"), QStringLiteral("Новое дело"));
+    test::Type(panel->Editor("NAME"), QStringLiteral("Новое дело"));
     form->SaveBtn->click();
     EXPECT_EQ(fileValue(c.number, "KTYPE"), QString::number(c.kind));
     EXPECT_EQ(fileValue(c.number, "NAME"), QStringLiteral("Новое дело"));
@@ -164,7 +161,7 @@ TEST_F(FileFormTest, KindOfTheFirstFileIsChosenWhileItIsTyped) {
   clickKind(form, 3);
   EXPECT_EQ(form->TabControl1->currentIndex(), 3);
   EXPECT_EQ(shownPanel(form), form->DeloFrames[3]);
-  Type(shownPanel(form)->Editor("NAME"), QStringLiteral("Письма"));
+  test::Type(shownPanel(form)->Editor("NAME"), QStringLiteral("Письма"));
   EXPECT_EQ(form->TabControl1->currentIndex(), 3);
   form->SaveBtn->click();
   EXPECT_EQ(fileValue(1, "KTYPE"), "-4");
@@ -314,7 +311,7 @@ TEST_F(FileFormTest, StartDateSetsTheSortingDateWhenItIsAWholeDate) {
     ASSERT_EQ(dm_->Delo.FieldByName("DNOM").AsInteger(), dnom);
     QWidget* editor = panel->Editor(c.editor);
     editor->setFocus();
-    Type(editor, c.text);
+    test::Type(editor, c.text);
     form->SaveBtn->click();
     EXPECT_EQ(fileValue(dnom, "cast(DATASORT as varchar(30))"), c.stored) << c.text.toStdString();
     form->NextBtn->click();
@@ -331,7 +328,7 @@ TEST_F(FileFormTest, ANewPlaceOfCreationJoinsItsBook) {
   auto* place = qobject_cast<TaDBLookupComboBox*>(shownPanel(form)->Editor("GMESTO"));
   ASSERT_NE(place, nullptr);
   place->LineEdit()->setFocus();
-  Type(place->LineEdit(), QStringLiteral("Тверь"));
+  test::Type(place->LineEdit(), QStringLiteral("Тверь"));
   form->SaveBtn->click();
   EXPECT_EQ(ReadBack("select count(*) from KSPRAV"), "1");
   EXPECT_EQ(ReadBack("select KOD from KSPRAV where TEXT='Тверь'"), "5");
@@ -452,13 +449,13 @@ TEST_F(FileFormTest, SortingDateTakesADateAndATime) {
     sort->setFocus();
     sort->selectAll();
     QTest::keyClick(sort, Qt::Key_Delete);
-    Type(sort, c.typed);
+    test::Type(sort, c.typed);
     form->SaveBtn->click();
     EXPECT_EQ(fileValue(1, "cast(DATASORT as varchar(30))"), c.stored) << c.typed.toStdString();
   }
   // A wrong time is refused with the form expected, and the text stays for mending.
   sort->setFocus();
-  Type(sort, QStringLiteral("01.02.1950 25:00"));
+  test::Type(sort, QStringLiteral("01.02.1950 25:00"));
   try {
     form->SaveBtnClick();
     ADD_FAILURE() << "a wrong time was taken";

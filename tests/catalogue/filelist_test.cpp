@@ -21,6 +21,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "support/scripteddialogs.h"
+#include "support/typing.h"
 
 using namespace kelpo;
 
@@ -241,8 +242,7 @@ class NumberSearchTest : public FileListTest {
     list->Table->setFocus();
   }
   void type(const QString& text) {
-    for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, list->Table, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    QCoreApplication::processEvents();
+    test::Type(list->Table, text);
   }
   void key(Qt::Key k) {
     QTest::keyClick(list->Table, k);

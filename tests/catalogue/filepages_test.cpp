@@ -7,6 +7,7 @@
 #include <QDragEnterEvent>
 #include <QImage>
 #include <QListView>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTabBar>
@@ -24,12 +25,14 @@
 #include "controls/appsplash.h"
 #include "controls/patternlabel.h"
 #include "controls/progresspanel.h"
+#include "frames/keypreview.h"
 #include "images/kelpoimagesframe.h"
 #include "images/thumbnailview.h"
 #include "platform/db/dataset.h"
 #include "platform/imaging/imageencoders.h"
 #include "support/scripteddialogs.h"
 #include "support/scriptedfiledialogs.h"
+#include "support/typing.h"
 
 using namespace kelpo;
 
@@ -264,6 +267,71 @@ TEST_F(FilePagesTest, AClickArrivingWhileAPageIsBeingDeletedDeletesTheNextOneAft
   order.removeAt(0);  // the reload selects the first page
   EXPECT_EQ(storedOrder(), typesOf(order));
   EXPECT_EQ(strip->ImagesAr.size(), 7u);
+}
+
+}  // namespace
+
+namespace {
+
+// Presses key in the next modal box once it is up, where the keyboard's focus is in it, and
+// keeps the box's text.
+void AnswerNextBoxWithKey(Qt::Key key, QString* text) {
+  auto* poll = new QTimer(qApp);
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, key, text] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    *text = box->text();
+    QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, key);
+  });
+  poll->start(10);
+}
+
+// Ctrl+Delete with the focus on a page thumbnail asks about the whole file, "−" about one page:
+// Enter or Space in the program's own box, whose default is "Нет", deletes nothing.
+TEST_F(FilePagesTest, EnterOrSpaceOnADeleteQuestionDeletesNothing) {
+  TKelpoDeloForm* form = openFiles();
+  ASSERT_NE(form, nullptr);
+  TKelpoImagesFrame* strip = form->ImagesFrame;
+  add(strip, nineFiles().mid(0, 2));
+  for (int n = 1; n <= 3; ++n)
+    Exec(QStringLiteral("insert into KATALOG (GUID, KTYPE, LNOM, GUID_PARENT, NAME) values "
+                        "(CHAR_TO_UUID('%1'), 1, %2, CHAR_TO_UUID('%3'), 'Письмо')")
+             .arg(test::Key(10 + n))
+             .arg(n)
+             .arg(test::Key(1)));
+  KeyPreview preview(window_.get(), [this](QObject* s, int k, Qt::KeyboardModifiers m) {
+    return main->FormKeyDown(s, k, m, window_.get());
+  });
+  window_->activateWindow();  // the progress panel of the adding had it
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  SetDialogService(nullptr);  // the program's own boxes
+  const QString stored = QStringLiteral("select (select count(*) from KATALOG) || ' ' || (select count(*) from IMAGES) "
+                                        "from RDB$DATABASE");
+  ASSERT_EQ(ReadBack(stored), QStringLiteral("4 2"));
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+    SCOPED_TRACE(key);
+    window_->activateWindow();  // the offscreen platform gives it back to no one after a box
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    click(strip, 1);
+    strip->ImageMView->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), strip->ImageMView);
+    QString asked;
+    AnswerNextBoxWithKey(key, &asked);
+    test::Press(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_TRUE(asked.contains(QStringLiteral("Это дело содержит"))) << asked.toStdString();
+    EXPECT_EQ(ReadBack(stored), QStringLiteral("4 2"));
+    EXPECT_EQ(main->CurrentFrame, form);
+
+    asked.clear();
+    AnswerNextBoxWithKey(key, &asked);
+    QTest::mouseClick(strip->DBtn, Qt::LeftButton);
+    test::LetQueuedWorkRun();
+    EXPECT_EQ(asked, QStringLiteral("Удалить файл?"));
+    EXPECT_EQ(ReadBack(stored), QStringLiteral("4 2"));
+  }
+  SetDialogService(&test::TestDialogs());
 }
 
 }  // namespace

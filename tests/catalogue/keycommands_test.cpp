@@ -25,6 +25,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "support/scripteddialogs.h"
+#include "support/typing.h"
 
 using namespace kelpo;
 
@@ -51,7 +52,12 @@ class ModalDialogs : public DialogService {
     if (result == QMessageBox::Ok) return mbOK;
     return (buttons & mbNo) ? mbNo : mbCancel;
   }
+  int show(const QString& text, MsgType type, int buttons, int defaultButton, const QString& title) override {
+    defaults << defaultButton;
+    return show(text, type, buttons, title);
+  }
   QStringList texts;
+  QList<int> defaults;  // the default button of each question that named one
   QList<int> answers;
 };
 
@@ -128,6 +134,8 @@ TEST_F(KeyCommandsTest, CtrlDeleteOnTheFileListAsksOnceAndDeletesOneFile) {
     QTest::keyClick(keyTarget(), Qt::Key_Delete, Qt::ControlModifier);
     QCoreApplication::processEvents();
     EXPECT_EQ(dialogs.texts, QStringList{"Удалить?"});
+    EXPECT_EQ(dialogs.defaults, QList<int>{mbNo});  // Enter does not delete
+    dialogs.defaults.clear();
     EXPECT_EQ(rows("KATALOG", "KTYPE = -1"), c.left);
   }
 }
@@ -186,7 +194,7 @@ TEST_F(KeyCommandsTest, EachCommandActsOncePerKeyPress) {
     if (c.code == 46) {
       auto* editor = form->findChild<TaDBEdit*>(QStringLiteral("PrimEdit"));
       editor->setFocus();
-      if (c.key == Qt::Key_S) QTest::keyClicks(editor, "x");  // something to save
+      if (c.key == Qt::Key_S) test::Type(editor, "x");  // something to save
     } else {
       list->Table->setFocus();
     }

@@ -14,14 +14,11 @@
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "support/scripteddialogs.h"
+#include "support/typing.h"
 
 using namespace kelpo;
 
 namespace {
-
-void Type(QWidget* widget, const QString& text) {
-  for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
 
 class RecordPlaceTest : public test::MainFrameTest {
  protected:
@@ -81,19 +78,19 @@ TEST_F(RecordPlaceTest, TypedRecordsShowInNumberOrderWithTheirPlace) {
       QWidget* editor = editorIn(form, c.field);
       ASSERT_NE(editor, nullptr);
       editor->setFocus();
-      Type(keyTarget(), QString::fromLatin1(number));
-      QTest::keyClick(keyTarget(), Qt::Key_S, Qt::ControlModifier);
+      test::Type(keyTarget(), QString::fromLatin1(number));
+      test::Press(Qt::Key_S, Qt::ControlModifier);
       ASSERT_TRUE(test::TestDialogs().shown.empty()) << test::TestDialogs().shown[0].text.toStdString();
       EXPECT_EQ(form->DataSet->FieldByName(QString::fromLatin1(c.field)).AsString(), QString::fromLatin1(number));
       EXPECT_EQ(test::StatusParam(form->SLabel, "recn"), QStringLiteral("2"));
-      if (*number == '5') QTest::keyClick(keyTarget(), Qt::Key_Insert, Qt::ControlModifier);
+      if (*number == '5') test::Press(Qt::Key_Insert, Qt::ControlModifier);
     }
     QStringList numbers;
     db::Dataset& ds = *form->DataSet;
     for (int r = 0; r < ds.RowCount(); ++r) numbers << ds.ValueAt(r, ds.FieldByName(QString::fromLatin1(c.field))).toString();
     EXPECT_EQ(numbers, (QStringList{"1", "3", "5", "10"}));
     EXPECT_EQ(test::StatusParam(form->SLabel, "count"), QStringLiteral("4"));
-    QTest::keyClick(keyTarget(), Qt::Key_Escape);
+    test::Press(Qt::Key_Escape);
     QCoreApplication::processEvents();
   }
 }

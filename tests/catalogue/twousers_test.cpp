@@ -53,7 +53,9 @@ const Kind* KindNamed(const QString& name) {
 }
 
 void SayDialogs() {
-  for (const ShownDialog& d : TestDialogs().shown) Say(QStringLiteral("DIALOG ") + QString(d.text).replace('\n', ' '));
+  for (const ShownDialog& d : TestDialogs().shown)
+    Say(QStringLiteral("DIALOG ") + QString(d.text).replace('\n', ' ') +
+        (d.defaultButton == mbNo ? QStringLiteral(" DEFAULT-NO") : QString()));
 }
 
 // ---- A program with the main data module on the job file, commands from standard input:
@@ -226,6 +228,7 @@ TEST(TwoUsers, SecondSaveOfEveryRecordKindAsksAndEachAnswerDoesWhatItSays) {
     ASSERT_EQ(refused.size(), 3) << refused.join(" | ").toStdString();
     EXPECT_EQ(refused[0], "POSTED");
     EXPECT_TRUE(refused[1].startsWith(kAsked)) << refused[1].toStdString();
+    EXPECT_TRUE(refused[1].endsWith(QStringLiteral(" DEFAULT-NO"))) << refused[1].toStdString();  // Enter keeps theirs
     EXPECT_EQ(refused[2], QStringLiteral("VALUE %1 первый STATE 1").arg(original)) << "the stored record, in browse";
     EXPECT_EQ(Stored(job, k), original + QStringLiteral(" первый"));
 

@@ -2,6 +2,7 @@
 // field, the focus following the shown frame, what is typed reaching the job file.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -27,14 +28,11 @@
 #include "platform/db/field.h"
 #include "frames/keypreview.h"
 #include "support/scripteddialogs.h"
+#include "support/typing.h"
 
 using namespace kelpo;
 
 namespace {
-
-void Type(QWidget* widget, const QString& text) {
-  for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
 
 class TypingRoadTest : public test::MainFrameTest {
  protected:
@@ -58,9 +56,13 @@ class TypingRoadTest : public test::MainFrameTest {
              .arg(test::Key(key))
              .arg(dnom));
   }
-  // A new record of the form of code, started as "Добавить" in its list starts it.
+  // A new record of the form of code, started as "Добавить" in its list starts it, or by the
+  // form's own "Добавить" when it is shown already.
   void startNew(int code) {
-    PostFrameSwitch(code, 1);
+    if (main->CurrentFrame && main->CurrentFrame->FrameIndex == code)
+      main->CurrentFrame->findChild<QAbstractButton*>(QStringLiteral("AppendBtn"))->click();
+    else
+      PostFrameSwitch(code, 1);
     QCoreApplication::processEvents();
   }
   // Where a key typed now goes: the focused control, else the window.
@@ -76,6 +78,103 @@ class TypingRoadTest : public test::MainFrameTest {
 
   std::unique_ptr<KeyPreview> preview;
 };
+
+// The text an editor shows: a line, a memo, or the line of a reference-book field.
+QString TextOf(QWidget* editor) {
+  if (auto* memo = qobject_cast<QPlainTextEdit*>(editor)) return memo->toPlainText();
+  if (auto* line = qobject_cast<QLineEdit*>(editor)) return line->text();
+  auto* inner = editor ? editor->findChild<QLineEdit*>() : nullptr;
+  return inner ? inner->text() : QStringLiteral("<no editor>");
+}
+
+// One editor of every kind on the three forms, typed key by key as a person types (the
+// program's queued work runs between the keys): a value, a value mended with Backspace, and a
+// value the field cannot take. What the editor shows is what reaches the job file; a text the
+// field refuses is told about when the user saves or leaves the record, never while typing.
+TEST_F(TypingRoadTest, EveryEditorStoresWhatWasTyped) {
+  addFile(1, 1);
+  dm_->HardRefresh(&dm_->Delo);
+  enum End { Save, Leave };
+  struct Case {
+    int code;
+    const char* field;   // where typing starts; a refused text is this editor's
+    const char* keys;    // "\b" Backspace, "\t" Tab to the next field
+    const char* shown;   // what the editor typed into last shows
+    const char* column;  // what the stored row gives, or nullptr: the save is refused
+    const char* stored;
+    End end = Save;
+  } cases[] = {
+      // The file form: text, memo, date and time, number, number with letter, reference book.
+      {46, "PRIM", "Опись 1", "Опись 1", "PRIM", "Опись 1"},
+      {46, "PRIM", "Опмсь\b\b\bись 2", "Опись 2", "PRIM", "Опись 2"},
+      {46, "NAME", "Новое дело", "Новое дело", "NAME", "Новое дело"},
+      {46, "NAME", "Новле\b\bое дело", "Новое дело", "NAME", "Новое дело", Leave},
+      {46, "DATASORT", "01.02.1925 10:30", "01.02.1925 10:30", "cast(DATASORT as varchar(24))", "1925-02-01 10:30:00.0000"},
+      {46, "DATASORT", "01.02.19255\b 10:31\b5", "01.02.1925 10:35", "cast(DATASORT as varchar(24))",
+       "1925-02-01 10:35:00.0000"},
+      {46, "DATASORT", "01.02.1925 25:30", "01.02.1925 25:30", nullptr, nullptr},
+      {46, "DATASORT", "01.02.1925 1", "01.02.1925 1", nullptr, nullptr, Leave},
+      {46, "DNOM", "17", "17", "DNOM", "17"},
+      {46, "DNOM", "11х\b7", "117", "DNOM", "117"},
+      {46, "DNOM", "11х", "11х", nullptr, nullptr},
+      {46, "DNOM", "12\tа", "а", "DNOM || DLITER", "12а"},
+      {46, "DNOM", "12\tбв\b", "б", "DNOM || DLITER", "12б", Leave},
+      {46, "KOLLIST", "250", "250", "KOLLIST", "250"},
+      {46, "GPODLINNOST", "Подлинник", "Подлинник", "(select TEXT from KSPRAV where GUID = GPODLINNOST)", "Подлинник"},
+      {46, "GPODLINNOST", "Копиф\bя", "Копия", "(select TEXT from KSPRAV where GUID = GPODLINNOST)", "Копия"},
+      // The document form.
+      {48, "PRIM", "Черновик", "Черновик", "PRIM", "Черновик"},
+      {48, "NAME", "Письмоо\b директору", "Письмо директору", "NAME", "Письмо директору"},
+      {48, "DATASORT", "01.02.1925", "01.02.1925", "cast(DATASORT as varchar(24))", "1925-02-01 00:00:00.0000"},
+      {48, "DATASORT", "3.4.19566\b", "3.4.1956", "cast(DATASORT as varchar(24))", "1956-04-03 00:00:00.0000"},
+      {48, "DATASORT", "31.02.1925", "31.02.1925", nullptr, nullptr},
+      {48, "DATASORT", "1.2.", "1.2.", nullptr, nullptr, Leave},
+      {48, "LNOM", "5\t5-7об", "5-7об", "LNOM || ' ' || LISTS", "5 5-7об"},
+      {48, "LNOM", "3б", "3б", nullptr, nullptr},
+      // The catalogue-card form.
+      {50, "KCODE", "Р-1, оп. 1", "Р-1, оп. 1", "KCODE", "Р-1, оп. 1"},
+      {50, "NAME", "Приказыы\b", "Приказы", "NAME", "Приказы"},
+      {50, "DATASORT", "15.06.1941", "15.06.1941", "cast(DATASORT as varchar(24))", "1941-06-15 00:00:00.0000"},
+      {50, "DATASORT", "12.13.1956", "12.13.1956", nullptr, nullptr},
+      {50, "FNOM", "1200\tаб", "аб", "FNOM || FLITER", "1200аб"},
+      {50, "BEGYEAR", "19455\b", "1945", "BEGYEAR", "1945"},
+      {50, "BEGYEAR", "19в", "19в", nullptr, nullptr, Leave},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1 %2 «%3»").arg(c.code).arg(QLatin1String(c.field), QString::fromUtf8(c.keys)).toStdString());
+    test::TestDialogs().clear();
+    startNew(c.code);
+    auto* form = qobject_cast<TBaseFormFrame*>(main->CurrentFrame);
+    ASSERT_NE(form, nullptr);
+    QWidget* editor = editorIn(form, c.field);
+    ASSERT_NE(editor, nullptr);
+    QWidget* keys = editor->findChild<QLineEdit*>() && !qobject_cast<QLineEdit*>(editor) ? editor->findChild<QLineEdit*>() : editor;
+    keys->setFocus(Qt::TabFocusReason);  // tabbed into: a line's text is selected
+    const QString guid = form->DataSet->FieldByName(QStringLiteral("GUID")).AsString();
+    test::Type(QString::fromUtf8(c.keys));
+    EXPECT_TRUE(test::TestDialogs().shown.empty()) << test::TestDialogs().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(TextOf(QApplication::focusWidget()), QString::fromUtf8(c.shown));
+
+    if (c.end == Save) test::Press(Qt::Key_S, Qt::ControlModifier);
+    else SwitchTo(36);
+    test::LetQueuedWorkRun();
+    const QString row = QStringLiteral("from KATALOG where GUID = CHAR_TO_UUID('%1')").arg(guid);
+    if (c.column) {
+      EXPECT_TRUE(test::TestDialogs().shown.empty()) << test::TestDialogs().texts().join(QLatin1Char('|')).toStdString();
+      EXPECT_EQ(ReadBack(QStringLiteral("select %1 ").arg(QLatin1String(c.column)) + row), QString::fromUtf8(c.stored));
+      continue;
+    }
+    // Refused: told once, the record kept on the form, the refused text selected to type over.
+    ASSERT_EQ(test::TestDialogs().shown.size(), 1u);
+    EXPECT_TRUE(test::TestDialogs().shown[0].text.contains(QString::fromUtf8(c.shown)))
+        << test::TestDialogs().shown[0].text.toStdString();
+    EXPECT_EQ(main->CurrentFrame, form);
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(editor)->selectedText(), QString::fromUtf8(c.shown));
+    EXPECT_EQ(ReadBack(QStringLiteral("select count(*) ") + row), QStringLiteral("0"));
+    test::Press(Qt::Key_Escape);
+  }
+}
 
 // Tab in a memo goes on to the next field, as in every other editor: typed through with Tab,
 // a title keeps no tab character and the next field gets what follows.
@@ -99,13 +198,13 @@ TEST_F(TypingRoadTest, TabLeavesTheMemoForTheNextField) {
     auto* memo = qobject_cast<QPlainTextEdit*>(editorIn(form, "NAME"));
     ASSERT_NE(memo, nullptr);
     memo->setFocus();
-    Type(memo, QStringLiteral("Заголовок"));
-    QTest::keyClick(keyTarget(), Qt::Key_Tab);
+    test::Type(memo, QStringLiteral("Заголовок"));
+    test::Press(Qt::Key_Tab);
     QWidget* next = editorIn(form, c.next);
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(QApplication::focusWidget(), next->focusProxy() ? next->focusProxy() : next);
-    Type(keyTarget(), QStringLiteral("7"));
-    QTest::keyClick(keyTarget(), Qt::Key_S, Qt::ControlModifier);
+    test::Type(QStringLiteral("7"));
+    test::Press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(ReadBack(QStringLiteral("select NAME from KATALOG where %1 and NAME starting with 'Заг'").arg(c.table)),
               QStringLiteral("Заголовок"));
     EXPECT_EQ(ReadBack(QStringLiteral("select %1 from KATALOG where %2 and NAME starting with 'Заг'")
@@ -126,24 +225,24 @@ TEST_F(TypingRoadTest, TheFocusFollowsTheShownFrame) {
   EXPECT_EQ(QApplication::focusWidget(), list->Table);  // the list's keys work at once
   list->Table->setFocus();                              // where the user's click puts it
 
-  Type(keyTarget(), QStringLiteral("3"));
-  QTest::keyClick(keyTarget(), Qt::Key_Return);
+  test::Type(QStringLiteral("3"));
+  test::Press(Qt::Key_Return);
   QCoreApplication::processEvents();
   auto* form = qobject_cast<TKelpoDeloForm*>(main->CurrentFrame);
   ASSERT_NE(form, nullptr);
   QWidget* focus = QApplication::focusWidget();
   EXPECT_TRUE(!focus || form->isAncestorOf(focus));
-  Type(keyTarget(), QStringLiteral("7"));
-  QTest::keyClick(keyTarget(), Qt::Key_Down);
+  test::Type(QStringLiteral("7"));
+  test::Press(Qt::Key_Down);
   EXPECT_EQ(dm_->Delo.FieldByName("DNOM").AsInteger(), 3);
 
   QWidget* note = editorIn(form, "PRIM");
   ASSERT_NE(note, nullptr);
   note->setFocus();
-  Type(keyTarget(), QStringLiteral("ab"));
+  test::Type(QStringLiteral("ab"));
   SwitchTo(36);  // leaving saves "ab"
   EXPECT_EQ(QApplication::focusWidget(), list->Table);
-  Type(keyTarget(), QStringLiteral("12"));
+  test::Type(QStringLiteral("12"));
   EXPECT_EQ(dm_->Delo.FieldByName("DNOM").AsInteger(), 12);
   EXPECT_EQ(dm_->Delo.State(), db::DataSetState::Browse);
   EXPECT_EQ(ReadBack("select PRIM from KATALOG where DNOM=3"), QStringLiteral("ab"));
@@ -168,15 +267,15 @@ TEST_F(TypingRoadTest, NumberFieldWithLettersIsNamedByItsCaption) {
     QWidget* editor = editorIn(main->CurrentFrame, c.field);
     ASSERT_NE(editor, nullptr);
     editor->setFocus();
-    Type(keyTarget(), QStringLiteral("12б"));
-    QTest::keyClick(keyTarget(), Qt::Key_S, Qt::ControlModifier);
+    test::Type(QStringLiteral("12б"));
+    test::Press(Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(test::TestDialogs().shown.size(), 1u);
     const QString text = test::TestDialogs().shown[0].text;
     EXPECT_TRUE(text.contains(QStringLiteral("«%1»").arg(QString::fromUtf8(c.caption)))) << text.toStdString();
     EXPECT_FALSE(text.contains(QString::fromLatin1(c.field))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("12б"))) << text.toStdString();
     EXPECT_NE(dynamic_cast<TBaseFormFrame*>(main->CurrentFrame)->DataSet->State(), db::DataSetState::Browse);
-    QTest::keyClick(keyTarget(), Qt::Key_Escape);
+    test::Press(Qt::Key_Escape);
   }
   EXPECT_EQ(ReadBack("select count(*) from KATALOG"), QStringLiteral("1"));
 }
@@ -199,39 +298,52 @@ TEST_F(TypingRoadTest, AddingAfterATypedRecordCountsIt) {
     QWidget* name = editorIn(form, "NAME");
     ASSERT_NE(name, nullptr);
     name->setFocus();
-    Type(keyTarget(), QStringLiteral("Первый"));
-    QTest::keyClick(keyTarget(), Qt::Key_Insert, Qt::ControlModifier);
-    Type(keyTarget(), QStringLiteral("Второй"));
-    QTest::keyClick(keyTarget(), Qt::Key_Escape);
+    test::Type(QStringLiteral("Первый"));
+    test::Press(Qt::Key_Insert, Qt::ControlModifier);
+    test::Type(QStringLiteral("Второй"));
+    test::Press(Qt::Key_Escape);
     const QString stored = ReadBack(QStringLiteral("select count(*) from KATALOG where %1").arg(QString::fromLatin1(c.where)));
     EXPECT_EQ(test::StatusParam(form->SLabel, "count"), stored);
   }
 }
 
 // A click on a kind tab hides the panel that held the focus: the keys go on to the new panel's
-// first field, the number, and typing there changes the record at once.
+// first field, the number. On a new file the number "Добавить" proposed stays selected, so the
+// first key replaces it; a number the user typed, and a stored file's, take the keys at the end.
 TEST_F(TypingRoadTest, TheKindTabGivesTheKeysToTheNewPanel) {
   addFile(1, 1);
   dm_->HardRefresh(&dm_->Delo);
-  startNew(46);
-  auto* form = qobject_cast<TKelpoDeloForm*>(main->CurrentFrame);
-  ASSERT_NE(form, nullptr);
-  for (const char* start : {"NAME", "DNOM"}) {
-    SCOPED_TRACE(start);
-    editorIn(form, start)->setFocus();
+  struct Case {
+    bool stored;        // a stored file, else a new one
+    const char* start;  // the field that has the focus before the click
+    const char* typed;  // before the click, into the start field
+    const char* after;  // the number after "5" is typed on the new panel
+  } cases[] = {
+      {false, "NAME", "", "5"},   {false, "DNOM", "", "5"}, {false, "NAME", "Опись", "5"},
+      {false, "DNOM", "9", "95"}, {true, "NAME", "", "15"}, {true, "DNOM", "", "15"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1 %2 «%3»").arg(c.stored).arg(QLatin1String(c.start), QString::fromUtf8(c.typed)).toStdString());
+    if (c.stored) SwitchTo(46);
+    else startNew(46);
+    auto* form = qobject_cast<TKelpoDeloForm*>(main->CurrentFrame);
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->DataSet->State(), c.stored ? db::DataSetState::Browse : db::DataSetState::Insert);
+    editorIn(form, c.start)->setFocus(Qt::TabFocusReason);
+    test::Type(QString::fromUtf8(c.typed));
     QTabBar* kinds = form->findChild<QTabBar*>(QStringLiteral("TabControl1"));
     const int next = kinds->currentIndex() == 1 ? 0 : 1;
     QTest::mouseClick(kinds, Qt::LeftButton, {}, kinds->tabRect(next).center());
-    QCoreApplication::processEvents();
+    test::LetQueuedWorkRun();
     ASSERT_EQ(kinds->currentIndex(), next);
     QWidget* number = editorIn(form, "DNOM");
     ASSERT_NE(number, nullptr);
     EXPECT_EQ(QApplication::focusWidget(), number);
-    const QString before = dm_->Delo.FieldByName(QStringLiteral("DNOM")).AsString();
-    Type(keyTarget(), QStringLiteral("5"));
-    EXPECT_EQ(dm_->Delo.FieldByName(QStringLiteral("DNOM")).AsString(), before + QStringLiteral("5"));
+    test::Type(QStringLiteral("5"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(number)->text(), QString::fromUtf8(c.after));
+    EXPECT_EQ(dm_->Delo.FieldByName(QStringLiteral("DNOM")).AsString(), QString::fromUtf8(c.after));
+    test::Press(Qt::Key_Escape);
   }
-  QTest::keyClick(keyTarget(), Qt::Key_Escape);
 }
 
 // Pasted text is stored as the field shows it: a one-line field turns tabs and line breaks into
@@ -256,15 +368,15 @@ TEST_F(TypingRoadTest, PastedTextIsStoredAsShown) {
     QWidget* editor = editorIn(main->CurrentFrame, c.field);
     ASSERT_NE(editor, nullptr);
     editor->setFocus();
-    Type(keyTarget(), QStringLiteral("<"));
+    test::Type(QStringLiteral("<"));
     QApplication::clipboard()->setText(c.pasted);
-    QTest::keyClick(keyTarget(), Qt::Key_V, Qt::ControlModifier);
-    Type(keyTarget(), QStringLiteral(">"));
+    test::Press(Qt::Key_V, Qt::ControlModifier);
+    test::Type(QStringLiteral(">"));
     const QString shown = QStringLiteral("<") + c.shown + QStringLiteral(">");
     auto* line = qobject_cast<QLineEdit*>(editor);
     EXPECT_EQ(line ? line->text() : qobject_cast<QPlainTextEdit*>(editor)->toPlainText(), shown);
     if (line) EXPECT_EQ(line->cursorPosition(), shown.size());
-    QTest::keyClick(keyTarget(), Qt::Key_S, Qt::ControlModifier);
+    test::Press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(ReadBack(QStringLiteral("select %1 from KATALOG where %1 starting with '<'").arg(QLatin1String(c.field))), shown);
     Exec(QStringLiteral("delete from KATALOG where %1 starting with '<'").arg(QLatin1String(c.field)));
     dm_->HardRefresh(&dm_->Delo);
@@ -292,7 +404,7 @@ TEST_F(TypingRoadTest, AnImpossibleDateIsKeptAndExplained) {
     auto* date1 = qobject_cast<QLineEdit*>(editorIn(main->CurrentFrame, "DATE1"));
     ASSERT_NE(date1, nullptr);
     date1->setFocus();
-    Type(keyTarget(), QString::fromUtf8(c.typed));
+    test::Type(QString::fromUtf8(c.typed));
     EXPECT_EQ(date1->text(), QString::fromUtf8(c.typed));
     if (c.why) {
       EXPECT_TRUE(date1->toolTip().contains(QString::fromUtf8(c.why))) << date1->toolTip().toStdString();
@@ -300,7 +412,7 @@ TEST_F(TypingRoadTest, AnImpossibleDateIsKeptAndExplained) {
     } else {
       EXPECT_TRUE(date1->toolTip().isEmpty());
     }
-    QTest::keyClick(keyTarget(), Qt::Key_S, Qt::ControlModifier);
+    test::Press(Qt::Key_S, Qt::ControlModifier);
     const QString where = QStringLiteral("DATE1 = '%1'").arg(QString::fromUtf8(c.typed));
     EXPECT_EQ(ReadBack(QStringLiteral("select coalesce(DATASORT, 'нет') from KATALOG where ") + where), QStringLiteral("нет"));
     Exec(QStringLiteral("delete from KATALOG where ") + where);
@@ -310,13 +422,13 @@ TEST_F(TypingRoadTest, AnImpossibleDateIsKeptAndExplained) {
   startNew(46);
   auto* date1 = qobject_cast<QLineEdit*>(editorIn(main->CurrentFrame, "DATE1"));
   date1->setFocus();
-  Type(keyTarget(), QStringLiteral("31.02.2020"));
+  test::Type(QStringLiteral("31.02.2020"));
   EXPECT_FALSE(date1->toolTip().isEmpty());
-  for (int i = 0; i < 10; ++i) QTest::keyClick(keyTarget(), Qt::Key_Backspace);
-  Type(keyTarget(), QStringLiteral("28.02.2020"));
+  for (int i = 0; i < 10; ++i) test::Press(Qt::Key_Backspace);
+  test::Type(QStringLiteral("28.02.2020"));
   EXPECT_TRUE(date1->toolTip().isEmpty());
   EXPECT_EQ(dm_->Delo.FieldByName(QStringLiteral("DATASORT")).AsDateTime().date(), QDate(2020, 2, 28));
-  QTest::keyClick(keyTarget(), Qt::Key_Escape);
+  test::Press(Qt::Key_Escape);
 }
 
 // After a save that fails on a field's text, the focus is on that field with its text
@@ -341,15 +453,15 @@ TEST_F(TypingRoadTest, AFailedSaveTakesTheUserToTheRefusedText) {
     ASSERT_NE(editor, nullptr);
     editor->setFocus();
     editor->selectAll();
-    Type(keyTarget(), QString::fromUtf8(c.typed));
+    test::Type(QString::fromUtf8(c.typed));
     editorIn(main->CurrentFrame, "NAME")->setFocus();  // the user goes on typing elsewhere
-    Type(keyTarget(), QStringLiteral("Заголовок"));
-    QTest::keyClick(keyTarget(), Qt::Key_S, Qt::ControlModifier);
+    test::Type(QStringLiteral("Заголовок"));
+    test::Press(Qt::Key_S, Qt::ControlModifier);
     QCoreApplication::processEvents();
     EXPECT_EQ(test::TestDialogs().shown.size(), 1u);
     EXPECT_EQ(QApplication::focusWidget(), editor);
     EXPECT_EQ(editor->selectedText(), QString::fromUtf8(c.typed));
-    QTest::keyClick(keyTarget(), Qt::Key_Escape);
+    test::Press(Qt::Key_Escape);
   }
   EXPECT_EQ(ReadBack("select count(*) from KATALOG"), QStringLiteral("1"));
 }

@@ -18,6 +18,7 @@
 #include "platform/db/field.h"
 #include "support/scripteddialogs.h"
 #include "support/testpaths.h"
+#include "support/typing.h"
 
 namespace kelpo {
 namespace {
@@ -62,10 +63,10 @@ TEST_F(DbEditorsTest, TypedTextReachesTheFileWithThePost) {
   t.Files->Open();
   form.show();
 
-  test::TypeText(prim, QStringLiteral("Примечание"));
+  test::Type(prim, QStringLiteral("Примечание"));
   EXPECT_EQ(t.Files->State(), DataSetState::Edit);
-  test::TypeText(name, QStringLiteral("Первая строка\nвторая"));
-  test::TypeText(date, QStringLiteral("5.3.2024"));
+  test::Type(name, QStringLiteral("Первая строка\nвторая"));
+  test::Type(date, QStringLiteral("5.3.2024"));
   // Nothing is written before the post.
   EXPECT_TRUE(stored("PRIM", guid).isNull());
   t.Files->Post();
@@ -81,7 +82,7 @@ TEST_F(DbEditorsTest, TypedTextReachesTheFileWithThePost) {
 TEST_F(DbEditorsTest, TypingIntoAnEmptyListStartsANewRecordAndKeepsTheFirstKey) {
   t.Files->Open();
   form.show();
-  test::TypeText(prim, QStringLiteral("Новое дело"));
+  test::Type(prim, QStringLiteral("Новое дело"));
   ASSERT_EQ(t.Files->State(), DataSetState::Insert);
   EXPECT_EQ(prim->text(), QStringLiteral("Новое дело"));
   t.Files->Post();
@@ -105,7 +106,7 @@ TEST_F(DbEditorsTest, EditorsFollowTheRecordAndCancelBringsBackTheStoredText) {
   EXPECT_EQ(date->text(), QString());
 
   t.Files->Prior();
-  test::TypeText(prim, QStringLiteral(" и ещё"));
+  test::Type(prim, QStringLiteral(" и ещё"));
   EXPECT_EQ(t.Files->FieldByName("PRIM").AsString(), QStringLiteral("первое и ещё"));
   t.Files->Cancel();
   EXPECT_EQ(prim->text(), QStringLiteral("первое"));
@@ -131,14 +132,14 @@ TEST_F(DbEditorsTest, FullColumnWithACharacterBeyondTheBasicPlaneShowsWholeAndSt
 
   prim->setFocus();
   prim->home(false);
-  test::TypeText(prim, QStringLiteral("б"));  // one more character than the column holds
+  test::Type(prim, QStringLiteral("б"));  // one more character than the column holds
   EXPECT_EQ(prim->text(), full);
   EXPECT_EQ(t.Files->State(), DataSetState::Browse);
 
   // Deleting a character and typing another stores the whole text but that one.
   prim->end(false);
   QTest::keyClick(prim, Qt::Key_Backspace);
-  test::TypeText(prim, QStringLiteral("я"));
+  test::Type(prim, QStringLiteral("я"));
   t.Files->Post();
   EXPECT_EQ(stored("PRIM", guid).toString(), QString(199, QChar(0x0430)) + QStringLiteral("я"));
 }
@@ -152,7 +153,7 @@ TEST_F(DbEditorsTest, ClearedDateIsStoredAsNullAndANewDateKeepsTheTimeOfDay) {
   form.show();
 
   date->selectAll();
-  test::TypeText(date, QStringLiteral("17.11.1999"));
+  test::Type(date, QStringLiteral("17.11.1999"));
   t.Files->Post();
   EXPECT_EQ(stored("DATASORT", guid).toDateTime(), QDateTime(QDate(1999, 11, 17), QTime(10, 30)));
 
@@ -186,7 +187,7 @@ TEST_F(DbEditorsTest, TextTheFieldRefusesFailsThePostAndStaysInTheEditor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bad.toStdString());
     c.editor->selectAll();
-    test::TypeText(c.editor, c.bad);
+    test::Type(c.editor, c.bad);
     try {
       t.Files->Post();
       ADD_FAILURE() << "the post went through";
@@ -197,7 +198,7 @@ TEST_F(DbEditorsTest, TextTheFieldRefusesFailsThePostAndStaysInTheEditor) {
     EXPECT_EQ(t.Files->State(), DataSetState::Edit);
     EXPECT_EQ(c.editor->text(), c.bad);
     c.editor->selectAll();
-    test::TypeText(c.editor, c.good);
+    test::Type(c.editor, c.good);
     t.Files->Post();
   }
   EXPECT_EQ(stored("DATASORT", guid).toDate(), QDate(2024, 12, 1));
@@ -222,8 +223,8 @@ TEST_F(DbEditorsTest, RecordThatCannotChangeTakesNoTyping) {
   t.Files->SetUpdateSQL(QString());
   t.Files->Open();
   form.show();
-  test::TypeText(prim, QStringLiteral("x"));
-  test::TypeText(name, QStringLiteral("y"));
+  test::Type(prim, QStringLiteral("x"));
+  test::Type(name, QStringLiteral("y"));
   EXPECT_EQ(t.Files->State(), DataSetState::Browse);
   EXPECT_EQ(prim->text(), QString());
   EXPECT_EQ(name->toPlainText(), QString());

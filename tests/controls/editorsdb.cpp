@@ -14,13 +14,6 @@ const char* kFileColumns =
     "TRIM(UUID_TO_CHAR(GUID)) as GUID, DNOM, NAME, PRIM, DATASORT, TRIM(UUID_TO_CHAR(GLANGUAGE)) as GLANGUAGE";
 }
 
-void TypeText(QWidget* widget, const QString& text) {
-  for (const QChar c : text) {
-    if (c == QLatin1Char('\n')) QTest::keyClick(widget, Qt::Key_Return);
-    else QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-  }
-}
-
 EditorsDb::EditorsDb() {
   const QString path = FDir.filePath(QStringLiteral("job.fdb"));
   if (!QFile::copy(BuiltProgramFolder() + QStringLiteral("Templates/kelpo10.fdb"), path))

@@ -15,10 +15,6 @@ class QWidget;
 
 namespace kelpo::test {
 
-// Types text key by key into widget ("\n" as Return); unlike QTest::keyClicks it types
-// Cyrillic too.
-void TypeText(QWidget* widget, const QString& text);
-
 class EditorsDb {
  public:
   EditorsDb();

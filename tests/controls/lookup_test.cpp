@@ -21,6 +21,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/field.h"
 #include "support/scripteddialogs.h"
+#include "support/typing.h"
 
 namespace kelpo {
 namespace {
@@ -56,7 +57,7 @@ class LookupTest : public ::testing::Test {
   void enter(const QString& text) {
     lookup->LineEdit()->selectAll();
     QTest::keyClick(lookup->LineEdit(), Qt::Key_Delete);
-    test::TypeText(lookup->LineEdit(), text);
+    test::Type(lookup->LineEdit(), text);
     QTest::keyClick(lookup->LineEdit(), Qt::Key_Return);
   }
 
@@ -142,7 +143,7 @@ TEST_F(LookupTest, TypedTextFindsItsEntryComparingOnlyLatinLettersWithoutCase) {
 TEST_F(LookupTest, TextTypedAndSavedWithoutLeavingTheEditorIsChecked) {
   open();
   lookup->LineEdit()->setFocus();
-  test::TypeText(lookup->LineEdit(), QStringLiteral("english"));
+  test::Type(lookup->LineEdit(), QStringLiteral("english"));
   EXPECT_EQ(t.Files->State(), DataSetState::Edit);
   t.Files->Post();
   EXPECT_EQ(storedLanguage().toString(), english);
@@ -194,7 +195,7 @@ TEST_F(LookupTest, DropDownListsTheBookAndTakesTheChosenEntry) {
   lookup->setReadOnly(true);
   QTest::mouseClick(lookup->Button(0), Qt::LeftButton);
   EXPECT_EQ(lookup->DropDownList(), nullptr);
-  test::TypeText(lookup->LineEdit(), QStringLiteral("x"));
+  test::Type(lookup->LineEdit(), QStringLiteral("x"));
   EXPECT_EQ(t.Files->State(), DataSetState::Browse);
 }
 
@@ -268,7 +269,7 @@ TEST_F(LookupTest, WindowAndDropDownShareTheBook) {
   ASSERT_EQ(t.Book->State(), DataSetState::Insert);
   QWidget* cell = window.Grid()->viewport()->findChild<QLineEdit*>();
   ASSERT_NE(cell, nullptr);
-  test::TypeText(cell, QStringLiteral("Испанский"));
+  test::Type(cell, QStringLiteral("Испанский"));
   QTest::mouseClick(window.NavigatorButton(nbPost), Qt::LeftButton);
   EXPECT_EQ(t.Book->State(), DataSetState::Browse);
   EXPECT_EQ(entries(QStringLiteral("Испанский")), 1);
@@ -321,7 +322,7 @@ TEST_F(LookupTest, ClosingTheWindowStoresANewEntryOrStaysOpenWhenItCannot) {
   open();
   inBookWindow([&](TSpravForm& w) {
     QTest::mouseClick(w.NavigatorButton(nbInsert), Qt::LeftButton);
-    test::TypeText(w.Grid()->viewport()->findChild<QLineEdit*>(), QStringLiteral("Итальянский"));
+    test::Type(w.Grid()->viewport()->findChild<QLineEdit*>(), QStringLiteral("Итальянский"));
   });
   EXPECT_EQ(entries(QStringLiteral("Итальянский")), 1);
   EXPECT_EQ(t.Book->State(), DataSetState::Browse);

@@ -23,6 +23,7 @@
 #include "frames/recordcounter.h"
 #include "platform/db/datasource.h"
 #include "support/scripteddialogs.h"
+#include "support/typing.h"
 
 namespace kelpo::test {
 namespace {
@@ -57,11 +58,7 @@ class FormFrameTest : public FrameDbTest {
   void Type(const QString& text, QLineEdit* editor) {
     editor->setFocus();
     editor->selectAll();
-    // Key by key, as typed; QTest's own typing knows only ASCII.
-    for (const QChar ch : text) {
-      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-      QApplication::sendEvent(editor, &press);
-    }
+    test::Type(editor, text);
   }
   QString Prim(int key) {
     return ReadBack(QStringLiteral("select PRIM from KATALOG where GUID = CHAR_TO_UUID('%1')").arg(Key(key)));

@@ -13,19 +13,10 @@
 #include "images/annodialogu.h"
 #include "images/stripfixture.h"
 #include "support/scripteddialogs.h"
+#include "support/typing.h"
 
 namespace kelpo::test {
 namespace {
-
-// Types text as key presses carrying the characters (QTest takes Latin keys only).
-void Type(QWidget* w, const QString& text) {
-  for (QChar c : text) {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(w, &release);
-  }
-}
 
 class AnnoTest : public StripTest {
  protected:

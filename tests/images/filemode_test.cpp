@@ -23,6 +23,7 @@
 #include "viewers/pdfviewframeu.h"
 #include "viewers/txtviewframeu.h"
 #include "viewers/viewerfixture.h"
+#include "support/typing.h"
 
 namespace kelpo::test {
 namespace {
@@ -69,7 +70,7 @@ class FileModeTest : public StripTest {
   void TypeAtEnd(const QString& text) {
     Txt()->cxMemo1->setFocus();
     Txt()->cxMemo1->moveCursor(QTextCursor::End);
-    TypeText(Txt()->cxMemo1, text);
+    Type(Txt()->cxMemo1, text);
   }
 };
 

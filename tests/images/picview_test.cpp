@@ -36,6 +36,7 @@
 #include "platform/ui/dialogservice.h"
 #include "support/picturefixtures.h"
 #include "support/scripteddialogs.h"
+#include "support/typing.h"
 
 namespace kelpo::test {
 namespace {
@@ -406,7 +407,7 @@ TEST_F(PicViewTest, SizeFieldsFollowEachOtherAndAnOversizedResultIsRefused) {
   EXPECT_EQ(size->cxSpinEdit1->value(), 1000);
   EXPECT_EQ(size->cxSpinEdit2->value(), 700);
   size->cxSpinEdit1->selectAll();
-  QTest::keyClicks(size->cxSpinEdit1, QStringLiteral("500"));
+  test::Type(size->cxSpinEdit1, QStringLiteral("500"));
   EXPECT_EQ(size->cxSpinEdit2->value(), 350);
 
   size->cxSpinEdit1->setValue(100000);

@@ -34,6 +34,7 @@
 #include "support/scripteddialogs.h"
 #include "support/tempprogramfolder.h"
 #include "support/testpaths.h"
+#include "support/typing.h"
 
 namespace kelpo {
 
@@ -64,16 +65,6 @@ class SpellTest : public ::testing::Test {
 
   test::TempProgramFolder folder;
 };
-
-// Types text key by key, as a user would (QTest::keyClicks knows Latin-1 only).
-void typeText(QWidget* widget, const QString& text) {
-  for (const QChar c : text) {
-    if (c == QLatin1Char('\n'))
-      QTest::keyClick(widget, Qt::Key_Return);
-    else
-      QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-  }
-}
 
 // ---- words ----
 
@@ -122,7 +113,7 @@ TEST_F(SpellTest, MarksMisspeltWordsInLineEditorAndMemos) {
   for (QWidget* w : {static_cast<QWidget*>(&line), static_cast<QWidget*>(&memo), static_cast<QWidget*>(&plain)})
     ASSERT_TRUE(checker->attach(w));
 
-  typeText(&line, "Это провирка текста");
+  test::Type(&line, "Это провирка текста");
   EXPECT_EQ(checker->misspelledRanges(&line), Ranges({{4, 8}}));
 
   memo.setHtml("<p>Опись дел</p><p><b>Первая</b> ашибка, Mосква и helo в 1990-х</p>");
@@ -132,14 +123,14 @@ TEST_F(SpellTest, MarksMisspeltWordsInLineEditorAndMemos) {
   // The marks are drawn, not stored: the text the editor saves is unchanged.
   EXPECT_FALSE(memo.toHtml().contains("underline"));
 
-  typeText(&plain, "строка\nвторая провирка");
+  test::Type(&plain, "строка\nвторая провирка");
   EXPECT_EQ(checker->misspelledRanges(&plain), Ranges({{14, 8}}));
   // Correcting the word as one types removes its mark.
   QTextCursor c = plain.textCursor();
   c.setPosition(18);
   c.setPosition(19, QTextCursor::KeepAnchor);
   plain.setTextCursor(c);
-  typeText(&plain, "е");
+  test::Type(&plain, "е");
   EXPECT_EQ(plain.toPlainText(), "строка\nвторая проверка");
   EXPECT_TRUE(checker->misspelledRanges(&plain).isEmpty());
 
@@ -165,13 +156,13 @@ TEST_F(SpellTest, ArchivalShorthandIsNotUnderlined) {
     SCOPED_TRACE(text);
     QLineEdit line;
     checker->attach(&line);
-    typeText(&line, QString::fromUtf8(text));
+    test::Type(&line, QString::fromUtf8(text));
     EXPECT_TRUE(checker->misspelledRanges(&line).isEmpty());
   }
   // A real slip next to them is still found.
   QLineEdit line;
   checker->attach(&line);
-  typeText(&line, QStringLiteral("1956 гг. провирка"));
+  test::Type(&line, QStringLiteral("1956 гг. провирка"));
   EXPECT_EQ(checker->misspelledRanges(&line), Ranges({{9, 8}}));
   EXPECT_FALSE(QFile::exists(folder.path("Dictionary/User.dic")) && QFileInfo(folder.path("Dictionary/User.dic")).size() > 0);
 }
@@ -471,7 +462,7 @@ TEST_F(SpellTest, DialogReplacesAllIgnoresAllAddsAndCancels) {
     EXPECT_EQ(d.current().Text, "xyzzyq");
     auto* edit = d.findChild<QLineEdit*>("ChangeToEdit");
     edit->clear();
-    typeText(edit, "опись");
+    test::Type(edit, "опись");
     click(d, "ReplaceButton");
   });
   EXPECT_EQ(line.text(), "ошибка helo ошибка провирка helo опись");

@@ -6,13 +6,22 @@
 namespace kelpo::test {
 
 int ScriptedDialogs::show(const QString& text, MsgType type, int buttons, const QString& title) {
-  shown.push_back({text, type, buttons, title});
+  return record({text, type, buttons, title});
+}
+
+int ScriptedDialogs::show(const QString& text, MsgType type, int buttons, int defaultButton, const QString& title) {
+  return record({text, type, buttons, title, defaultButton});
+}
+
+int ScriptedDialogs::record(const ShownDialog& box) {
+  shown.push_back(box);
+  const int buttons = box.buttons;
   if (!answers_.empty()) {
     int a = answers_.front();
     answers_.pop_front();
     return a;
   }
-  if (failOnUnscripted) ADD_FAILURE() << "unscripted dialog: " << text.toStdString();
+  if (failOnUnscripted) ADD_FAILURE() << "unscripted dialog: " << box.text.toStdString();
   for (int b : {mbOK, mbYes, mbCancel, mbNo})
     if (buttons & b) return b;
   return mbOK;

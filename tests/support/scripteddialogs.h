@@ -16,11 +16,13 @@ struct ShownDialog {
   MsgType type;
   int buttons;
   QString title;  // empty: the type's own title
+  int defaultButton = mbNone;  // the button Enter and Space press; mbNone: the box's own choice
 };
 
 class ScriptedDialogs : public DialogService {
  public:
   int show(const QString& text, MsgType type, int buttons, const QString& title) override;
+  int show(const QString& text, MsgType type, int buttons, int defaultButton, const QString& title) override;
 
   void answer(int button) { answers_.push_back(button); }
   void clear() { shown.clear(); answers_.clear(); }
@@ -31,6 +33,8 @@ class ScriptedDialogs : public DialogService {
   bool failOnUnscripted = false;
 
  private:
+  int record(const ShownDialog& box);
+
   std::deque<int> answers_;
 };
 

@@ -16,6 +16,7 @@
 #include "viewers/textencoding.h"
 #include "viewers/txtviewframeu.h"
 #include "viewers/viewerfixture.h"
+#include "support/typing.h"
 
 namespace kelpo::test {
 namespace {
@@ -67,7 +68,7 @@ class TextViewerTest : public ViewerTest {
   void TypeAndDelete() {
     txt->cxMemo1->setFocus();
     txt->cxMemo1->moveCursor(QTextCursor::End);
-    TypeText(txt->cxMemo1, QStringLiteral("x"));
+    Type(txt->cxMemo1, QStringLiteral("x"));
     QTest::keyClick(txt->cxMemo1, Qt::Key_Backspace);
   }
   TTxtViewFrame* txt = nullptr;
@@ -91,7 +92,7 @@ TEST_F(TextViewerTest, Cp1251FileIsShownAndSavedTheSameWay) {
 
   // Typed text keeps the code page and the line ends.
   txt->cxMemo1->moveCursor(QTextCursor::End);
-  TypeText(txt->cxMemo1, QStringLiteral("Лист"));
+  Type(txt->cxMemo1, QStringLiteral("Лист"));
   txt->SaveBtn->click();
   ASSERT_EQ(owner_.saves.size(), 2u);
   EXPECT_EQ(owner_.saves[1].bytes, kCp1251Crlf + "\xCB\xE8\xF1\xF2");
@@ -100,7 +101,7 @@ TEST_F(TextViewerTest, Cp1251FileIsShownAndSavedTheSameWay) {
 TEST_F(TextViewerTest, CancelRestoresTheLoadedText) {
   txt->LoadTxt(kCp1251Crlf, false);
   txt->cxMemo1->selectAll();
-  TypeText(txt->cxMemo1, QStringLiteral("стёрто"));
+  Type(txt->cxMemo1, QStringLiteral("стёрто"));
   ASSERT_TRUE(txt->CancelBtn->isEnabled());
   txt->CancelBtn->click();
   EXPECT_EQ(txt->cxMemo1->toPlainText(), QStringLiteral("Дело №5\nОпись 2\n"));
@@ -119,7 +120,7 @@ TEST_F(TextViewerTest, Utf8KeepsItsBomAndForeignCharactersBecomeUtf8) {
 
   txt->LoadTxt(kCp1251Crlf, false);
   txt->cxMemo1->moveCursor(QTextCursor::End);
-  TypeText(txt->cxMemo1, QStringLiteral("✓"));
+  Type(txt->cxMemo1, QStringLiteral("✓"));
   txt->SaveBtn->click();
   ASSERT_EQ(owner_.saves.size(), 2u);
   EXPECT_EQ(owner_.saves[1].bytes, "\xEF\xBB\xBF" + QStringLiteral("Дело №5\r\nОпись 2\r\n✓").toUtf8());
@@ -129,7 +130,7 @@ TEST_F(TextViewerTest, LeavingAPageAsksAndYesSavesIntoThatPage) {
   TestDialogs().failOnUnscripted = true;
   txt->LoadTxt(kCp1251Crlf, false);
   txt->cxMemo1->moveCursor(QTextCursor::End);
-  TypeText(txt->cxMemo1, QStringLiteral("z"));
+  Type(txt->cxMemo1, QStringLiteral("z"));
   owner_.selected = QStringLiteral("PAGE-2");  // the strip has moved on already
   TestDialogs().answer(mbYes);
   txt->AskSaveChanges();
@@ -141,7 +142,7 @@ TEST_F(TextViewerTest, LeavingAPageAsksAndYesSavesIntoThatPage) {
 
   // "Нет" stores nothing; an untouched text asks nothing.
   txt->LoadTxt(kCp1251Crlf, false);
-  TypeText(txt->cxMemo1, QStringLiteral("q"));
+  Type(txt->cxMemo1, QStringLiteral("q"));
   TestDialogs().answer(mbNo);
   txt->AskSaveChanges();
   txt->AskSaveChanges();
@@ -152,7 +153,7 @@ TEST_F(TextViewerTest, LeavingAPageAsksAndYesSavesIntoThatPage) {
 TEST_F(TextViewerTest, AFailedSaveKeepsTheTypingAndSaysWhy) {
   txt->LoadTxt(kCp1251Crlf, false);
   txt->cxMemo1->moveCursor(QTextCursor::End);
-  TypeText(txt->cxMemo1, QStringLiteral("z"));
+  Type(txt->cxMemo1, QStringLiteral("z"));
   owner_.fail = true;
   txt->SaveBtn->click();
   EXPECT_EQ(TestDialogs().texts(), QStringList{QStringLiteral("Страница удалена")});
@@ -217,7 +218,7 @@ class RtfViewerTest : public ViewerTest {
   void Type(const QString& text) {
     rtf->cxRichEdit1->setFocus();
     rtf->cxRichEdit1->moveCursor(QTextCursor::End);
-    TypeText(rtf->cxRichEdit1, text);
+    test::Type(rtf->cxRichEdit1, text);
   }
   TRTFViewFrame* rtf = nullptr;
 };

@@ -61,7 +61,6 @@ class ViewerTest : public ::testing::Test {
 
 QByteArray ReadFile(const QString& path);
 // Types text into w key by key, as a keyboard does (any letters, not only ASCII).
-void TypeText(QWidget* w, const QString& text);
 // A PDF of pageCount pages from QPdfWriter, each page saying "Страница n".
 QByteArray MakePdf(int pageCount);
 // A media file made by ffmpeg once per run: "avi" (1 s MJPEG), "mp3", "wav" (1 s tone).

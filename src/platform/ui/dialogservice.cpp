@@ -35,6 +35,9 @@ int escapeAnswer(int buttons) {
 class MessageBoxService final : public DialogService {
  public:
   int show(const QString& text, MsgType type, int buttons, const QString& title) override {
+    return show(text, type, buttons, mbNone, title);
+  }
+  int show(const QString& text, MsgType type, int buttons, int defaultButton, const QString& title) override {
     QMessageBox box(QApplication::activeWindow());
     switch (type) {
       case MsgType::Error: box.setIcon(QMessageBox::Critical); break;
@@ -49,6 +52,8 @@ class MessageBoxService final : public DialogService {
       if (buttons & flag) flags[box.addButton(toStandard(flag))] = flag;
     }
     if (flags.empty()) flags[box.addButton(QMessageBox::Ok)] = mbOK;
+    for (const auto& [button, flag] : flags)
+      if (flag == defaultButton) box.setDefaultButton(qobject_cast<QPushButton*>(button));
     keepTitleWhole(box);
     box.exec();
     auto it = flags.find(box.clickedButton());
@@ -111,6 +116,10 @@ QString DialogText(const QString& text) {
 }
 
 int MessageDlg(const QString& text, MsgType type, int buttons, const QString& title) {
+  return MessageDlg(text, type, buttons, mbNone, title);
+}
+
+int MessageDlg(const QString& text, MsgType type, int buttons, int defaultButton, const QString& title) {
   if (ProgramEndRequested()) return escapeAnswer(buttons);
   // Copy: a listener may remove itself while the box is up.
   auto listeners = g_listeners;
@@ -118,7 +127,8 @@ int MessageDlg(const QString& text, MsgType type, int buttons, const QString& ti
     if (l.opening) l.opening();
   int answer = mbOK;
   try {
-    answer = Dialogs().show(DialogText(text), type, buttons, title);
+    answer = defaultButton == mbNone ? Dialogs().show(DialogText(text), type, buttons, title)
+                                     : Dialogs().show(DialogText(text), type, buttons, defaultButton, title);
   } catch (...) {
     for (auto& [id, l] : listeners)
       if (l.closed) l.closed();
@@ -141,5 +151,8 @@ void ShowError(const QString& text) { MessageDlg(text, MsgType::Error, mbOK); }
 void ShowWarning(const QString& text) { MessageDlg(text, MsgType::Warning, mbOK); }
 void ShowInformation(const QString& text) { MessageDlg(text, MsgType::Information, mbOK); }
 bool AskYesNo(const QString& text) { return MessageDlg(text, MsgType::Confirmation, mbYes | mbNo) == mbYes; }
+bool AskBeforeDestroying(const QString& text) {
+  return MessageDlg(text, MsgType::Confirmation, mbYes | mbNo, mbNo) == mbYes;
+}
 
 }  // namespace kelpo

@@ -29,6 +29,12 @@ class DialogService {
   // Shows a modal box and returns the pressed button (one flag of buttons).
   // Closing the box without a button gives mbCancel when offered, else mbNo, else mbOK.
   virtual int show(const QString& text, MsgType type, int buttons, const QString& title) = 0;
+  // The same box with defaultButton (one flag of buttons) as the one that Enter and Space
+  // press. A service that draws no box may answer as show does.
+  virtual int show(const QString& text, MsgType type, int buttons, int defaultButton, const QString& title) {
+    (void)defaultButton;
+    return show(text, type, buttons, title);
+  }
 };
 
 // The service in use. Not owned; nullptr restores the QMessageBox one.
@@ -50,6 +56,8 @@ QString DialogText(const QString& text);
 // While the program ends (ProgramEndRequested) nothing is shown: the answer is the one a box
 // closed without a button gives, which does nothing.
 int MessageDlg(const QString& text, MsgType type, int buttons, const QString& title = QString());
+// The same with defaultButton as the button that Enter and Space press.
+int MessageDlg(const QString& text, MsgType type, int buttons, int defaultButton, const QString& title = QString());
 // Rejects every dialog and closes every popup that is open (the program's end).
 void CloseOpenDialogs();
 void ShowError(const QString& text);
@@ -57,5 +65,8 @@ void ShowWarning(const QString& text);
 void ShowInformation(const QString& text);
 // Confirmation with Yes and No; true on Yes.
 bool AskYesNo(const QString& text);
+// A confirmation whose Yes deletes or overwrites stored work: No is the default button, so
+// that Enter or Space never destroys anything. True on Yes.
+bool AskBeforeDestroying(const QString& text);
 
 }  // namespace kelpo
