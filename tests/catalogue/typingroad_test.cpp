@@ -5,10 +5,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QWindow>
+#include <utility>
 #include <memory>
 
 #include "app/kelpomainframeu.h"
@@ -22,6 +25,7 @@
 #include "controls/patternlabel.h"
 #include "frames/baseformframe.h"
 #include "frames/basetableframe.h"
+#include "frames/frameevents.h"
 #include "frames/frameswitch.h"
 #include "frames/gridview.h"
 #include "platform/db/dataset.h"
@@ -174,6 +178,52 @@ TEST_F(TypingRoadTest, EveryEditorStoresWhatWasTyped) {
     EXPECT_EQ(ReadBack(QStringLiteral("select count(*) ") + row), QStringLiteral("0"));
     test::Press(Qt::Key_Escape);
   }
+}
+
+// Keys the user types while the file form is being built for the first time (a slow job
+// file) wait in the window's queue, as the window system keeps them, and go where the focus is
+// once the form stands: from the proposed number six Tabs on to "Заголовок", then the title.
+// None is dropped or handed to a control on the way.
+TEST_F(TypingRoadTest, KeysTypedWhileTheFileFormIsBuiltAllArrive) {
+  addFile(1, 1);
+  dm_->HardRefresh(&dm_->Delo);
+  SwitchTo(36);
+  ASSERT_EQ(main->Frames[46], nullptr);  // not built yet
+  const QString keys = QStringLiteral("\t\t\t\t\t\tНовое дело");
+  // Queued from inside the switch to the form, before the form is made.
+  struct KeysDuringSwitch : QObject {
+    QWindow* window = nullptr;
+    QString keys;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (int(e->type()) != kFrameSwitchMessage || static_cast<FrameSwitchEvent*>(e)->WParam != 46 || keys.isEmpty())
+        return false;
+      for (const QChar c : std::exchange(keys, QString())) {
+        const int key = c == u'\t' ? Qt::Key_Tab : Qt::Key_unknown;
+        const QString text = c == u'\t' ? QString() : QString(c);
+        QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+        QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+      }
+      return false;
+    }
+  } typing;
+  typing.window = window_->windowHandle();
+  typing.keys = keys;
+  main->installEventFilter(&typing);
+  auto* list = qobject_cast<TBaseTableFrame*>(main->CurrentFrame);
+  ASSERT_NE(list, nullptr);
+  list->Table->setFocus();
+  test::Press(Qt::Key_Insert, Qt::ControlModifier);  // "Добавить" in the list: a new file
+  test::LetQueuedWorkRun();
+  main->removeEventFilter(&typing);
+  auto* form = qobject_cast<TKelpoDeloForm*>(main->CurrentFrame);
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(typing.keys.isEmpty()) << "the keys were never sent";
+  auto* title = qobject_cast<QPlainTextEdit*>(editorIn(form, "NAME"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), title);
+  EXPECT_EQ(title->toPlainText(), QStringLiteral("Новое дело"));
+  test::Press(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(ReadBack("select NAME from KATALOG where DNOM = 2"), QStringLiteral("Новое дело"));
 }
 
 // Tab in a memo goes on to the next field, as in every other editor: typed through with Tab,

@@ -195,9 +195,10 @@ TEST_F(DbEditorsTest, TextTheFieldRefusesFailsThePostAndStaysInTheEditor) {
       EXPECT_TRUE(e.Message().contains(c.bad)) << e.Message().toStdString();
       EXPECT_TRUE(e.Message().contains(c.hint)) << e.Message().toStdString();
     }
+    test::LetQueuedWorkRun();  // as the program's error box does: the refused text is selected
     EXPECT_EQ(t.Files->State(), DataSetState::Edit);
     EXPECT_EQ(c.editor->text(), c.bad);
-    c.editor->selectAll();
+    EXPECT_EQ(c.editor->selectedText(), c.bad);
     test::Type(c.editor, c.good);
     t.Files->Post();
   }
