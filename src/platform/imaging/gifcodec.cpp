@@ -197,9 +197,8 @@ bool ReadGifRows(const QByteArray& bytes, TRowSink& sink, const TDecodeLimits& l
     GifFrames frames(bytes, limits.maxPixels);
     GifFrames::Frame f;
     if (!frames.open() || !frames.next(f)) return false;
+    // Only the frame's lines decoded count: a huge screen with a small frame is cheap to read.
     const QSize screen = frames.screen();
-    if (!PixelCountAllowed(screen.width(), screen.height()) || qint64(screen.width()) * screen.height() > limits.maxPixels)
-      return false;
     if (!sink.Begin({screen, screen, 4})) return false;
     // What the first frame does not cover is left out.
     std::vector<uchar> rgba(size_t(std::max(0, f.x1 - f.x0)) * 4);

@@ -27,8 +27,8 @@ class TRowSink;
 struct TDecodeLimits;
 
 // The first frame on the logical screen, line by line, as RGBA rows (the screen's size; what
-// the frame does not cover is left out). False when the data ends early or the screen, or
-// the frame's lines decoded, exceed limits.maxPixels.
+// the frame does not cover is left out). False when the data ends early or the frame's
+// lines on the screen exceed limits.maxPixels.
 bool ReadGifRows(const QByteArray& bytes, TRowSink& sink, const TDecodeLimits& limits);
 // The logical screen's size in the header; invalid when there is none.
 QSize GifSize(const QByteArray& head);

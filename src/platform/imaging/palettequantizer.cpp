@@ -22,57 +22,92 @@ struct Bin {
 
 struct Box {
   size_t begin, end;  // into the list of non-empty bins
-  uint64_t count;
-  int axis;           // the channel of the widest range
-  int range;
+  double error;       // the squared distance of its pixels from their mean
+  int axis;           // the channel of the widest spread
 };
 
 int channelOf(int bin, int axis) { return (bin >> ((2 - axis) * kBits)) & (kLevels - 1); }
 
-void measure(Box& box, const std::vector<int>& bins, const std::vector<Bin>& hist) {
-  int lo[3] = {kLevels, kLevels, kLevels}, hi[3] = {-1, -1, -1};
-  box.count = 0;
-  for (size_t i = box.begin; i < box.end; ++i) {
-    box.count += hist[size_t(bins[i])].count;
+// Sums over a run of bins: pixels, their channel sums, and the sums of squares (each bin
+// taken at its own mean).
+struct Totals {
+  double count = 0, sum[3] = {0, 0, 0}, squares = 0;
+  void add(const Bin& b) {
+    count += b.count;
     for (int c = 0; c < 3; ++c) {
-      lo[c] = std::min(lo[c], channelOf(bins[i], c));
-      hi[c] = std::max(hi[c], channelOf(bins[i], c));
+      sum[c] += double(b.sum[c]);
+      squares += double(b.sum[c]) * double(b.sum[c]) / b.count;
     }
   }
+  double error() const {
+    if (count == 0) return 0;
+    double e = squares;
+    for (double v : sum) e -= v * v / count;
+    return std::max(0.0, e);
+  }
+};
+
+void measure(Box& box, const std::vector<int>& bins, const std::vector<Bin>& hist) {
+  Totals t;
+  double squares[3] = {0, 0, 0};
+  for (size_t i = box.begin; i < box.end; ++i) {
+    const Bin& b = hist[size_t(bins[i])];
+    t.add(b);
+    for (int c = 0; c < 3; ++c) squares[c] += double(b.sum[c]) * double(b.sum[c]) / b.count;
+  }
+  box.error = box.end - box.begin > 1 ? t.error() : 0;
   box.axis = 0;
-  for (int c = 1; c < 3; ++c)
-    if (hi[c] - lo[c] > hi[box.axis] - lo[box.axis]) box.axis = c;
-  box.range = hi[box.axis] - lo[box.axis];
+  double widest = -1;
+  for (int c = 0; c < 3; ++c) {
+    const double spread = squares[c] - t.sum[c] * t.sum[c] / std::max(1.0, t.count);
+    if (spread > widest) {
+      widest = spread;
+      box.axis = c;
+    }
+  }
 }
 
 std::vector<QRgb> medianCut(const std::vector<Bin>& hist) {
   std::vector<int> bins;
   for (int i = 0; i < int(hist.size()); ++i)
     if (hist[size_t(i)].count) bins.push_back(i);
-  std::vector<Box> boxes{{0, bins.size(), 0, 0, 0}};
+  std::vector<Box> boxes{{0, bins.size(), 0, 0}};
   measure(boxes[0], bins, hist);
+  std::vector<Totals> prefix;
   while (boxes.size() < 256) {
-    // The most populous box that can still be split, weighed by its range.
-    Box* widest = nullptr;
+    // The box whose pixels lie farthest from its mean is split next.
+    Box* worst = nullptr;
     for (Box& b : boxes)
-      if (b.range > 0 && b.end - b.begin > 1 && (!widest || b.count * uint64_t(b.range) > widest->count * uint64_t(widest->range)))
-        widest = &b;
-    if (!widest) break;
-    Box box = *widest;
+      if (b.error > 0 && (!worst || b.error > worst->error)) worst = &b;
+    if (!worst) break;
+    Box box = *worst;
     std::sort(bins.begin() + qsizetype(box.begin), bins.begin() + qsizetype(box.end),
               [&](int a, int b) { return channelOf(a, box.axis) < channelOf(b, box.axis); });
-    // Split where half the pixels lie on each side, keeping both sides non-empty.
-    uint64_t seen = 0;
-    size_t cut = box.begin + 1;
-    for (size_t i = box.begin; i + 1 < box.end; ++i) {
-      seen += hist[size_t(bins[i])].count;
-      cut = i + 1;
-      if (seen * 2 >= box.count) break;
+    // Split along that channel where the two halves together lie closest to their means.
+    prefix.assign(box.end - box.begin + 1, Totals());
+    for (size_t i = box.begin; i < box.end; ++i) {
+      prefix[i - box.begin + 1] = prefix[i - box.begin];
+      prefix[i - box.begin + 1].add(hist[size_t(bins[i])]);
     }
-    Box left{box.begin, cut, 0, 0, 0}, right{cut, box.end, 0, 0, 0};
+    const Totals& all = prefix.back();
+    size_t cut = box.begin + 1;
+    double best = -1;
+    for (size_t i = box.begin + 1; i < box.end; ++i) {
+      const Totals& left = prefix[i - box.begin];
+      Totals right;
+      right.count = all.count - left.count;
+      right.squares = all.squares - left.squares;
+      for (int c = 0; c < 3; ++c) right.sum[c] = all.sum[c] - left.sum[c];
+      const double e = left.error() + right.error();
+      if (best < 0 || e < best) {
+        best = e;
+        cut = i;
+      }
+    }
+    Box left{box.begin, cut, 0, 0}, right{cut, box.end, 0, 0};
     measure(left, bins, hist);
     measure(right, bins, hist);
-    *widest = left;
+    *worst = left;
     boxes.push_back(right);
   }
   std::vector<QRgb> colours;

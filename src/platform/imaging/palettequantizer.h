@@ -14,8 +14,9 @@ struct TPalettePicture {
 };
 
 // A picture of at most 256 colours keeps exactly its own (in the order first met); one of
-// more gets 256 chosen by median cut (each the mean of the pixels of its box), the pixels
-// mapped with Floyd-Steinberg error diffusion. Transparency is ignored (the caller lays the
+// more gets 256 chosen by cutting colour space into boxes (the box farthest from its mean cut
+// first, where the two halves lie closest to theirs; each colour the mean of its box's
+// pixels), the pixels mapped with Floyd-Steinberg error diffusion. Transparency is ignored (the caller lays the
 // picture onto a background first). Empty for a null picture.
 TPalettePicture ReduceToPalette(const QImage& image);
 
