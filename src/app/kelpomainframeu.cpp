@@ -209,11 +209,15 @@ bool TKelpoMainFrame::FormKeyDown(QObject* sender, int key, Qt::KeyboardModifier
   }
   if (!button) return false;
   ClickIfEnabled(panel, button);
-  // Ctrl+Delete is also the editors' "delete the word to the right": passed on after the
-  // question was answered "Нет", it would cut a word out of the record the user kept. Every
-  // other command's key goes on, so that Ctrl+Left and Ctrl+Right still move the caret by a
-  // word when there is no history to go back or forward in.
-  return key == Qt::Key_Delete;
+  // Two keys stay here, because the focused control would act on them as well:
+  // - Ctrl+Delete is the editors' "delete the word to the right": passed on after the question
+  //   was answered "Нет", it would cut a word out of the record the user kept;
+  // - Ctrl+Insert is the editors' and the grid's "copy": passed on, it would put the new
+  //   record's selected number (or the list's current cell) on the clipboard in place of what
+  //   the user keeps there to paste.
+  // Every other command's key goes on, so that Ctrl+Left and Ctrl+Right still move the caret
+  // by a word when there is no history to go back or forward in.
+  return key == Qt::Key_Delete || key == Qt::Key_Insert;
 }
 
 }  // namespace kelpo

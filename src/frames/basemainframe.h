@@ -37,8 +37,8 @@ class TBaseMainFrame : public QWidget {
   virtual void UpdateFrame(TBaseFrame* frame);
   virtual void LoadFrame(TBaseFrame*& frame, int codeFrame, int param);
   // Keyboard commands: each clicks its button of the frame shown when that button is enabled.
-  // The key then goes on to the focused control as well, unless passing it on would act on
-  // the user's text a second time; true means the caller consumes it.
+  // The key then goes on to the focused control as well, unless the control would act on the
+  // user's text with it too (each such key says why); true means the caller consumes it.
   virtual bool FormKeyDown(QObject* sender, int key, Qt::KeyboardModifiers shift, QWidget* form);
   virtual void SelectLabel(TButFrame* group, TaWebLabel* label);
   virtual void InitFrame(int code);

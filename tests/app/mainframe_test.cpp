@@ -296,13 +296,14 @@ TEST_F(MainFrameTest, KeyboardCommands) {
     const char* button;  // the button the command clicks, or nullptr for none
     bool enabled = true;
     // The focused editor gets the key as well; only Ctrl+Delete (it would cut a word after
-    // "Нет") and Shift+Insert (it would paste beside the picker) are kept from it.
+    // "Нет"), Ctrl+Insert (it would copy over the user's clipboard) and Shift+Insert (it would
+    // paste beside the picker) are kept from it.
     bool reaches = true;
   } cases[] = {
       {46, Qt::Key_Insert, Qt::NoModifier, "SymbolBtn"},
       {46, Qt::Key_Insert, Qt::ShiftModifier, "SymbolBtn", true, false},
       {46, Qt::Key_Insert, Qt::ShiftModifier, "SymbolBtn", false, false},
-      {46, Qt::Key_Insert, Qt::ControlModifier, "AppendBtn"},
+      {46, Qt::Key_Insert, Qt::ControlModifier, "AppendBtn", true, false},
       {46, Qt::Key_Delete, Qt::ControlModifier, "DelBtn", true, false},
       {46, Qt::Key_Delete, Qt::ControlModifier, "DelBtn", false, false},
       {46, Qt::Key_S, Qt::ControlModifier, "SaveBtn"},
@@ -310,7 +311,7 @@ TEST_F(MainFrameTest, KeyboardCommands) {
       {46, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, nullptr},
       {46, Qt::Key_Escape, Qt::ShiftModifier, "CancelBtn"},
       {46, Qt::Key_Escape, Qt::NoModifier, "CancelBtn", false},
-      {36, Qt::Key_Insert, Qt::ControlModifier, "AppendBtn"},
+      {36, Qt::Key_Insert, Qt::ControlModifier, "AppendBtn", true, false},
       {36, Qt::Key_Delete, Qt::ControlModifier, "DelBtn", true, false},
       {36, Qt::Key_Insert, Qt::NoModifier, nullptr},
       {36, Qt::Key_Insert, Qt::ShiftModifier, nullptr},  // a list has no picker: the key pastes

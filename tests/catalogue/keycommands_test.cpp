@@ -337,6 +337,7 @@ TEST_F(EditorKeysTest, CommandKeysLeaveTheEditorsTextAlone) {
         QTest::keyClick(target, Qt::Key(k.key), k.mods);
         QCoreApplication::processEvents();
         EXPECT_EQ(clicks, k.clicked ? QStringList{QString::fromLatin1(k.clicked)} : QStringList{});
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("ВСТАВКА"));  // what the user keeps there
         EXPECT_EQ(dialogs.texts.size(), k.key == Qt::Key_Delete ? 1 : 0);
         if (k.newRecord) {
           EXPECT_EQ(form->DataSet->State(), db::DataSetState::Insert);
