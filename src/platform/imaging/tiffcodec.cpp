@@ -438,6 +438,22 @@ TTiffLayout ReadTiffLayout(const QByteArray& bytes) {
   layout.SamplesPerPixel = samples;
   layout.Compression = compression;
   if (TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) layout.Photometric = photometric;
+  uint32_t width = 0, height = 0, rowsPerStrip = 0;
+  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+  if (width <= INT_MAX && height <= INT_MAX) layout.Size = QSize(int(width), int(height));
+  if (!TIFFIsTiled(tif)) {
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    layout.RowsPerStrip = int(std::min<uint32_t>(rowsPerStrip, std::max<uint32_t>(height, 1)));
+  }
+  float x = 0, y = 0;
+  uint16_t unit = RESUNIT_INCH;
+  if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x) && TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y) && x > 0 && y > 0) {
+    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+    layout.XResolution = x;
+    layout.YResolution = y;
+    layout.ResolutionUnit = unit;
+  }
   TIFFClose(tif);
   return layout;
 }
@@ -464,6 +480,27 @@ qint64 TiffReadingBytes(const QByteArray& head, QSize* size) {
   Page p;
   describe(tif, p);
   const qint64 bytes = plan(tif, p);
+  if (size && p.width > 0 && p.height > 0 && p.width <= INT_MAX && p.height <= INT_MAX)
+    *size = QSize(int(p.width), int(p.height));
+  TIFFClose(tif);
+  return bytes;
+}
+
+qint64 TiffFileReadingBytes(QIODevice& device, QSize* size) {
+  if (size) *size = QSize();
+  // A directory with its strip tables is small; a file that asks for more is not costed here.
+  TTiffDevice src{&device, qint64(16) << 20};
+  TIFF* tif = OpenTiffDeviceSilently(&src, kThumbnailDecodeMemory);
+  if (!tif) return -1;
+  Page p;
+  describe(tif, p);
+  qint64 bytes = plan(tif, p);
+  // libtiff reads a compressed strip or tile whole: the largest stored one counts.
+  const uint64_t fileSize = uint64_t(std::max<qint64>(0, device.size()));
+  uint64_t largest = 0;
+  const uint32_t chunks = TIFFNumberOfStrips(tif);
+  for (uint32_t i = 0; i < chunks; ++i) largest = std::max(largest, std::min(TIFFGetStrileByteCount(tif, i), fileSize));
+  if (bytes >= 0) bytes += qint64(largest);
   if (size && p.width > 0 && p.height > 0 && p.width <= INT_MAX && p.height <= INT_MAX)
     *size = QSize(int(p.width), int(p.height));
   TIFFClose(tif);
