@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -27,6 +28,7 @@ struct Page {
   bool premultiplied = false;
   uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;  // palette, 16 bits an entry
   int outChannels = 1;
+  bool plainBytes = false;   // the stored samples are the sink's bytes (8-bit grey, RGB, RGBA)
   qint64 bufferBytes = 0;    // what reading takes besides the sink
 };
 
@@ -121,6 +123,11 @@ inline unsigned to8(unsigned v, int bits) {
 // sample s for separate planes, planes[0] at the row of all samples for contiguous ones.
 void convertRow(const Page& p, const uchar* const* planes, int count, uchar* out) {
   const bool separate = p.planar == PLANARCONFIG_SEPARATE;
+  // Plain 8-bit grey, RGB and RGB with straight alpha are already as the sink takes them.
+  if (p.plainBytes && !separate) {
+    std::memcpy(out, planes[0], size_t(count) * size_t(p.outChannels));
+    return;
+  }
   const auto sample = [&](size_t i, int s) {
     return separate ? rawSample(planes[s], i, p.bits) : rawSample(planes[0], i * p.samples + s, p.bits);
   };
@@ -342,6 +349,9 @@ bool readPage(TIFF* tif, TTiffSource& source, TRowSink& sink, const TDecodeLimit
                                                                                                       : 3;
   else
     p.outChannels = 4;
+  p.plainBytes = p.native && p.bits == 8 && p.samples == p.outChannels && !p.premultiplied &&
+                 (p.photometric == PHOTOMETRIC_MINISBLACK || p.photometric == PHOTOMETRIC_RGB) &&
+                 (p.alphaSample < 0 || p.alphaSample == p.samples - 1);
   const qint64 buffers = plan(tif, p);
   if (buffers <= 0 || buffers > limits.memory || !chunksBounded(tif, p, fileSize)) return false;
   const QSize size(int(p.width), int(p.height));
