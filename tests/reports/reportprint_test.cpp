@@ -45,6 +45,7 @@
 #include "reports/reportprintpreview.h"
 #include "reports/reportprintprogress.h"
 #include "support/scripteddialogs.h"
+#include "support/typing.h"
 
 namespace kelpo::test {
 namespace {
@@ -479,7 +480,7 @@ TEST_F(ReportPrintTest, ThePreviewKeepsFewPagesAndGoesToAPageByKeyOrNumber) {
     byCtrlEnd = preview->View->CurrentPage() + 1;
     preview->PageBox->setFocus();
     preview->PageBox->selectAll();
-    QTest::keyClicks(preview->PageBox, "5");
+    Type(preview->PageBox, QStringLiteral("5"));
     QTest::keyClick(preview->PageBox, Qt::Key_Return);
     byNumber = preview->View->CurrentPage() + 1;
     topByNumber = bar->value();
