@@ -72,6 +72,10 @@ class Database {
   // Open: 0 off, 1 on, -1 (the default) leaves the file's setting. The change stays with the
   // file; it needs the rights of the file's owner.
   void SetForcedWrites(int mode) { forcedWrites_ = mode; }
+  // Database-level triggers (on connect, on transaction, on DDL) do not fire on this
+  // attachment from the next Open. The engine allows it to SYSDBA and the file's owner only.
+  void SetNoDbTriggers(bool on) { noDbTriggers_ = on; }
+  bool NoDbTriggers() const { return noDbTriggers_; }
 
   // Attaches; throws DbError with the engine's reason (no database, older on-disk format,
   // file locked by another engine). Open on an open connection does nothing.
@@ -146,6 +150,7 @@ class Database {
   QString path_, user_ = QStringLiteral("SYSDBA"), password_, role_, charSet_ = QStringLiteral("UTF8");
   int dialect_ = 3;
   int forcedWrites_ = -1;
+  bool noDbTriggers_ = false;
   Firebird::IAttachment* attachment_ = nullptr;
   std::mutex cancelMutex_;  // attaching and detaching against CancelOperation from another thread
   quint64 generation_ = 0;
