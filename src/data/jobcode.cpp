@@ -107,7 +107,7 @@ QStringList TJobCode::Foreign(db::Database& db, int version) {
     // A later version's own code is unknown here: only what reaches beyond the file is refused.
     for (const db::CodeObject& o : objects) {
       if (accepted.engine.contains(o.Line())) continue;
-      if (o.databaseTrigger || o.external || o.reachesOtherDatabases) foreign << Described(o.Line());
+      if (o.databaseTrigger || o.external || db::BlrReachesOtherDatabases(o.blr)) foreign << Described(o.Line());
     }
     return foreign;
   }

@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QDateTime>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "platform/db/database.h"
 #include "platform/db/fbenvironment.h"
@@ -138,6 +140,12 @@ TEST(FirebirdRoot, EngineRunsNoLibraryFunctionsNorExternalTables) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   };
   const QByteArray written = conf();
+  // A complete one is left as it is: a member of a shared installation may not write it.
+  const auto modified = [&] { return QFileInfo(root + "/firebird.conf").fileTime(QFileDevice::FileModificationTime); };
+  const QDateTime before = modified();
+  QTest::qWait(20);
+  ASSERT_EQ(kelpo::db::EnsureFirebirdRoot(root), QString());
+  EXPECT_EQ(modified(), before);
   for (const QByteArray& older : {QByteArray("ServerMode = SuperClassic\n"),
                                   QByteArray("ServerMode = SuperClassic\nUdfAccess = None\nExternalFileAccess = None\n"
                                              "TracePlugin =\nUdfAccess = Restrict UDF\n")}) {
@@ -160,13 +168,14 @@ TEST(FirebirdRoot, EngineRunsNoLibraryFunctionsNorExternalTables) {
                      "declare external function ABSX double precision returns double precision by value "
                      "entry_point 'IB_UDF_abs' module_name '%2/UDF/ib_udf';\ncommit;\n"
                      "select absx(-2) from rdb$database;\n"
-                     "create table EXT1 external file '%3' (A char(10));\n")
+                     "create table EXT1 external file '%3' (A char(10));\ncommit;\n"
+                     "insert into EXT1 values ('x');\ncommit;\n")
                  .arg(dir.path() + "/udf.fdb", kelpo::db::FirebirdEngineHome(), dir.path() + "/outside.txt")
                  .toLocal8Bit());
   isql.closeWriteChannel();
   ASSERT_TRUE(isql.waitForFinished(30000));
   const QString out = QString::fromLocal8Bit(isql.readAllStandardOutput() + isql.readAllStandardError());
-  EXPECT_TRUE(out.contains("module name or entrypoint could not be found")) << out.toStdString();
-  EXPECT_TRUE(out.contains("is not allowed by server configuration")) << out.toStdString();
+  EXPECT_TRUE(out.contains("Use of UDF/BLOB-filter module at location")) << out.toStdString();
+  EXPECT_TRUE(out.contains("Use of external file at location")) << out.toStdString();
   EXPECT_FALSE(QFileInfo::exists(dir.path() + "/outside.txt"));
 }

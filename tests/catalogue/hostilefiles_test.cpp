@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -97,8 +98,9 @@ std::vector<Hostile> HostileFiles() {
       {"DefaultChanged", {QStringLiteral("ALTER TABLE KATALOG ALTER KTYPE SET DEFAULT -3")}, QString(), Proof::None,
        QStringLiteral("значение по умолчанию поля KATALOG.KTYPE")},
       {"LibraryFunctionOnConnect",
-       {QStringLiteral("DECLARE EXTERNAL FUNCTION CRASH INTEGER BY VALUE RETURNS CSTRING(80) FREE_IT "
-                       "ENTRY_POINT 'IB_UDF_lower' MODULE_NAME 'ib_udf'"),
+       // abs() gives back a number where a string to be freed is declared.
+       {QStringLiteral("DECLARE EXTERNAL FUNCTION CRASH DOUBLE PRECISION RETURNS CSTRING(80) FREE_IT "
+                       "ENTRY_POINT 'IB_UDF_abs' MODULE_NAME 'ib_udf'"),
         QStringLiteral("CREATE TRIGGER HOOK ON CONNECT AS DECLARE S VARCHAR(80); BEGIN S = CRASH(1); END")},
        kConnect, Proof::ProcessCrashed, QStringLiteral("функция CRASH")},
       {"BlobFilter",

@@ -169,7 +169,7 @@ std::vector<CodeObject> ReadCodeObjects(Database& db) {
             const qint64 type = q.Fields(1).IsNull() ? 0 : q.Fields(1).AsInt64();
             o.databaseTrigger = type >= 8192;  // database (0x2000) and DDL (0x4000) triggers
             o.external = !q.Fields(2).IsNull();
-            o.reachesOtherDatabases = BlrReachesOtherDatabases(q.Fields(3).AsBytes());
+            o.blr = q.Fields(3).AsBytes();
           });
   EachRow(db, tr,
           QStringLiteral("select rdb$package_name, rdb$procedure_name, rdb$engine_name, rdb$procedure_blr, "
@@ -178,7 +178,7 @@ std::vector<CodeObject> ReadCodeObjects(Database& db) {
             const QString name = Qualified(q.Fields(0), q.Fields(1));
             CodeObject& o = add(QStringLiteral("procedure"), name, SumFrom(q, 2, withParams(procedureParams.value(name))));
             o.external = !q.Fields(2).IsNull();
-            o.reachesOtherDatabases = BlrReachesOtherDatabases(q.Fields(3).AsBytes());
+            o.blr = q.Fields(3).AsBytes();
           });
   EachRow(db, tr,
           QStringLiteral("select rdb$package_name, rdb$function_name, rdb$module_name, rdb$engine_name, "
@@ -188,7 +188,7 @@ std::vector<CodeObject> ReadCodeObjects(Database& db) {
             const QString name = Qualified(q.Fields(0), q.Fields(1));
             CodeObject& o = add(QStringLiteral("function"), name, SumFrom(q, 2, withParams(functionArgs.value(name))));
             o.external = !q.Fields(2).IsNull() || !q.Fields(3).IsNull();
-            o.reachesOtherDatabases = BlrReachesOtherDatabases(q.Fields(4).AsBytes());
+            o.blr = q.Fields(4).AsBytes();
           });
   EachRow(db, tr,
           QStringLiteral("select rdb$package_name, rdb$system_flag, rdb$valid_body_flag from rdb$packages"),

@@ -28,9 +28,8 @@ struct CodeObject {
   // Runs code from outside the file: a library function, a routine of an external engine, a
   // BLOB filter, a table kept in an outside file.
   bool external = false;
-  // Runs EXECUTE STATEMENT … ON EXTERNAL, or a statement built at run time that may, or BLR
-  // that cannot be read.
-  bool reachesOtherDatabases = false;
+  // The BLR of a trigger, procedure or function, for BlrReachesOtherDatabases.
+  QByteArray blr;
 
   // "kind<TAB>name<TAB>sum": one line of a list of accepted code.
   QString Line() const;

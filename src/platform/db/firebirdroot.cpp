@@ -39,7 +39,8 @@ bool confIsComplete(const QString& path) {
   QList<QByteArray> settings;
   while (!file.atEnd()) {
     QByteArray line = file.readLine();
-    line = line.left(line.indexOf('#')).simplified().toLower();
+    if (const qsizetype comment = line.indexOf('#'); comment >= 0) line.truncate(comment);
+    line = line.simplified().toLower();
     line.replace(' ', QByteArray());
     if (!line.isEmpty()) settings << line;
   }
