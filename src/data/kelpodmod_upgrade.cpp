@@ -382,6 +382,13 @@ bool TKelpoDM::RunUpgradeStep(const TUpgradeStepInfo& step, const QString& fname
         WriteUpgradeRecord(fname, record);
       }))
     return fail(error);
+  // Held before anything else opens it: once exchanged, it stands at the user's path.
+  try {
+    upgradeHolds_.push_back(std::make_unique<db::ExclusiveHold>(files.TransientPath(), std::chrono::milliseconds(0)));
+  } catch (const db::FileClaimRefused& e) {
+    files.RemoveTransient();
+    return fail(e.Message());
+  }
   TUpgradeFiles::Hook("template copied");
 
   cibase.SetUserName(ibase.UserName());
