@@ -391,7 +391,7 @@ TEST_F(SharedInstallationTest, NoMemberReachesAnotherMembersFilesSettingsOrProgr
     return Kept{f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("-"), st.st_uid, st.st_mode};
   };
   const Kept profileBefore = kept(profile), docsBefore = kept(docs + "/keep.txt");
-  const QString traceOut = dir_.path() + "/trace.txt";
+  const QString traceConf = home(attacker) + "/trace.conf", traceOut = home(attacker) + "/trace.txt";
 
   struct Row {
     const char* what;
@@ -426,13 +426,14 @@ TEST_F(SharedInstallationTest, NoMemberReachesAnotherMembersFilesSettingsOrProgr
       {"a trace session on the engine's lock folder",
        {},
        {"printf 'database\\n{\\nenabled = true\\nlog_statement_finish = true\\nprint_plan = false\\n"
-        "log_statement_prepare = true\\n}\\n' > /tmp/kelpo-trace-" + attacker + ".conf; "
-        "(FIREBIRD=" + p + "/firebird FIREBIRD_LOCK=" + lockFolder(victim) + " timeout 60 fbtracemgr -se service_mgr -start -config /tmp/kelpo-trace-" +
-            attacker + ".conf > " + traceOut + " 2>&1 &) ; sleep 1"},
+        "log_statement_prepare = true\\n}\\n' > " + traceConf + "; (FIREBIRD=" + p + "/firebird FIREBIRD_LOCK=" +
+            lockFolder(victim) + " timeout 60 fbtracemgr -se service_mgr -start -config " + traceConf + " > " +
+            traceOut + " 2>&1 &) ; sleep 1"},
        [&](const QString&) {
          run("pkill", {"-u", attacker, "fbtracemgr"});
          QFile f(traceOut);
          const QString seen = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+         EXPECT_FALSE(seen.isEmpty()) << "the trace session said nothing at all";
          EXPECT_FALSE(seen.contains(victim + " row")) << seen.toStdString();
        }},
       {"links in TEMP",
@@ -489,7 +490,6 @@ TEST_F(SharedInstallationTest, NoMemberReachesAnotherMembersFilesSettingsOrProgr
     EXPECT_TRUE(kept(profile) == profileBefore);
     EXPECT_TRUE(kept(docs + "/keep.txt") == docsBefore);
   }
-  QFile::remove("/tmp/kelpo-trace-" + attacker + ".conf");
 }
 
 TEST_F(SharedInstallationTest, UserOutsideGroupFirebirdIsToldAtStartUp) {
