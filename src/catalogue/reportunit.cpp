@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QUrl>
+#include <QWebEngineHistory>
 #include <QWebEngineView>
 #include <memory>
 #include <vector>
@@ -105,6 +106,11 @@ TReportFrame::TReportFrame(QWidget* owner) : TBasePanelFrame(owner) {
   Browser = new QWebEngineView(this);
   Browser->setObjectName(QStringLiteral("Browser"));
   InstallWorkingContextMenu(Browser);
+  // Each preview's file goes when the next is made: no way back to one may stay (the mouse's
+  // Back button would show a missing file).
+  const auto forgetEarlier = [this] { Browser->history()->clear(); };
+  connect(Browser, &QWebEngineView::urlChanged, this, forgetEarlier);
+  connect(Browser, &QWebEngineView::loadFinished, this, forgetEarlier);
 
   RepBtn = MakePanelButton(BottomPanel, "RepBtn", 5, 100, QStringLiteral("Отчёт"),
                            QStringLiteral("Генерировать отчёт в формате HTML"));
