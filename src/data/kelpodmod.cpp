@@ -223,6 +223,7 @@ bool TKelpoDM::OpenLocalBase(const QString& Path) {
       }
     }
     EnsureFileOrderIndex(ibase);
+    EnsureLastNumberIndex(ibase);
     return OpenDataSets();
   });
 }
