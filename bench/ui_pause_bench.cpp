@@ -90,6 +90,10 @@ QString CachedJobFile(int rows) {
                    "'Карточка ' || (%1 - :i) || ': переписка о снабжении госпиталей'); i = i + 1; end end")
                    .arg(rows));
     db.Close();
+    // Written without forced writes; used as the template's files are, with them.
+    db.SetForcedWrites(true);
+    db.Open();
+    db.Close();
   }
   QFile::remove(path);
   QFile::rename(making, path);
@@ -208,7 +212,7 @@ void OpenCardList(benchmark::State& state) {
   for (auto _ : state) {
     j.dm->Docs.Close();
     j.Show(j.cards);
-    report.Add(MeasurePause([&] { j.cards->ShowFrame(); }));
+    report.Add(MeasurePause([&] { j.cards->ShowFrame(); }, [&] { return !j.cards->Counter->Running(); }));
     if (j.cards->Table->model()->rowCount() == 0) state.SkipWithError("the card list shows no rows");
   }
   report.Put(state);
