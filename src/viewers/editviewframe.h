@@ -52,6 +52,8 @@ class TEditViewFrame : public TViewerFrame {
   void LoadBytes(const QByteArray& bytes, bool ReadOnly);
   // Any change of the editor's content: enables both buttons unless loading.
   void EditorChanged();
+  // Forgets the file shown (for Clear): the line about a large file's beginning goes too.
+  void ForgetFile();
 
   virtual void FillEditor(const QByteArray& bytes) = 0;
   // The editor's content as the file to store; empty with *cancel set when the user declined.
