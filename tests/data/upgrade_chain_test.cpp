@@ -442,6 +442,17 @@ TEST_F(ChainTest, LeftoversAreTakenOnlyWhenTheUsersSettingsNameThem) {
   EXPECT_EQ(VersionOf(Path()), 10);
 }
 
+// What a stranger puts at the transient names of a current-version file is never opened so that
+// it could hold the program up: a FIFO there would block an opening for ever.
+TEST_F(ChainTest, FifoAtATransientNameDoesNotHoldTheOpeningUp) {
+  { OldFile f(Path(), 10); }
+  for (int k = 3; k <= 9; ++k)
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path(QStringLiteral("~~%1~a.fdb").arg(k))).constData(), 0666), 0);
+  ASSERT_TRUE(dm_->OpenLocalBase(Path())) << Shown().join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
+  dm_->CloseBase();
+}
+
 TEST_F(ChainTest, OldFileLeftUnderItsTransientNameGoesBackToTheUsersPathWhenRecorded) {
   {
     OldFile f(Path(QStringLiteral("~~8~a.fdb")), 8);
