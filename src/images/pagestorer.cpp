@@ -19,7 +19,8 @@ const QString kLastNom = QStringLiteral("select max(NOM) from IMAGES where GUID_
 
 TPageStorer::TPageStorer(const db::Database& db, int threads, qint64 budget) : pipeline_(threads, budget) {
   qRegisterMetaType<TStoredPage>();
-  thread_ = std::thread(&TPageStorer::Run, this, db.DatabaseName(), db.UserName(), db.Password(), db.CharSet());
+  thread_ = std::thread(&TPageStorer::Run, this, db.DatabaseName(), db.UserName(), db.Password(), db.CharSet(),
+                        db.NoDbTriggers());
 }
 
 TPageStorer::~TPageStorer() {
@@ -49,13 +50,14 @@ QString TPageStorer::RecordOf(int index) {
   return recordStarts_.empty() ? QString() : recordStarts_.front().second;
 }
 
-void TPageStorer::Run(QString path, QString user, QString password, QString charSet) {
+void TPageStorer::Run(QString path, QString user, QString password, QString charSet, bool noDbTriggers) {
   try {
     db::Database db;
     db.SetDatabaseName(path);
     db.SetUserName(user);
     db.SetPassword(password);
     db.SetCharSet(charSet);
+    db.SetNoDbTriggers(noDbTriggers);  // as the job file's own connection
     try {
       db.Open();
     } catch (const std::exception& e) {

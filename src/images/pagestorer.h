@@ -58,7 +58,7 @@ class TPageStorer : public QObject {
   void Finished();
 
  private:
-  void Run(QString path, QString user, QString password, QString charSet);
+  void Run(QString path, QString user, QString password, QString charSet, bool noDbTriggers);
   QString RecordOf(int index);
 
   TPagePipeline pipeline_;
