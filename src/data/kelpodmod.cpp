@@ -273,6 +273,7 @@ bool TKelpoDM::OpenLocalBase(const QString& Path) {
       if (!AcceptCode(kCurrentSchemaVersion)) return false;
     }
     EnsureFileOrderIndex(ibase);
+    EnsureLastNumberIndex(ibase);
     return OpenDataSets();
   });
 }
