@@ -5,6 +5,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace kelpo {
@@ -19,8 +20,16 @@ TProgressPanel::TProgressPanel(QWidget* owner) : QFrame(owner), owner_(owner) {
   caption_->setAlignment(Qt::AlignCenter);
   gauge_ = new QProgressBar(this);
   gauge_->setObjectName(QStringLiteral("SplashGauge"));
+  cancel_ = new QPushButton(QStringLiteral("Отмена"), this);
+  cancel_->setObjectName(QStringLiteral("SplashCancel"));
+  cancel_->setFocusPolicy(Qt::NoFocus);
+  cancel_->hide();
+  connect(cancel_, &QPushButton::clicked, this, [this] {
+    if (onCancel_) onCancel_();
+  });
   layout->addWidget(caption_);
   layout->addWidget(gauge_);
+  layout->addWidget(cancel_, 0, Qt::AlignHCenter);
   hide();
 }
 
@@ -50,6 +59,7 @@ void TProgressPanel::Open(const QString& caption, int max) {
 }
 
 void TProgressPanel::Close() {
+  SetCancelHandler(nullptr);
   hide();
   // Back under its owner: the dialog that held it may go, and would take the panel with it.
   if (parentWidget() != owner_) setParent(owner_, owner_ ? Qt::Widget : Qt::Tool | Qt::FramelessWindowHint);
@@ -61,6 +71,13 @@ void TProgressPanel::SetCaption(const QString& caption) {
   caption_->setText(text);
   if (isVisible() && sizeHint() != size()) placeOverOwner();  // a longer caption stays whole
   caption_->repaint();
+}
+
+void TProgressPanel::SetCancelHandler(std::function<void()> handler) {
+  onCancel_ = std::move(handler);
+  cancel_->setVisible(bool(onCancel_));
+  cancel_->setEnabled(true);
+  if (isVisible() && sizeHint() != size()) placeOverOwner();
 }
 
 void TProgressPanel::SetMax(int max) { gauge_->setMaximum(max); }

@@ -4,11 +4,13 @@
 // every change repaints at once. The panel grows to show its caption whole ("\r" breaks a
 // line). While a modal dialog is up (a batch load's dialog stays open over the main window)
 // the panel is shown as a frameless window of that dialog, centred over its owner, so that it
-// is not hidden under the dialog.
+// is not hidden under the dialog. Work that can be stopped shows "Отмена" under the gauge.
 #include <QFrame>
+#include <functional>
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace kelpo {
 
@@ -24,6 +26,9 @@ class TProgressPanel : public QFrame {
   void SetPosition(int position);
   int Position() const;
   QString Caption() const;
+  // "Отмена" is shown while a handler is set and runs it when clicked; Close takes it away.
+  void SetCancelHandler(std::function<void()> handler);
+  QPushButton* CancelButton() const { return cancel_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -33,6 +38,8 @@ class TProgressPanel : public QFrame {
   QWidget* owner_;  // the window the panel belongs to (its parent while no dialog is up)
   QLabel* caption_;
   QProgressBar* gauge_;
+  QPushButton* cancel_;
+  std::function<void()> onCancel_;
 };
 
 }  // namespace kelpo
