@@ -353,7 +353,7 @@ TEST_F(AddingTest, CancelOnSeveralFilesStopsAfterTheFileInHand) {
   ChooseFiles(paths);
   TicksDuring([&] { Click(strip->AppBtn); },
               [&] {
-                QPushButton* cancel = AppSplash().findChild<QPushButton*>("SplashCancel");
+                QPushButton* cancel = AppSplash().CancelButton();
                 ASSERT_NE(cancel, nullptr);
                 ASSERT_TRUE(cancel->isVisible());
                 Click(cancel);

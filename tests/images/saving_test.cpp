@@ -216,7 +216,7 @@ TEST_F(SavingTest, CancellingThePdfLeavesNoFileAndInputMeanwhileIsDropped) {
   QObject::connect(&poll, &QTimer::timeout, [&] {
     if (!AppSplash().isVisible() || ticksWhileShown++ > 0) return;  // the dialogs come first
     QTest::mouseClick(strip->ClearBtn, Qt::LeftButton);
-    auto* cancel = AppSplash().findChild<QPushButton*>("SplashCancel");
+    auto* cancel = AppSplash().CancelButton();
     ASSERT_NE(cancel, nullptr);
     ASSERT_TRUE(cancel->isVisible());
     QTest::mouseClick(cancel, Qt::LeftButton);
