@@ -19,16 +19,9 @@ foreach(item plugins firebird.msg plugins.conf)
   file(CREATE_LINK ${KELPO_FIREBIRD_HOME}/${item} ${KELPO_FIREBIRD_ROOT}/${item} SYMBOLIC)
 endforeach()
 
-# The engine's lock folder of this installation (FIREBIRD_LOCK): every user and every process
-# that opens a database file must share it. The engine makes its lock files 0660 (group
-# firebird when it runs as root), so the folder belongs to group firebird, setgid, 2770;
-# scripts/share-installation sets the same on an installed copy. Without that group (or the
-# right to change to it) the folder keeps the builder's group.
-set(KELPO_FIREBIRD_LOCK ${KELPO_FIREBIRD_ROOT}/lock)
-file(MAKE_DIRECTORY ${KELPO_FIREBIRD_LOCK})
-execute_process(COMMAND chgrp firebird ${KELPO_FIREBIRD_LOCK} RESULT_VARIABLE _kelpo_chgrp OUTPUT_QUIET ERROR_QUIET)
-file(CHMOD ${KELPO_FIREBIRD_LOCK} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
-  GROUP_READ GROUP_WRITE GROUP_EXECUTE SETGID)
+# No lock folder here: each user's engine keeps its locks in a private folder of that user's
+# (the program sets FIREBIRD_LOCK). One left by an earlier build, open to group firebird, goes.
+file(REMOVE_RECURSE ${KELPO_FIREBIRD_ROOT}/lock)
 
 # The character-set module must be a real file under the root: the engine refuses a linked one,
 # and connections in WIN1251 then fail with "CHARACTER SET WIN1251 is not defined".

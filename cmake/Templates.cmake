@@ -30,7 +30,12 @@ if(CMAKE_SCRIPT_MODE_FILE)
     "${body}\n")
 
   set(ENV{FIREBIRD} "${FIREBIRD_ROOT}")
-  set(ENV{FIREBIRD_LOCK} "${FIREBIRD_ROOT}/lock")
+  # A lock folder of this build step alone: nothing else opens the file it makes.
+  set(lockdir "${tmp}.lock")
+  file(REMOVE_RECURSE "${lockdir}")
+  file(MAKE_DIRECTORY "${lockdir}")
+  file(CHMOD "${lockdir}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  set(ENV{FIREBIRD_LOCK} "${lockdir}")
   execute_process(
     COMMAND "${ISQL}" -q -b -i "${script}"
     RESULT_VARIABLE rc
@@ -39,6 +44,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   file(REMOVE "${script}")
   if(NOT rc EQUAL 0 OR NOT EXISTS "${tmp}")
     file(REMOVE "${tmp}")
+    file(REMOVE_RECURSE "${lockdir}")
     # isql counts lines in the generated script: three lines of set-up precede the SQL file.
     message(FATAL_ERROR "Building ${OUT} from ${SQL} failed (${rc}); line numbers below "
                         "are those of the SQL file plus 3:\n${out}\n${err}")
@@ -63,6 +69,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   # template must be writable by the user who runs the program.
   file(CHMOD "${tmp}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
   file(RENAME "${tmp}" "${OUT}")
+  file(REMOVE_RECURSE "${lockdir}")
   return()
 endif()
 

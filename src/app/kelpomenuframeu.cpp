@@ -11,6 +11,7 @@
 
 #include "app/kelpomainframeu.h"
 #include "common/kelpovars.h"
+#include "common/sharedplaces.h"
 #include "common/programfolder.h"
 #include "common/vars.h"
 #include "controls/aweblabel.h"
@@ -91,7 +92,7 @@ TKelpoMenuFrame::TKelpoMenuFrame(QWidget* owner) : TBaseFrame(owner), recentGlyp
 }
 
 QString TKelpoMenuFrame::DialogFolder() const {
-  return TerminalMode ? ProgramFolder() + QStringLiteral("FDB/") + WinUserName + QLatin1Char('/')
+  return TerminalMode ? UserJobFolder()
                       : ProgramFolder() + QStringLiteral("FDB");
 }
 

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <cstdio>
+#include <cstdlib>
 #include <QFile>
 #include <QFileInfo>
 
@@ -16,6 +18,7 @@
 #include "common/globprocs.h"
 #include "common/kelpovars.h"
 #include "common/programfolder.h"
+#include "common/sharedplaces.h"
 #include "common/tempfolder.h"
 #include "common/vars.h"
 #include "controls/alookupcomboboxproperties.h"
@@ -38,7 +41,7 @@ QString GetWindowsUserName() {
 
 namespace {
 
-// The program's Firebird root (when the engine uses it) and the installation's lock folder.
+// The program's Firebird root (when the engine uses it) and this user's private lock folder.
 // False after the message: without them the engine cannot be used safely.
 bool PrepareEngineFolders() {
   const QString ownRoot = QDir::cleanPath(ProgramFolder() + QStringLiteral("firebird"));
@@ -49,21 +52,20 @@ bool PrepareEngineFolders() {
       return false;
     }
   }
-  const QString lock = qEnvironmentVariable("FIREBIRD_LOCK");
-  if (lock.isEmpty()) return true;
-  const QString problem = db::CheckLockFolder(lock);
+  // Never the engine's default folder, which every user of the machine shares.
+  const QString problem = db::PrepareLockFolder(qEnvironmentVariable("FIREBIRD_LOCK"));
   if (problem.isEmpty()) return true;
-  ShowError(problem);
+  ShowError(problem + QStringLiteral("\rБез папки блокировок ядра базы данных программа работать не может."));
   return false;
 }
 
-// Terminal mode's folder of the user, open to the group that shares the installation: the
-// setgid bit gives its files the group, the sticky bit keeps members from renaming or
-// removing each other's files.
-void PrepareUserDatabaseFolder(const QDir& folder) {
-  const QString path = folder.filePath(QStringLiteral("FDB/") + WinUserName);
-  if (QFileInfo(path).isDir()) return;
-  if (folder.mkpath(path)) ::chmod(QFile::encodeName(path).constData(), 03770);  // a failure is ignored
+// A member of a shared installation outside group firebird can write none of the shared places.
+bool CheckSharedGroup() {
+  const QString settings = ProgramFolder() + QStringLiteral("Settings");
+  const QString problem = QFileInfo(settings).isDir() ? db::CheckGroupMembership(settings) : QString();
+  if (problem.isEmpty()) return true;
+  ShowError(problem);
+  return false;
 }
 
 }  // namespace
@@ -75,13 +77,15 @@ bool PrepareSession() {
   if (!PrepareTempFolder(&tempProblem))
     ShowWarning(tempProblem + QStringLiteral("\rОтчёты и просмотр вложений работать не будут."));
   WinUserName = GetWindowsUserName();
-  if (!PrepareEngineFolders()) return false;
+  if (!PrepareEngineFolders() || !CheckSharedGroup()) return false;
   if (!PrepareUserIni()) return false;
   LoadSettings();
   // Only the full system's modes use a server (their server database); this edition opens
   // its files with the engine inside the process and needs none.
   if (AppMode != kThisEditionMode && !CheckFirebirdServer()) return false;
-  if (TerminalMode) PrepareUserDatabaseFolder(folder);
+  if (TerminalMode) {
+    if (const QString problem = PrepareUserJobFolder(); !problem.isEmpty()) ShowWarning(problem);
+  }
   return true;
 }
 
@@ -99,6 +103,16 @@ void LeaveFrameOnEnd() {
       // The record cannot be posted (a required field is empty): the session ends anyway.
     }
   }
+}
+
+int FinishProgram(int exitCode) {
+  RemoveTempFolder();
+  if (!db::fb::ShutdownEngine()) {
+    // Every connection is closed: only the engine's own ending hangs, and nothing is left to save.
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+  }
+  return exitCode;
 }
 
 int RunKelpo(int argc, char** argv) {
@@ -137,9 +151,7 @@ int RunKelpo(int argc, char** argv) {
   BaseDM = nullptr;
   delete KelpoAboutForm;
   KelpoAboutForm = nullptr;
-  RemoveTempFolder();
-  db::fb::ShutdownEngine();
-  return exitCode;
+  return FinishProgram(exitCode);
 }
 
 }  // namespace kelpo

@@ -25,6 +25,11 @@ void EndProgramOnSignal();
 // saved; an edited picture is not written (the user never confirmed its re-encoding).
 void LeaveFrameOnEnd();
 
+// The last step, after the job file has been closed: removes the private temporary folder and
+// stops the engine. When the engine's stop takes longer than its limit (5 s), the process ends
+// here with exitCode instead of waiting; else exitCode is returned.
+int FinishProgram(int exitCode);
+
 // The program's main routine: start-up, message loop, end. Returns the exit code. main blocks
 // the ending signals before it (BlockEndSignals); they are read here.
 int RunKelpo(int argc, char** argv);

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "common/fileprocs.h"
+#include "common/sharedplaces.h"
 #include "common/programfolder.h"
 #include "common/vars.h"
 #include "controls/progresspanel.h"
@@ -68,7 +69,7 @@ TImportDM::TImportDM()
   ImportBase.SetDefaultTransaction(&ReadTrans);
   ImportBase.SetDefaultUpdateTransaction(&WriteTrans);
   wquery.SetAutoCommit(true);
-  DialogFolder = TerminalMode ? ProgramFolder() + QStringLiteral("FDB/") + WinUserName + QLatin1Char('/')
+  DialogFolder = TerminalMode ? UserJobFolder()
                               : ProgramFolder() + QStringLiteral("FDB");
 }
 

@@ -1,6 +1,11 @@
 #include "common/globprocs.h"
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +14,7 @@
 #include "common/fileprocs.h"
 #include "common/inifile.h"
 #include "common/programfolder.h"
+#include "common/sharedplaces.h"
 #include "common/vars.h"
 #include "platform/ui/dialogservice.h"
 
@@ -63,6 +69,32 @@ QByteArray ScramblePassword(const QByteArray& text, bool decode) {
   return result;
 }
 
+namespace {
+
+QString ownerName(uid_t uid) {
+  const passwd* entry = ::getpwuid(uid);
+  return entry && entry->pw_name && *entry->pw_name ? QString::fromLocal8Bit(entry->pw_name) : QString::number(uid);
+}
+
+// The new file, 0600, made only where nothing is: a link or file that appeared meanwhile fails.
+bool createOwnFile(const QString& path, const QByteArray& content) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  qsizetype done = 0;
+  while (done < content.size()) {
+    const ssize_t n = ::write(fd, content.constData() + done, size_t(content.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  const bool ok = done == content.size() && ::fchmod(fd, 0600) == 0;
+  ::close(fd);
+  if (!ok) ::unlink(QFile::encodeName(path).constData());
+  return ok;
+}
+
+}  // namespace
+
 bool PrepareUserIni() {
   const QString target = UserIniPath();
   const QDir folder(SettingsFolder());
@@ -70,11 +102,15 @@ bool PrepareUserIni() {
   // user's file would take this user's password: such a file is left alone and the defaults apply.
   const IniFile::Problem problem = IniFile::Unusable(target);
   if (problem != IniFile::Problem::None) {
+    struct stat st {};
+    ::lstat(QFile::encodeName(target).constData(), &st);
     const QString why = problem == IniFile::Problem::NotRegular ? QStringLiteral("не является обычным файлом")
                         : problem == IniFile::Problem::TooLarge ? QStringLiteral("слишком велик (больше 16 МБ)")
-                                                                : QStringLiteral("принадлежит другому пользователю");
+                                                                : QStringLiteral("принадлежит другому пользователю (%1)")
+                                                                      .arg(ownerName(st.st_uid));
     ShowError(QStringLiteral("Файл настроек %1 %2. Он не будет ни прочитан, ни записан: программа работает "
-                             "с настройками по умолчанию.")
+                             "с настройками по умолчанию. Удалить его может владелец установки "
+                             "(scripts/share-installation).")
                   .arg(target, why));
     return true;
   }
@@ -84,37 +120,12 @@ bool PrepareUserIni() {
     return true;
   }
 
-  const QString connectIni = folder.filePath(QStringLiteral("connect.ini"));
-  if (IniFile::Unusable(connectIni) == IniFile::Problem::None && QFile::exists(connectIni)) {
-    // A failed move (unwritable folder) falls through to the steps below, which report it.
-    if (QFile::rename(connectIni, target)) {
-      QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-      return true;
-    }
-  }
-
-  // Another user's settings, when this user may read them: the server login and the lists carry
-  // over, the password never does.
-  TStringArray others = FindFiles(SettingsFolder(), QStringLiteral("*.ini"));
-  others.removeIf([&](const QString& name) {
-    const QString path = folder.filePath(name);
-    const IniFile::Problem p = IniFile::Unusable(path);
-    return (p != IniFile::Problem::None && p != IniFile::Problem::OtherOwner) ||
-           ::access(QFile::encodeName(path).constData(), R_OK) != 0;
-  });
-  if (!others.isEmpty() &&
-      IniFile::WriteKeysFrom(folder.filePath(others.first()), target, "LocalConnection", {{"Password", ""}})) {
-    IniFile::WriteKeys(target, "Common",
-                       {{"SavePassword", "N"}, {"PrevPassword", ""}, {"PrevIDA", ""}, {"PrevUser", ""}, {"OBD", "N"}});
-    return true;
-  }
-
-  QFile file(target);
-  if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    file.close();
-    return true;
-  }
+  // The installation's starting settings, when its owner made them; never a member's file,
+  // which could carry a recent list towards a file of that member's choosing.
+  bool cut = false;
+  const auto start = ReadOwnedFile(folder.filePath(QStringLiteral("connect.ini")), ProgramFolderOwner(),
+                                   IniFile::kMaxSize, &cut);
+  if (createOwnFile(target, start && !cut ? *start : QByteArray())) return true;
   ShowError(QStringLiteral("Ошибка создания файла ") + WinUserName + QStringLiteral(".ini!"));
   return false;
 }

@@ -29,9 +29,10 @@ QString BoolToYN(bool flag);
 // Stored files rely on this exact algorithm.
 QByteArray ScramblePassword(const QByteArray& text, bool decode);
 
-// Makes sure the settings file exists: keeps it, or renames connect.ini, or copies the first
-// *.ini of the settings folder that this user may read (without its password, and with the
-// saved-login keys of section Common reset), or creates it empty. On failure shows
+// Makes sure the settings file exists: keeps it, or makes it (0600) as a copy of connect.ini of
+// the settings folder when the program folder's owner owns that, or empty. Another user's
+// file is never its start. A file under this user's name that is not this user's own regular
+// file is named in a message and left alone (the defaults apply). On failure shows
 // "Ошибка создания файла <user>.ini!" and returns false.
 bool PrepareUserIni();
 

@@ -1,5 +1,6 @@
 #include "common/inifile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,12 +92,23 @@ std::optional<KeyValue> keyValue(const QByteArray& line) {
 }
 
 // Only a regular file of sensible size is read: a FIFO or a device would block or never end.
-// Another user's file is read only when asked for (a copy's source).
+// Opened without following a link and checked on the open file, so that nothing put in its
+// place between a check and the read is read instead. Another user's file is read only when
+// asked for (a copy's source).
 std::optional<QByteArray> readAll(const QString& path, bool anyOwner = false) {
-  const IniFile::Problem problem = IniFile::Unusable(path);
-  if (problem != IniFile::Problem::None && !(anyOwner && problem == IniFile::Problem::OtherOwner)) return std::nullopt;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > IniFile::kMaxSize ||
+      (!anyOwner && st.st_uid != ::geteuid())) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  QFile file;
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return std::nullopt;
+  }
   QByteArray data = file.read(IniFile::kMaxSize + 1);
   if (file.error() != QFileDevice::NoError || data.size() > IniFile::kMaxSize) return std::nullopt;
   return data;

@@ -11,6 +11,7 @@
 #include "data/kelpopictures.h"
 #include "data/fileorderindex.h"
 #include "data/openingfailure.h"
+#include "data/upgradefiles.h"
 #include "platform/ui/dialogservice.h"
 
 namespace kelpo {
@@ -175,11 +176,27 @@ bool TKelpoDM::Connect(const QString& path, const QString& user, const QString& 
   ibase.SetPassword(password);
   try {
     ibase.Open();
+  } catch (const db::FileClaimRefused& e) {
+    // Not a failed login: the program goes on, the file is left as it is.
+    MessageDlg(e.Message(), MsgType::Information, mbOK);
+    return false;
   } catch (const db::DbError& e) {
     ConnectFailed(e);
     return false;
   }
   return true;
+}
+
+QString TKelpoDM::ClaimedElsewhere(const QString& Path) {
+  try {
+    const db::FileClaim probe(Path);
+  } catch (const db::FileClaimRefused& e) {
+    return e.Message();
+  }
+  for (int k = kOldestUpgradableVersion; k < kCurrentSchemaVersion; ++k)
+    if (db::ClaimedByOthers(TUpgradeFiles::TransientPathOf(Path, k)))
+      return db::FileClaimRefused(Path, db::FileClaimRefused::Holder::Upgrade, 0).Message();
+  return {};
 }
 
 bool TKelpoDM::Refuse(const QString& message) {
@@ -189,6 +206,11 @@ bool TKelpoDM::Refuse(const QString& message) {
 }
 
 bool TKelpoDM::OpenLocalBase(const QString& Path) {
+  // Nothing beside the file is sorted out while another program is at work on it.
+  if (const QString busy = ClaimedElsewhere(Path); !busy.isEmpty()) {
+    MessageDlg(busy, MsgType::Information, mbOK);
+    return false;
+  }
   RecoverInterruptedUpgrade(Path);
   if (!QFileInfo(Path).isFile()) {
     MessageDlg(QStringLiteral("БД отсутствует:\r") + Path, MsgType::Error, mbOK);
@@ -211,11 +233,23 @@ bool TKelpoDM::OpenLocalBase(const QString& Path) {
                                      "Файл оставлен без изменений.")
                           .arg(version)
                           .arg(kCurrentSchemaVersion));
+      // No other program of any user opens the file while it is upgraded; of this user's
+      // programs that open it at once, one upgrades and the others are told.
+      struct HoldsEnd {
+        std::vector<std::unique_ptr<db::ExclusiveHold>>& holds;
+        ~HoldsEnd() { holds.clear(); }
+      } holdsEnd{upgradeHolds_};
+      try {
+        upgradeHolds_.push_back(std::make_unique<db::ExclusiveHold>(Path, std::chrono::seconds(10)));
+      } catch (const db::FileClaimRefused& e) {
+        return Refuse(e.Message());
+      }
       MessageDlg(QStringLiteral("Внимание!\rБД имеет устаревший формат!\r"
                                 "Сейчас будет произведено обновление БД до версии ") +
                      QString::number(kCurrentSchemaVersion) + QStringLiteral("."),
                  MsgType::Information, mbOK);
       const bool upgraded = UpgradeSchema(version);
+      upgradeHolds_.clear();  // before the report: a second program may open the file now
       ReportDroppedRows();
       if (!upgraded) {
         CloseBase();

@@ -9,6 +9,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "data/basedm.h"
@@ -113,6 +114,9 @@ class TKelpoDM : public TBaseDM {
   QString GetSpravGuid(db::Query& Q, const QString& Str, int Kod);
   // Sorts out what an upgrade step ended midway (a killed process) left beside Path.
   void RecoverInterruptedUpgrade(const QString& Path);
+  // Why Path cannot be opened now: another OS user has it, or another program upgrades it
+  // (its files beside Path are held); empty when it can.
+  static QString ClaimedElsewhere(const QString& Path);
   // After the chain: tells the user what the step from version 3 could not carry over.
   void ReportDroppedRows();
 
@@ -148,6 +152,8 @@ class TKelpoDM : public TBaseDM {
   int ReadVersion();
   bool HasVersionGenerator();
 
+  // While the upgrade runs: the user's file and every new file of a step, held exclusively.
+  std::vector<std::unique_ptr<db::ExclusiveHold>> upgradeHolds_;
   // Rows of version 3 that fit none of its shapes, and the backup that keeps them.
   int droppedRecords_ = 0;
   int droppedPages_ = 0;

@@ -340,6 +340,13 @@ bool TKelpoDM::RunUpgradeStep(const TUpgradeStepInfo& step, const QString& fname
 
   QString error;
   if (!files.CopyTemplate(templ, &error)) return fail(error);
+  // Held before anything else opens it: once exchanged, it stands at the user's path.
+  try {
+    upgradeHolds_.push_back(std::make_unique<db::ExclusiveHold>(files.TransientPath(), std::chrono::milliseconds(0)));
+  } catch (const db::FileClaimRefused& e) {
+    files.RemoveTransient();
+    return fail(e.Message());
+  }
   TUpgradeFiles::Hook("template copied");
 
   cibase.SetUserName(ibase.UserName());

@@ -38,7 +38,7 @@ QString OpeningFailureCause(const db::DbError& e, const QString& path) {
                                      : QStringLiteral("Файл не является базой данных.");
   // The engine's lock folder, not the file, refused this user.
   if (e.HasCode(isc_sys_request) && (e.OsError() == EACCES || e.OsError() == EPERM))
-    return QStringLiteral("Нет доступа к папке блокировок ядра базы данных %1. Пользователь должен входить в группу firebird.")
+    return QStringLiteral("Нет доступа к папке блокировок ядра базы данных %1: она должна принадлежать пользователю.")
         .arg(qEnvironmentVariable("FIREBIRD_LOCK"));
   if (e.HasCode(isc_no_priv) || e.OsError() == EACCES || e.OsError() == EPERM || e.OsError() == EROFS)
     return QStringLiteral("Нет прав на чтение и запись этого файла или на доступ к его папке.");

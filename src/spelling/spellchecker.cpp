@@ -148,8 +148,11 @@ bool TSpellChecker::SpellCheckerAddWord(const QString& word) {
   const QString w = word.trimmed();
   if (w.isEmpty() || std::any_of(w.begin(), w.end(), [](QChar c) { return c.isSpace(); })) return false;
   const QString path = TSpellUserDictionary::Path();
-  if (!TSpellUserDictionary::Append(path, w)) {
-    ShowError(QStringLiteral("Ошибка ввода/вывода: ") + QDir::toNativeSeparators(path));
+  bool full = false;
+  if (!TSpellUserDictionary::Append(path, w, &full)) {
+    const QString notice = full ? TSpellUserDictionary::CutNotice(path) : QString();
+    if (!full) ShowError(QStringLiteral("Ошибка ввода/вывода: ") + QDir::toNativeSeparators(path));
+    else if (!notice.isEmpty()) ShowWarning(notice);
     return false;
   }
   if (FDictionaries) {
@@ -167,6 +170,9 @@ void TSpellChecker::checkSpelling(QWidget* editor) {
   if (const QStringList missing = missingDictionaries(); !missing.isEmpty()) {
     ShowWarning(QStringLiteral("Не удалось загрузить словарь проверки орфографии:\r") + missing.join(QLatin1Char('\r')));
   }
+  if (FDictionaries && FDictionaries->userDictionaryCut())
+    if (const QString notice = TSpellUserDictionary::CutNotice(TSpellUserDictionary::Path()); !notice.isEmpty())
+      ShowWarning(notice);
   TSpellDialog dialog(*this, editor);
   if (dialog.findNext()) dialog.exec();
   if (dialog.completed()) ShowInformation(QStringLiteral("Проверка орфографии завершена."));

@@ -20,7 +20,7 @@ std::shared_ptr<TSpellDictionaries> TSpellDictionaries::Load(const QString& fold
   if (cancelled) return nullptr;
   load(QStringLiteral("en_US"), result->FEnglish);
   if (cancelled) return nullptr;
-  for (const QString& word : TSpellUserDictionary::Read(userDictionary)) result->addWord(word);
+  for (const QString& word : TSpellUserDictionary::Read(userDictionary, &result->FUserCut)) result->addWord(word);
   return result;
 }
 

@@ -27,6 +27,8 @@ class TSpellDictionaries {
   void addWord(const QString& word);
   // The dictionary files that could not be read.
   const QStringList& missingFiles() const { return FMissing; }
+  // The user dictionary was longer than its bound: its rest was not read.
+  bool userDictionaryCut() const { return FUserCut; }
 
  private:
   TSpellDictionary* forScript(TSpellScript script) const;
@@ -34,6 +36,7 @@ class TSpellDictionaries {
   std::unique_ptr<TSpellDictionary> FRussian;
   std::unique_ptr<TSpellDictionary> FEnglish;
   QStringList FMissing;
+  bool FUserCut = false;
 };
 
 }  // namespace kelpo

@@ -53,8 +53,7 @@ void endSession(TKelpoDM& dm) {
   dm.CloseBase();
   KelpoDM = nullptr;
   BaseDM = nullptr;
-  RemoveTempFolder();
-  db::fb::ShutdownEngine();
+  FinishProgram(0);
 }
 
 void type(QLineEdit* edit, const QString& text) {

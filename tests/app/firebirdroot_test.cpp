@@ -1,6 +1,9 @@
 // The program's private Firebird root runs the embedded engine as SuperClassic, so that a
 // second process (the report interpreter) can read a database file the program holds open.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <firebird/Interface.h>
 
 #include <QDir>
@@ -10,6 +13,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "platform/db/database.h"
 #include "platform/db/fbenvironment.h"
@@ -17,20 +21,64 @@
 
 using namespace Firebird;
 
-TEST(FirebirdRoot, ProgramSetsItsOwnRootAndLockFolderWhateverTheEnvironmentHolds) {
+TEST(FirebirdRoot, ProgramSetsItsOwnRootAndTheUsersLockFolderWhateverTheEnvironmentHolds) {
   const QByteArray savedRoot = qgetenv("FIREBIRD"), savedLock = qgetenv("FIREBIRD_LOCK");
-  qunsetenv("FIREBIRD");
-  qunsetenv("FIREBIRD_LOCK");
-  kelpo::db::PrepareFirebirdEnvironment("/opt/kelpo/");
-  EXPECT_EQ(qgetenv("FIREBIRD"), "/opt/kelpo/firebird");
-  EXPECT_EQ(qgetenv("FIREBIRD_LOCK"), "/opt/kelpo/firebird/lock");
-  qputenv("FIREBIRD", "/home/user/fb");
-  qputenv("FIREBIRD_LOCK", "/tmp/mylocks");
-  kelpo::db::PrepareFirebirdEnvironment("/opt/kelpo/");
-  EXPECT_EQ(qgetenv("FIREBIRD"), "/opt/kelpo/firebird");
-  EXPECT_EQ(qgetenv("FIREBIRD_LOCK"), "/opt/kelpo/firebird/lock");
+  const QString own = QDir(QString::fromLocal8Bit(getpwuid(geteuid())->pw_dir)).filePath(".cache/kelpo-firebird-lock");
+  for (const char* lock : {"", "/tmp/mylocks"}) {
+    qputenv("FIREBIRD", "/home/user/fb");
+    qputenv("FIREBIRD_LOCK", lock);
+    kelpo::db::PrepareFirebirdEnvironment("/opt/kelpo/");
+    EXPECT_EQ(qgetenv("FIREBIRD"), "/opt/kelpo/firebird");
+    EXPECT_EQ(QFile::decodeName(qgetenv("FIREBIRD_LOCK")), own);
+  }
+  // The user's alone: a real folder of the user, closed to everyone else.
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(own).constData(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_uid, geteuid());
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
   qputenv("FIREBIRD", savedRoot);
   qputenv("FIREBIRD_LOCK", savedLock);
+}
+
+// A lock folder someone else could reach is refused with the reason, and one of the user's own
+// that others could read is closed.
+TEST(FirebirdRoot, LockFolderThatOthersCouldReachIsRefused) {
+  QTemporaryDir home;
+  ASSERT_TRUE(QFile::setPermissions(home.path(), QFile::Permissions(0x7700)));
+  const QString cache = home.path() + "/.cache", lock = cache + "/kelpo-firebird-lock";
+  EXPECT_EQ(kelpo::db::PrepareLockFolder(lock), "");
+  ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0755), 0);
+  EXPECT_EQ(kelpo::db::PrepareLockFolder(lock), "");
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(lock).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* reason;
+  } cases[] = {
+      {"a link in its place",
+       [&] {
+         QDir(lock).removeRecursively();
+         QFile::link(home.path(), lock);
+       },
+       "не является папкой"},
+      {"a cache folder open to others",
+       [&] {
+         QFile::remove(lock);
+         ::chmod(QFile::encodeName(cache).constData(), 0777);
+       },
+       "могут записывать другие пользователи"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    const QString problem = kelpo::db::PrepareLockFolder(lock);
+    EXPECT_TRUE(problem.contains(c.reason)) << problem.toStdString();
+    EXPECT_TRUE(problem.contains(lock)) << problem.toStdString();
+  }
 }
 
 TEST(FirebirdRoot, EngineKeepsItsLocksInTheFolderOfFirebirdLock) {

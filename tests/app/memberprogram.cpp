@@ -2,7 +2,11 @@
 // and main window; it makes a job file through "Создать новый" (KELPO_MEMBER_NEW) and opens one
 // through "Открыть" (KELPO_MEMBER_OPEN), adds a file named KELPO_MEMBER_ROW to each, and tells
 // the test what it reads there, whether the inventory report ran and what its recent list holds.
+#include <sys/resource.h>
+
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QTest>
 #include <iostream>
@@ -23,6 +27,7 @@
 #include "platform/db/fbenvironment.h"
 #include "platform/db/field.h"
 #include "reports/reportrunner.h"
+#include "spelling/spellchecker.h"
 #include "support/childrole.h"
 #include "support/scripteddialogs.h"
 #include "support/scriptedfiledialogs.h"
@@ -92,16 +97,29 @@ int memberProgram() {
       press(page->aWebLabel2);
       workOn(dm, other);
     }
+    if (qEnvironmentVariableIsSet("KELPO_MEMBER_SPELL") && form.SpellChecker) {
+      // The dictionaries load from start-up on; the role waits for them.
+      QElapsedTimer waited;
+      waited.start();
+      while (!form.SpellChecker->DictionariesLoaded() && waited.elapsed() < 60000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+      }
+      say(QStringLiteral("SPELL %1").arg(form.SpellChecker->DictionariesLoaded() ? "loaded" : "not loaded"));
+    }
     for (int n = 1; n <= 2; ++n) say(QStringLiteral("RECENT%1 %2").arg(n).arg(ReadRecentPath(n)));
     for (const ShownDialog& d : TestDialogs().shown) say(QStringLiteral("DIALOG ") + QString(d.text).replace('\n', ' '));
+    for (const QString& folder : TestFileDialogs().folders) say(QStringLiteral("FOLDER ") + folder);
     dm.CloseBase();
     MainForm = nullptr;
   }
   KelpoDM = nullptr;
   BaseDM = nullptr;
-  RemoveTempFolder();
-  db::fb::ShutdownEngine();
-  return 0;
+  struct rusage usage {};
+  ::getrusage(RUSAGE_SELF, &usage);
+  say(QStringLiteral("PEAK %1").arg(usage.ru_maxrss));  // kB
+  say(QStringLiteral("ENDING"));  // the window has closed
+  return FinishProgram(0);
 }
 
 const bool registered = RegisterChildRole("member", memberProgram);

@@ -7,8 +7,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <functional>
 
 #include "app/startup.h"
+#include "common/sharedplaces.h"
 #include "common/tempfolder.h"
 #include "common/vars.h"
 #include "support/scripteddialogs.h"
@@ -42,10 +44,58 @@ TEST(Startup, TerminalModeMakesTheUsersDatabaseFolder) {
   ASSERT_TRUE(PrepareSession());
   EXPECT_TRUE(TerminalMode);
   EXPECT_TRUE(QDir(folder.path("FDB/" + GetWindowsUserName())).exists());
-  // Open to the group that shares the installation, and its files take that group.
+  // The user's alone.
   struct stat st{};
   ASSERT_EQ(::stat(QFile::encodeName(folder.path("FDB/" + GetWindowsUserName())), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 03770u);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  EXPECT_TRUE(test::TestDialogs().shown.empty());
+}
+
+// Another member may have made FDB/<user> before this user's first start, to read or replace
+// the job files that would go there.
+TEST(Startup, TerminalModeUsesOnlyAPrivateFolderOfTheUsersOwn) {
+  const QString user = GetWindowsUserName();
+  struct Case {
+    const char* what;
+    std::function<void(TempProgramFolder&)> plant;
+    const char* reason;  // empty: the folder is used
+  } cases[] = {
+      {"a link to a folder", [&](TempProgramFolder& f) {
+         QDir().mkpath(f.path("elsewhere"));
+         QDir().mkpath(f.path("FDB"));
+         QFile::link(f.path("elsewhere"), f.path("FDB/" + user));
+       }, "это ссылка"},
+      {"another user's folder", [&](TempProgramFolder& f) {
+         QDir().mkpath(f.path("FDB/" + user));
+         ::chown(QFile::encodeName(f.path("FDB/" + user)).constData(), 65534, 65534);
+       }, "её создал другой пользователь"},
+      {"the user's own, open to all", [&](TempProgramFolder& f) {
+         QDir().mkpath(f.path("FDB/" + user));
+         ::chmod(QFile::encodeName(f.path("FDB/" + user)).constData(), 0777);
+       }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (QString(c.what).startsWith("another") && ::geteuid() != 0) continue;  // chown needs root
+    test::TestDialogs().clear();
+    TempProgramFolder folder;
+    folder.write(user + ".ini", "[Common]\nTerminal=Y\n");
+    c.plant(folder);
+    ASSERT_TRUE(PrepareSession());
+    const QStringList shown = test::TestDialogs().texts();
+    if (*c.reason) {
+      ASSERT_EQ(shown.size(), 1) << shown.join('|').toStdString();
+      EXPECT_TRUE(shown[0].contains(c.reason)) << shown[0].toStdString();
+      EXPECT_TRUE(shown[0].contains(folder.path("FDB/" + user))) << shown[0].toStdString();
+      EXPECT_EQ(UserJobFolder(), QDir::homePath() + "/");
+    } else {
+      EXPECT_TRUE(shown.isEmpty()) << shown.join('|').toStdString();
+      EXPECT_EQ(UserJobFolder(), folder.path("FDB/" + user) + "/");
+      struct stat st{};
+      ASSERT_EQ(::stat(QFile::encodeName(folder.path("FDB/" + user)), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0700u);
+    }
+  }
 }
 
 TEST(Startup, UnwritableProgramFolderEndsWithTheMessage) {
@@ -82,7 +132,7 @@ class EngineEnvironment {
 
 TEST(Startup, MissingFirebirdRootIsMadeAsTheBuildMakesIt) {
   TempProgramFolder folder;
-  EngineEnvironment env(folder.path("firebird"), folder.path("firebird/lock"));
+  EngineEnvironment env(folder.path("firebird"), QFile::decodeName(qgetenv("FIREBIRD_LOCK")));
   ASSERT_TRUE(PrepareSession());
   EXPECT_TRUE(test::TestDialogs().shown.empty()) << test::TestDialogs().texts().join('|').toStdString();
   EXPECT_TRUE(folder.read("firebird/firebird.conf").contains("ServerMode = SuperClassic"));
@@ -90,7 +140,7 @@ TEST(Startup, MissingFirebirdRootIsMadeAsTheBuildMakesIt) {
     EXPECT_TRUE(QFileInfo::exists(folder.path(QString("firebird/") + item))) << item;
   EXPECT_TRUE(QFileInfo(folder.path("firebird/intl/libfbintl.so")).isFile());
   EXPECT_FALSE(QFileInfo(folder.path("firebird/intl/libfbintl.so")).isSymLink());
-  EXPECT_TRUE(QFileInfo(folder.path("firebird/lock")).isDir());
+  EXPECT_FALSE(QFileInfo::exists(folder.path("firebird/lock")));  // no lock folder shared by the users
 
   // An incomplete root (the configuration gone) is completed too.
   ASSERT_TRUE(QFile::remove(folder.path("firebird/firebird.conf")));
@@ -124,7 +174,7 @@ TEST(Startup, MissingFirebirdRootIsMadeAsTheBuildMakesIt) {
 
 TEST(Startup, FirebirdRootThatCannotBeMadeEndsWithTheReason) {
   TempProgramFolder folder;
-  EngineEnvironment env(folder.path("firebird"), folder.path("firebird/lock"));
+  EngineEnvironment env(folder.path("firebird"), QFile::decodeName(qgetenv("FIREBIRD_LOCK")));
   // An immutable program folder takes no new entry, even from root.
   if (QProcess::execute("chattr", {"+i", folder.path()}) != 0) GTEST_SKIP() << "chattr +i is not available here";
   const bool started = PrepareSession();

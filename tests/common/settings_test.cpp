@@ -146,25 +146,19 @@ TEST(Settings, PrepareUserIniBranches) {
     EXPECT_TRUE(PrepareUserIni());
     EXPECT_EQ(folder.read("tester.ini"), "[Kelpo]\nPath1=/a\n");
   }
-  {  // 2: connect.ini is moved
+  {  // 2: the owner's connect.ini is copied and stays for the next user
     TempProgramFolder folder;
     folder.write("connect.ini", "[LocalConnection]\nPort=3051\n");
     folder.write("other.ini", "x");
     EXPECT_TRUE(PrepareUserIni());
-    EXPECT_FALSE(QFile::exists(folder.path("connect.ini")));
+    EXPECT_TRUE(QFile::exists(folder.path("connect.ini")));
     EXPECT_EQ(folder.read("tester.ini"), "[LocalConnection]\nPort=3051\n");
   }
-  {  // 3: another user's file is copied, its saved login reset, the rest kept
+  {  // 3: another user's file is never the start: its recent list would lead this user anywhere
     TempProgramFolder folder;
-    folder.write("anna.ini", "[Common]\nSavePassword=Y\nPrevUser=anna\nOBD=Y\n[Kelpo]\nPath1=/a.fdb\n");
+    folder.write("anna.ini", "[Common]\nSavePassword=Y\n[Kelpo]\nPath1=/a.fdb\n");
     EXPECT_TRUE(PrepareUserIni());
-    LoadSettings();
-    EXPECT_EQ(ReadIniString("Common", "SavePassword", "?"), "N");
-    EXPECT_EQ(ReadIniString("Common", "OBD", "?"), "N");
-    EXPECT_EQ(ReadIniString("Common", "PrevUser", "?"), "?");
-    EXPECT_EQ(ReadIniString("Common", "PrevIDA", "?"), "?");
-    EXPECT_EQ(ReadRecentPath(1), "/a.fdb");
-    EXPECT_TRUE(QFile::exists(folder.path("anna.ini")));
+    EXPECT_EQ(folder.read("tester.ini"), "");
   }
   {  // 4: created empty
     TempProgramFolder folder;
@@ -212,23 +206,37 @@ TEST(Settings, SettingsFileIsReadableAndWritableByItsOwnerAlone) {
   ::umask(umaskWas);
 }
 
-TEST(Settings, SharedInstallationKeepsSettingsInTheirFolderAndNeverCopiesAPassword) {
-  TempProgramFolder folder;
-  ASSERT_TRUE(QDir(folder.path()).mkdir("Settings"));
-  folder.write("Settings/anna.ini",
-               "[LocalConnection]\nUser=ANNA\nPassword=" + ScramblePassword("secret", false) +
-                   "\nPort=3051\n[Common]\nSavePassword=Y\n[Kelpo]\nPath1=/a.fdb\n");
-  EXPECT_EQ(UserIniPath(), folder.path("Settings/tester.ini"));
-  ASSERT_TRUE(PrepareUserIni());
-  EXPECT_FALSE(QFile::exists(folder.path("tester.ini")));
-  const QByteArray copied = folder.read("Settings/tester.ini");
-  EXPECT_FALSE(copied.contains(ScramblePassword("secret", false))) << copied.toStdString();
-  LoadSettings();
-  EXPECT_EQ(Connections[0].User, "ANNA");
-  EXPECT_EQ(Connections[0].Password, "masterkey");  // the factory default, not anna's
-  EXPECT_EQ(Connections[0].Port, 3051);
-  EXPECT_EQ(ReadRecentPath(1), "/a.fdb");
-  EXPECT_EQ(ReadIniString("Common", "SavePassword", "?"), "N");
+// Only the owner of the program folder makes the starting settings; a member's connect.ini, or
+// a link put in its place, is not taken.
+TEST(Settings, SharedInstallationStartsFromTheOwnersConnectIniOnly) {
+  struct Case {
+    const char* what;
+    std::function<void(TempProgramFolder&)> plant;
+    QByteArray expected;
+  } cases[] = {
+      {"the owner's", [](TempProgramFolder&) {}, "[LocalConnection]\nPort=3051\n"},
+      {"a link to it", [](TempProgramFolder& f) {
+         QFile::rename(f.path("Settings/connect.ini"), f.path("start.ini"));
+         QFile::link(f.path("start.ini"), f.path("Settings/connect.ini"));
+       }, ""},
+      {"a member's", [](TempProgramFolder& f) {
+         ::chown(QFile::encodeName(f.path("Settings/connect.ini")).constData(), 65534, gid_t(-1));
+       }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (QString(c.what) == "a member's" && ::geteuid() != 0) continue;  // chown needs root
+    TempProgramFolder folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir("Settings"));
+    folder.write("Settings/connect.ini", "[LocalConnection]\nPort=3051\n");
+    folder.write("Settings/anna.ini", "[Kelpo]\nPath1=/a.fdb\n");
+    c.plant(folder);
+    EXPECT_EQ(UserIniPath(), folder.path("Settings/tester.ini"));
+    ASSERT_TRUE(PrepareUserIni());
+    EXPECT_FALSE(QFile::exists(folder.path("tester.ini")));
+    EXPECT_EQ(folder.read("Settings/tester.ini"), c.expected);
+    EXPECT_TRUE(QFile::exists(folder.path("Settings/connect.ini")));
+  }
 }
 
 // Planted by another member before this user's first start, it would take this user's password.
@@ -239,7 +247,9 @@ TEST(Settings, AnotherUsersFileUnderThisUsersNameIsLeftAlone) {
   ASSERT_EQ(::chown(QFile::encodeName(folder.path("tester.ini")).constData(), 65534, gid_t(-1)), 0);
   EXPECT_TRUE(PrepareUserIni());  // start-up goes on with the defaults
   ASSERT_EQ(test::TestDialogs().shown.size(), 1u);
-  EXPECT_TRUE(test::TestDialogs().shown[0].text.contains("принадлежит другому пользователю"));
+  EXPECT_TRUE(test::TestDialogs().shown[0].text.contains("принадлежит другому пользователю (nobody)"))
+      << test::TestDialogs().shown[0].text.toStdString();
+  EXPECT_TRUE(test::TestDialogs().shown[0].text.contains("владелец установки"));
   LoadSettings();
   EXPECT_EQ(Connections[0].Port, 3050);
   Connections[0].Password = "mine";

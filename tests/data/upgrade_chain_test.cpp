@@ -517,5 +517,39 @@ INSTANTIATE_TEST_SUITE_P(Points, KilledUpgrade,
                                            KillPoint{"BetweenTheTwoRenames", "old file moved", 1, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Two programs open one file of an old version at once: the one that upgrades holds the file,
+// the other is told and touches nothing beside it (it would take the new file for a leftover),
+// and once the upgrade is over it opens the file with every row.
+TEST_F(ChainTest, SecondProgramIsToldWhileTheFirstUpgradesAndNoRowIsLost) {
+  {
+    OldFile f(Path(), 9);
+    for (int i = 1; i <= 50; ++i)
+      f.Write(QStringLiteral("KATALOG"), {{"GUID", Guid(i)}, {"KTYPE", -1}, {"DNOM", i},
+                                           {"NAME", QStringLiteral("дело № %1").arg(i)}});
+  }
+  QProcess first;
+  first.start(QStringLiteral(KELPO_UPGRADE_CHILD),
+              {Path(), BuiltProgramFolder(), QStringLiteral("row written"), QStringLiteral("10"), QStringLiteral("pause")});
+  QByteArray out;
+  while (!out.contains("PAUSED") && first.waitForReadyRead(60000)) out += first.readAllStandardOutput();
+  ASSERT_TRUE(out.contains("PAUSED")) << out.toStdString();
+  const QStringList before = Files();
+
+  EXPECT_FALSE(dm_->OpenLocalBase(Path()));
+  ASSERT_EQ(Shown().size(), 1) << Shown().join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(Shown()[0].contains(QStringLiteral("файл обновляется другой программой"))) << Shown()[0].toStdString();
+  EXPECT_FALSE(dm_->ibase.Connected());
+  EXPECT_EQ(Files(), before);
+
+  first.write("\n");
+  first.closeWriteChannel();
+  ASSERT_TRUE(first.waitForFinished(120000));
+  EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardOutput().toStdString();
+  ASSERT_TRUE(dm_->OpenLocalBase(Path())) << Shown().join(QLatin1Char('|')).toStdString();
+  dm_->CloseBase();
+  EXPECT_EQ(VersionOf(Path()), 10);
+  EXPECT_EQ(ReadRows(Path(), QStringLiteral("select count(*) as N from KATALOG"))[0]["N"].toInt(), 50);
+}
+
 }  // namespace
 }  // namespace kelpo::test

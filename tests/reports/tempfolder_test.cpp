@@ -106,6 +106,28 @@ TEST_F(TempFolderTest, StartUpRemovesLeftoversOfEndedProgramsOnly) {
   EXPECT_TRUE(exists("TEMP/loose.html"));
 }
 
+// TEMP/ is shared: another user may put a lock file and a link of a leftover's name there, or
+// leave folders of its own. The sweep follows no link and removes nobody else's folder.
+TEST_F(TempFolderTest, SweepFollowsNoLinkAndRemovesOnlyThisUsersFolders) {
+  ASSERT_TRUE(QDir().mkpath(folder_.path("outside")));
+  folder_.write("outside/keep.txt", "мои");
+  folder_.write("TEMP/zz.lock", "");
+  ASSERT_TRUE(QFile::link(folder_.path("outside"), folder_.path("TEMP/zz")));
+  const bool root = ::geteuid() == 0;
+  if (root) {  // another user's ended program
+    endedProgram("yy");
+    for (const char* entry : {"TEMP/yy.lock", "TEMP/yy", "TEMP/yy/report.html"})
+      ASSERT_EQ(::lchown(QFile::encodeName(folder_.path(entry)).constData(), 65534, 65534), 0) << entry;
+  }
+
+  ASSERT_TRUE(PrepareTempFolder());
+
+  EXPECT_EQ(folder_.read("outside/keep.txt"), QString("мои").toUtf8());
+  if (root) EXPECT_TRUE(exists("TEMP/yy/report.html"));
+  // The own folder is nobody else's to guess: not named by the process id alone.
+  EXPECT_NE(QDir(TempFolder()).dirName(), QString::number(::getpid()));
+}
+
 TEST_F(TempFolderTest, MissingFolderIsMadeAgainAndEmptyingItIsHarmless) {
   const QString mine = TempFolder();
   ASSERT_TRUE(QDir(mine).removeRecursively());

@@ -11,6 +11,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -495,6 +496,51 @@ TEST_F(SpellTest, UserDicStaysOpenToTheOtherUsersOfTheInstallation) {
   const QFile::Permissions p = QFileInfo(path).permissions();
   EXPECT_TRUE(p.testFlag(QFile::ReadGroup));
   EXPECT_TRUE(p.testFlag(QFile::WriteGroup));
+}
+
+// A member may make the shared file huge, or put a link or a file of its own in its place:
+// only the installation owner's file is read, and only up to its bound.
+TEST_F(SpellTest, UserDicIsReadWithinItsBoundAndOnlyAsTheOwnersFile) {
+  const QString path = folder.path("Dictionary/User.dic");
+  QByteArray big = QString("Келпо\n").toUtf8();
+  const QByteArray filler = QString("словоряд\n").toUtf8();
+  big.reserve(TSpellUserDictionary::kMaxSize + 2 * filler.size());
+  while (big.size() < TSpellUserDictionary::kMaxSize - filler.size()) big += filler;
+  big += QString("Хвостик\n").toUtf8();  // the rest: beyond the bound
+  big += filler;
+  folder.write("Dictionary/User.dic", big);
+
+  bool cut = false;
+  const QStringList words = TSpellUserDictionary::Read(path, &cut);
+  EXPECT_TRUE(cut);
+  EXPECT_EQ(words.first(), "Келпо");
+  EXPECT_FALSE(words.contains("Хвостик"));
+  EXPECT_EQ(words.last(), "словоряд");  // no word cut in two
+
+  // Nothing more goes into it; the user is told once.
+  auto checker = loadedChecker();
+  EXPECT_FALSE(checker->isMisspelled("Келпо"));
+  EXPECT_FALSE(checker->SpellCheckerAddWord("провирка"));
+  EXPECT_FALSE(checker->SpellCheckerAddWord("провирка"));
+  ASSERT_EQ(test::TestDialogs().shown.size(), 1u) << test::TestDialogs().texts().join('|').toStdString();
+  EXPECT_TRUE(test::TestDialogs().shown[0].text.contains("больше 5 МБ")) << test::TestDialogs().shown[0].text.toStdString();
+  EXPECT_EQ(QFileInfo(path).size(), big.size());
+
+  // A link in its place is neither read nor written through.
+  folder.write("mine.dic", "Келпо\n");
+  ASSERT_TRUE(QFile::remove(path));
+  ASSERT_TRUE(QFile::link(folder.path("mine.dic"), path));
+  EXPECT_TRUE(TSpellUserDictionary::Read(path).isEmpty());
+  EXPECT_FALSE(TSpellUserDictionary::Append(path, "чужое"));
+  EXPECT_EQ(folder.read("mine.dic"), QString("Келпо\n").toUtf8());
+
+  if (::geteuid() == 0) {  // a member's own file, made in the owner's place
+    ASSERT_TRUE(QFile::remove(path));
+    folder.write("Dictionary/User.dic", "Келпо\n");
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, gid_t(-1)), 0);
+    EXPECT_TRUE(TSpellUserDictionary::Read(path).isEmpty());
+    EXPECT_FALSE(TSpellUserDictionary::Append(path, "чужое"));
+  }
 }
 
 }  // namespace

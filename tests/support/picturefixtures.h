@@ -17,6 +17,7 @@ struct TTiffPage {
   int rowsPerStrip = 0;  // 0: the whole page in one strip
   int fillOrder = 1;     // libtiff's FILLORDER_ code (2: the first pixel in the low bit)
   int faxOptions = 0;    // Group 3 options (libtiff's GROUP3OPT_ bits)
+  int orientation = 1;   // libtiff's ORIENTATION_ code (the camera's 1 to 8)
   // The value of every sample at (x, y), from 0 to 2^bits - 1.
   std::function<int(int x, int y)> value = [](int, int) { return 90; };
 };

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include "platform/db/fbenvironment.h"
 #include "platform/system/endsignals.h"
 #include "platform/ui/kelpoapplication.h"
 #include "support/childrole.h"
@@ -27,7 +28,14 @@ int main(int argc, char** argv) {
   if (!childRole.isEmpty()) kelpo::BlockEndSignals();  // as the program's main, before any thread
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (!qEnvironmentVariableIsSet("FIREBIRD")) qputenv("FIREBIRD", KELPO_PROGRAM_DIR "/firebird");
-  if (!qEnvironmentVariableIsSet("FIREBIRD_LOCK")) qputenv("FIREBIRD_LOCK", KELPO_PROGRAM_DIR "/firebird/lock");
+  // The user's own lock folder, as the program's: the tests and the programs they start open
+  // the same files, which must never be open from two lock folders at once.
+  {
+    const QString lock = kelpo::db::FirebirdLockFolder();
+    const QString problem = kelpo::db::PrepareLockFolder(lock);
+    if (!problem.isEmpty()) qWarning("%s", qPrintable(problem));
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));
+  }
   // As start-up does: Debian's default GStreamer backend crashes without its plugin packages.
   if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));

@@ -59,6 +59,9 @@ void Database::CreateDatabase(const QString& defaultCharSet, int pageSize) {
 void Database::Attach(bool create, const QString& defaultCharSet, int pageSize) {
   if (path_.isEmpty()) throw DbError(QStringLiteral("Не указан файл базы данных"));
   auto codec = std::make_unique<TextCodec>(charSet_);
+  // Before the engine has the file: another user's engine must not have it at the same time.
+  FileClaim claim;
+  if (!create && !IsServerName(path_)) claim = FileClaim(path_);
   IAttachment* attached = nullptr;
   fb::Call([&] {
     auto* st = fb::Status();
@@ -88,10 +91,20 @@ void Database::Attach(bool create, const QString& defaultCharSet, int pageSize) 
     }
     dpb->dispose();
   });
+  if (create && !IsServerName(path_)) {
+    // A new file nobody else knows of yet; claimed before anything is written into it.
+    try {
+      claim = FileClaim(path_);
+    } catch (...) {
+      fb::Finish(attached, [](IAttachment* a, CheckStatusWrapper* st) { a->detach(st); });
+      throw;
+    }
+  }
   {
     std::lock_guard<std::mutex> lock(cancelMutex_);
     attachment_ = attached;
   }
+  claim_ = std::move(claim);
   codec_ = std::move(codec);
   ++generation_;
 }
@@ -108,8 +121,11 @@ void Database::DropAttachment() noexcept {
     for (DatabaseClient* c : std::vector<DatabaseClient*>(clients_))
       if ((dynamic_cast<Transaction*>(c) != nullptr) == (order == 1)) c->ReleaseHandles();
   for (Dataset* d : std::vector<Dataset*>(datasets_)) d->ReleaseHandles();
-  std::lock_guard<std::mutex> lock(cancelMutex_);
-  fb::Finish(attachment_, [](IAttachment* a, CheckStatusWrapper* st) { a->detach(st); });
+  {
+    std::lock_guard<std::mutex> lock(cancelMutex_);
+    fb::Finish(attachment_, [](IAttachment* a, CheckStatusWrapper* st) { a->detach(st); });
+  }
+  claim_.Release();  // after the engine has let go of the file
 }
 
 void Database::CancelOperation() noexcept {

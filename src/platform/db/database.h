@@ -17,6 +17,7 @@
 
 #include "platform/db/dberror.h"
 #include "platform/db/fbclient.h"
+#include "platform/db/fileclaim.h"
 
 namespace Firebird {
 class IAttachment;
@@ -74,7 +75,9 @@ class Database {
   void SetForcedWrites(int mode) { forcedWrites_ = mode; }
 
   // Attaches; throws DbError with the engine's reason (no database, older on-disk format,
-  // file locked by another engine). Open on an open connection does nothing.
+  // file locked by another engine), FileClaimRefused when another OS user has the file open
+  // (a plain path is claimed for this user first, fileclaim.h). Open on an open connection
+  // does nothing.
   void Open();
   // Closes every dataset, rolls back every active transaction and detaches. Never throws.
   void Close() noexcept;
@@ -147,6 +150,7 @@ class Database {
   int dialect_ = 3;
   int forcedWrites_ = -1;
   Firebird::IAttachment* attachment_ = nullptr;
+  FileClaim claim_;  // a plain path's, while attached
   std::mutex cancelMutex_;  // attaching and detaching against CancelOperation from another thread
   quint64 generation_ = 0;
   std::unique_ptr<TextCodec> codec_;

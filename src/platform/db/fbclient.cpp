@@ -2,6 +2,11 @@
 
 #include <ibase.h>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
 namespace kelpo::db::fb {
 
 using namespace Firebird;
@@ -79,10 +84,25 @@ DbError ToDbError(const FbException& e) {
   return DbError(QString::fromUtf8(text).trimmed(), std::move(codes), osError, arguments, QString::fromLatin1(sqlState));
 }
 
-void ShutdownEngine() {
-  CheckStatusWrapper status(Master()->getStatus());
-  Provider()->shutdown(&status, 0, fb_shutrsn_app_stopped);
-  status.dispose();
+bool ShutdownEngine(std::chrono::milliseconds limit) {
+  // On a thread of its own: damaged shared memory in the lock folder has been seen to keep the
+  // engine's shutdown waiting for ever, and the process must still end.
+  struct State {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+  };
+  auto state = std::make_shared<State>();
+  std::thread([state] {
+    CheckStatusWrapper status(Master()->getStatus());
+    Provider()->shutdown(&status, 0, fb_shutrsn_app_stopped);
+    status.dispose();
+    std::lock_guard<std::mutex> lock(state->mutex);
+    state->finished = true;
+    state->done.notify_all();
+  }).detach();
+  std::unique_lock<std::mutex> lock(state->mutex);
+  return state->done.wait_for(lock, limit, [&] { return state->finished; });
 }
 
 }  // namespace kelpo::db::fb

@@ -4,6 +4,7 @@
 #include <firebird/Interface.h>
 
 #include <QString>
+#include <chrono>
 #include <utility>
 
 #include "platform/db/dberror.h"
@@ -42,7 +43,9 @@ void Finish(T*& p, Op op) noexcept {
   p = nullptr;
 }
 
-// Stops the embedded engine in order; for the end of the program.
-void ShutdownEngine();
+// Stops the embedded engine in order; for the end of the program, after every connection has
+// been closed (their transactions committed or rolled back). False when it took longer than
+// limit: the shutdown goes on on its own thread, and the caller ends the process without it.
+bool ShutdownEngine(std::chrono::milliseconds limit = std::chrono::seconds(5));
 
 }  // namespace kelpo::db::fb

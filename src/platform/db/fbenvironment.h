@@ -3,16 +3,25 @@
 
 namespace kelpo::db {
 
-// The engine's lock folder of an installation: programFolder + "firebird/lock". Every process
-// that opens a database file of the installation (the program of any user, the report
-// interpreter, isql-fb in the build and the tests) must use this one folder: two processes with
-// different lock folders open one file each believing it alone and damage it.
-QString FirebirdLockFolder(const QString& programFolder);
+// The engine's lock folder of this process's OS user: <home>/.cache/kelpo-firebird-lock, with
+// the home folder of the user's account (not $HOME, which differs between one user's sessions).
+// The engine trusts everyone who shares a lock folder (its shared memory, trace sessions and
+// start-up files live there), so no two users share one. Every process of one user that opens
+// a job file (the program, the report interpreter, isql-fb in the tests) uses this same folder:
+// two processes with different lock folders on one file each believe they have it alone and
+// damage it. Other users are kept off the file by its claim (fileclaim.h).
+QString FirebirdLockFolder();
+
+// Makes the lock folder (0700) when missing and checks it: a real folder, not a link, owned by
+// this user and reachable by nobody else, in a home folder and cache folder no one else may
+// write to. A folder of the user's own that is open to others is closed. Empty when usable;
+// else the Russian reason.
+QString PrepareLockFolder(const QString& lockFolder);
 
 // Points the embedded engine at the program's own Firebird root (programFolder + "firebird"),
-// whose configuration runs it as SuperClassic, and at the installation's lock folder
-// (FIREBIRD_LOCK), replacing whatever the environment held. Must run before the first database
-// call; child processes (the report interpreter) inherit both.
+// whose configuration runs it as SuperClassic, and at this user's lock folder (FIREBIRD_LOCK,
+// made when missing), replacing whatever the environment held. Must run before the first
+// database call; child processes (the report interpreter) inherit both.
 // It also makes the character type UTF-8 (see PrepareCharacterType).
 void PrepareFirebirdEnvironment(const QString& programFolder);
 

@@ -105,40 +105,19 @@ QString EnsureFirebirdRoot(const QString& root, const QString& engineHome) {
       return QStringLiteral("Не удалось скопировать %1 в %2.").arg(source, copy);
   }
 
-  const QString lock = dir.filePath(QStringLiteral("lock"));
-  return QFileInfo(lock).isDir() ? QString() : CheckLockFolder(lock);
+  return {};
 }
 
-QString CheckLockFolder(const QString& lockFolder) {
-  const QByteArray path = QFile::encodeName(lockFolder);
+QString CheckGroupMembership(const QString& sharedFolder) {
+  struct stat st {};
   const gid_t group = firebirdGroup();
-  if (!QFileInfo(lockFolder).isDir()) {
-    if (!QDir().mkpath(lockFolder)) return failed(QStringLiteral("папку блокировок ядра базы данных"), lockFolder);
-    if (group != gid_t(-1)) (void)::chown(path.constData(), uid_t(-1), group);  // allowed when a member
-    ::chmod(path.constData(), 02770);
-  }
-
-  // The engine makes its lock files 0660 (owned by firebird when it runs as root).
-  QStringList denied;
-  if (::access(path.constData(), R_OK | W_OK | X_OK) != 0) {
-    denied << lockFolder;
-  } else {
-    for (const QString& name : QDir(lockFolder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-      const QByteArray file = QFile::encodeName(QDir(lockFolder).filePath(name));
-      // A lock file may go meanwhile (the engine removes it with its last process).
-      if (::access(file.constData(), R_OK | W_OK) != 0 && errno != ENOENT) denied << QDir(lockFolder).filePath(name);
-    }
-  }
-  if (denied.isEmpty()) return {};
-  if (group != gid_t(-1) && !inGroup(group))
-    return QStringLiteral("Пользователь %1 не входит в группу firebird, которой принадлежит папка блокировок ядра "
-                          "базы данных %2. Без этой группы несколько пользователей не могут работать с одной "
-                          "установкой программы: попросите администратора добавить пользователя в группу firebird "
-                          "(scripts/share-installation).")
-        .arg(userName(), lockFolder);
-  return QStringLiteral("Нет доступа к %1: папка блокировок ядра базы данных должна быть открыта на чтение и запись "
-                        "группе firebird (scripts/share-installation).")
-      .arg(denied.front());
+  if (group == gid_t(-1) || ::stat(QFile::encodeName(sharedFolder).constData(), &st) != 0 || st.st_gid != group ||
+      st.st_uid == ::geteuid() || inGroup(group))
+    return {};
+  return QStringLiteral("Пользователь %1 не входит в группу firebird, которой принадлежит папка %2. Без этой группы "
+                        "несколько пользователей не могут работать с одной установкой программы: попросите "
+                        "администратора добавить пользователя в группу firebird (scripts/share-installation).")
+      .arg(userName(), sharedFolder);
 }
 
 }  // namespace kelpo::db

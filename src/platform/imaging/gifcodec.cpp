@@ -1,9 +1,9 @@
 #include "platform/imaging/gifcodec.h"
 
-#include <QBuffer>
-#include <QImageReader>
+#include <QRect>
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include <gif_lib.h>
@@ -68,69 +68,154 @@ int readGif(GifFileType* gif, GifByteType* out, int length) {
   return n;
 }
 
-// The first frame's lines, as giflib decodes them one at a time, in RGBA on the logical
-// screen; the transparent index of the frame's control block becomes alpha 0.
-bool readFirstFrame(GifFileType* gif, TRowSink& sink, const TDecodeLimits& limits) {
-  int transparent = -1;
-  for (;;) {
-    GifRecordType type;
-    if (DGifGetRecordType(gif, &type) == GIF_ERROR) return false;
-    if (type == TERMINATE_RECORD_TYPE) return false;
-    if (type == EXTENSION_RECORD_TYPE) {
-      int code = 0;
-      GifByteType* block = nullptr;
-      if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
-      GraphicsControlBlock control;
-      if (code == GRAPHICS_EXT_FUNC_CODE && block && DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK)
-        transparent = control.TransparentColor;
-      while (block)
-        if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
-      continue;
+// The frames of a GIF one after another through giflib, each clipped to the logical screen:
+// only the lines on the screen are decoded, the rest of a frame's data is stepped over
+// undecoded. All frames of a file draw on one budget of decoded pixels.
+class GifFrames {
+ public:
+  struct Frame {
+    int left = 0, top = 0, width = 0, height = 0;  // as stored
+    bool interlaced = false;
+    int transparent = -1;
+    int disposal = DISPOSAL_UNSPECIFIED;
+    const ColorMapObject* map = nullptr;
+    // The part on the screen.
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  };
+
+  GifFrames(const QByteArray& bytes, qint64 budget) : src_{bytes, 0}, budget_(budget) {
+    int error = 0;
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")) gif_ = DGifOpen(&src_, readGif, &error);
+  }
+  ~GifFrames() {
+    int error = 0;
+    if (gif_) DGifCloseFile(gif_, &error);
+  }
+  GifFrames(const GifFrames&) = delete;
+  GifFrames& operator=(const GifFrames&) = delete;
+
+  bool open() const { return gif_ != nullptr; }
+  QSize screen() const { return gif_ ? QSize(gif_->SWidth, gif_->SHeight) : QSize(); }
+  bool overBudget() const { return overBudget_; }
+  // Counts pixels against the budget; false once it is spent.
+  bool charge(qint64 pixels) {
+    budget_ -= pixels;
+    overBudget_ = overBudget_ || budget_ < 0;
+    return budget_ >= 0;
+  }
+  // Steps over the frame just described without decoding it.
+  bool skip() { return skipData(true); }
+
+  // The next frame's description; false at the file's end or on damage.
+  bool next(Frame& f) {
+    if (!gif_) return false;
+    f = Frame();
+    for (;;) {
+      GifRecordType type;
+      if (DGifGetRecordType(gif_, &type) == GIF_ERROR || type == TERMINATE_RECORD_TYPE) return false;
+      if (type == EXTENSION_RECORD_TYPE) {
+        int code = 0;
+        GifByteType* block = nullptr;
+        if (DGifGetExtension(gif_, &code, &block) == GIF_ERROR) return false;
+        GraphicsControlBlock control;
+        if (code == GRAPHICS_EXT_FUNC_CODE && block && DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) {
+          f.transparent = control.TransparentColor;
+          f.disposal = control.DisposalMode;
+        }
+        while (block)
+          if (DGifGetExtensionNext(gif_, &block) == GIF_ERROR) return false;
+        continue;
+      }
+      if (type != IMAGE_DESC_RECORD_TYPE) continue;
+      if (DGifGetImageDesc(gif_) == GIF_ERROR) return false;
+      const GifImageDesc& d = gif_->Image;
+      f.left = d.Left;
+      f.top = d.Top;
+      f.width = d.Width;
+      f.height = d.Height;
+      f.interlaced = d.Interlace;
+      f.map = d.ColorMap ? d.ColorMap : gif_->SColorMap;
+      f.x0 = std::clamp(f.left, 0, gif_->SWidth);
+      f.x1 = std::clamp(f.left + std::max(0, f.width), 0, gif_->SWidth);
+      f.y0 = std::clamp(f.top, 0, gif_->SHeight);
+      f.y1 = std::clamp(f.top + std::max(0, f.height), 0, gif_->SHeight);
+      return f.map && f.width > 0 && f.height > 0;
     }
-    if (type != IMAGE_DESC_RECORD_TYPE) continue;
-    if (DGifGetImageDesc(gif) == GIF_ERROR) return false;
-    const GifImageDesc& frame = gif->Image;
-    const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
-    if (!map || frame.Width <= 0 || frame.Height <= 0) return false;
-    if (qint64(frame.Width) * frame.Height > limits.maxPixels) return false;
-    const QSize screen(gif->SWidth, gif->SHeight);
-    if (!sink.Begin({screen, screen, 4})) return false;
-    std::vector<GifPixelType> line(size_t(frame.Width));
-    std::vector<uchar> rgba(size_t(frame.Width) * 4);
+  }
+
+  // The frame's lines on the screen, in the order stored: line(screen y, indices of the
+  // screen columns x0..x1). False when the data ends early or the budget is spent.
+  template <class Line>
+  bool read(const Frame& f, Line line) {
+    if (f.x0 >= f.x1 || f.y0 >= f.y1) return skipData(true);
+    std::vector<GifPixelType> buffer(size_t(f.width));
     // Interlaced lines come in four passes: every 8th from 0, every 8th from 4, every 4th
     // from 2, every 2nd from 1.
     static const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
-    const int passes = frame.Interlace ? 4 : 1;
+    const int passes = f.interlaced ? 4 : 1;
+    const int visibleRows = f.y1 - f.top;  // rows 0..visibleRows-1 of the frame are on the screen
     for (int pass = 0; pass < passes; ++pass) {
-      for (int y = frame.Interlace ? start[pass] : 0; y < frame.Height; y += frame.Interlace ? step[pass] : 1) {
-        if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR) return false;
-        for (int x = 0; x < frame.Width; ++x) {
-          const int index = line[size_t(x)];
-          uchar* o = rgba.data() + size_t(x) * 4;
-          const GifColorType c = index < map->ColorCount ? map->Colors[index] : GifColorType{0, 0, 0};
-          o[0] = c.Red;
-          o[1] = c.Green;
-          o[2] = c.Blue;
-          o[3] = index == transparent ? 0 : 255;
-        }
-        sink.Put(frame.Top + y, rgba.data(), frame.Width, frame.Left, 1);
+      const int first = f.interlaced ? start[pass] : 0, by = f.interlaced ? step[pass] : 1;
+      for (int y = first; y < f.height; y += by) {
+        // Past the screen's last line the last pass shows nothing more; an earlier pass's
+        // lines there are decoded all the same, the next pass's data lies behind them.
+        if (y >= visibleRows && pass == passes - 1) return skipData(false);
+        if (!charge(f.width)) return false;
+        if (DGifGetLine(gif_, buffer.data(), f.width) == GIF_ERROR) return false;
+        if (y < visibleRows) line(f.top + y, buffer.data() + (f.x0 - f.left));
       }
     }
     return true;
   }
+
+ private:
+  // Steps over the rest of the frame's data without decoding it.
+  bool skipData(bool fromStart) {
+    GifByteType* block = nullptr;
+    int codeSize = 0;
+    if (fromStart ? DGifGetCode(gif_, &codeSize, &block) == GIF_ERROR : DGifGetCodeNext(gif_, &block) == GIF_ERROR)
+      return false;
+    while (block)
+      if (DGifGetCodeNext(gif_, &block) == GIF_ERROR) return false;
+    return true;
+  }
+
+  Source src_;
+  GifFileType* gif_ = nullptr;
+  qint64 budget_;
+  bool overBudget_ = false;
+};
+
+inline GifColorType colourAt(const ColorMapObject* map, int index) {
+  return index < map->ColorCount ? map->Colors[index] : GifColorType{0, 0, 0};
 }
 
 }  // namespace
 
 bool ReadGifRows(const QByteArray& bytes, TRowSink& sink, const TDecodeLimits& limits) {
-  if (!bytes.startsWith("GIF87a") && !bytes.startsWith("GIF89a")) return false;
-  Source src{bytes, 0};
-  int error = 0;
-  GifFileType* gif = DGifOpen(&src, readGif, &error);
-  if (!gif) return false;
-  const bool ok = readFirstFrame(gif, sink, limits);
-  DGifCloseFile(gif, &error);
-  return ok;
+  try {
+    GifFrames frames(bytes, limits.maxPixels);
+    GifFrames::Frame f;
+    if (!frames.open() || !frames.next(f)) return false;
+    // Only the frame's lines decoded count: a huge screen with a small frame is cheap to read.
+    const QSize screen = frames.screen();
+    if (!sink.Begin({screen, screen, 4})) return false;
+    // What the first frame does not cover is left out.
+    std::vector<uchar> rgba(size_t(std::max(0, f.x1 - f.x0)) * 4);
+    return frames.read(f, [&](int y, const GifPixelType* indices) {
+      for (int x = 0; x < f.x1 - f.x0; ++x) {
+        const GifColorType c = colourAt(f.map, indices[x]);
+        uchar* o = rgba.data() + size_t(x) * 4;
+        o[0] = c.Red;
+        o[1] = c.Green;
+        o[2] = c.Blue;
+        o[3] = indices[x] == f.transparent ? 0 : 255;
+      }
+      sink.Put(y, rgba.data(), f.x1 - f.x0, f.x0, 1);
+    });
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 QSize GifSize(const QByteArray& head) {
@@ -139,23 +224,70 @@ QSize GifSize(const QByteArray& head) {
   return w > 0 && h > 0 ? QSize(w, h) : QSize();
 }
 
+qint64 GifFramesMemory(QSize screen) {
+  // The screen drawn on, what a "restore previous" frame covered, the frame handed over.
+  return qint64(screen.width()) * screen.height() * 4 * 3;
+}
+
 int ForEachGifFrame(const QByteArray& bytes, const std::function<bool(const QImage&)>& visit) {
-  if (!GifWalker(bytes).firstFrameComplete()) return 0;
-  QByteArray copy = bytes;  // QBuffer wants a non-const array; the copy shares the data
-  QBuffer buffer(&copy);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, "gif");
-  reader.setAutoDetectImageFormat(false);
-  reader.setDecideFormatFromContent(false);
-  const QSize size = reader.size();
-  if (size.isValid() && !PixelCountAllowed(size.width(), size.height())) return 0;
-  int count = 0;
-  QImage image;
-  while (reader.read(&image)) {
-    ++count;
-    if (!visit(image)) break;
+  try {
+    if (!GifWalker(bytes).firstFrameComplete()) return 0;
+    GifFrames frames(bytes, kMaxDecodedPixels);
+    const QSize screen = frames.screen();
+    if (!frames.open() || !PixelCountAllowed(screen.width(), screen.height()) ||
+        GifFramesMemory(screen) > FullDecodeMemory())
+      return 0;
+    const int width = screen.width();
+    // Straight alpha; what no frame has covered yet is transparent.
+    QImage canvas(screen, QImage::Format_RGBA8888);
+    if (canvas.isNull()) return 0;
+    canvas.fill(Qt::transparent);
+    int count = 0;
+    GifFrames::Frame f;
+    while (frames.next(f)) {
+      const QRect area(f.x0, f.y0, f.x1 - f.x0, f.y1 - f.y0);
+      QImage before;
+      if (f.disposal == DISPOSE_PREVIOUS && !area.isEmpty()) before = canvas.copy(area);
+      const bool read = frames.read(f, [&](int y, const GifPixelType* indices) {
+        uchar* line = canvas.scanLine(y) + size_t(f.x0) * 4;
+        for (int x = 0; x < f.x1 - f.x0; ++x, line += 4) {
+          if (indices[x] == f.transparent) continue;  // the canvas shows through
+          const GifColorType c = colourAt(f.map, indices[x]);
+          line[0] = c.Red;
+          line[1] = c.Green;
+          line[2] = c.Blue;
+          line[3] = 255;
+        }
+      });
+      if (!read) break;
+      ++count;
+      // The frame as shown: without an alpha channel when every pixel is covered.
+      bool opaque = true;
+      for (int y = 0; opaque && y < canvas.height(); ++y) {
+        const uchar* line = canvas.constScanLine(y);
+        for (int x = 0; x < width; ++x)
+          if (line[x * 4 + 3] != 255) {
+            opaque = false;
+            break;
+          }
+      }
+      // Each frame handed over is a screen's worth of pixels from the same budget.
+      if (!frames.charge(qint64(width) * canvas.height())) break;
+      if (!visit(opaque ? canvas.convertToFormat(QImage::Format_RGB888) : canvas.copy())) break;
+      // What the frame leaves for the next one.
+      if (f.disposal == DISPOSE_BACKGROUND && !area.isEmpty()) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+          std::fill_n(canvas.scanLine(y) + size_t(area.left()) * 4, size_t(area.width()) * 4, uchar(0));
+      } else if (f.disposal == DISPOSE_PREVIOUS && !before.isNull()) {
+        for (int y = 0; y < before.height(); ++y)
+          std::copy_n(before.constScanLine(y), size_t(area.width()) * 4,
+                      canvas.scanLine(area.top() + y) + size_t(area.left()) * 4);
+      }
+    }
+    return count;
+  } catch (const std::bad_alloc&) {
+    return 0;
   }
-  return count;
 }
 
 QImage DecodeGif(const QByteArray& bytes, int frame) {
@@ -172,13 +304,12 @@ QImage DecodeGif(const QByteArray& bytes, int frame) {
 
 int CountGifFrames(const QByteArray& bytes) {
   if (!GifWalker(bytes).firstFrameComplete()) return 0;
-  QByteArray copy = bytes;
-  QBuffer buffer(&copy);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, "gif");
-  reader.setAutoDetectImageFormat(false);
-  reader.setDecideFormatFromContent(false);
-  return std::max(1, reader.imageCount());
+  // Each frame's data is stepped over undecoded.
+  GifFrames frames(bytes, 0);
+  GifFrames::Frame f;
+  int count = 0;
+  while (frames.next(f) && frames.skip()) ++count;
+  return std::max(1, count);
 }
 
 }  // namespace kelpo

@@ -49,6 +49,7 @@ TPictureTrouble WhyNotDecoded(const QByteArray& bytes, ImageFormat format) {
   if (!size.isValid()) return TPictureTrouble::Damaged;
   if (!PixelCountAllowed(size.width(), size.height())) return TPictureTrouble::TooLarge;
   if (format == ImageFormat::Jpeg && JpegWholePictureBytes(bytes) > kThumbnailDecodeMemory) return TPictureTrouble::TooLarge;
+  if (format == ImageFormat::Gif && GifFramesMemory(size) > FullDecodeMemory()) return TPictureTrouble::TooLarge;
   if (format == ImageFormat::Tiff && !TiffKindReadable(bytes)) return TPictureTrouble::Unsupported;
   return TPictureTrouble::Damaged;
 }
@@ -73,9 +74,11 @@ void ForEachFrame(const QByteArray& bytes, ImageFormat format, const std::functi
       if (ForEachGifFrame(bytes, visit) == 0) visit(QImage());
       return;
     case ImageFormat::Tiff: {
-      const int pages = std::max(1, CountTiffPages(bytes));
+      // One walk along the file's pages.
+      TTiffPageReader reader(bytes);
+      const int pages = std::max(1, reader.PageCount());
       for (int i = 0; i < pages; ++i)
-        if (!visit(DecodeTiff(bytes, i))) return;
+        if (!visit(reader.Decode(i))) return;
       return;
     }
     default: visit(DecodeImage(bytes, format)); return;

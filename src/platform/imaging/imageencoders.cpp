@@ -14,6 +14,8 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include "platform/imaging/palettequantizer.h"
+
 namespace kelpo {
 namespace {
 
@@ -122,7 +124,15 @@ QImage bilevelBits(const QImage& image, bool darkIsOne) {
 
 // At most 256 colours, exact when the picture has no more.
 QImage paletteImage(const QImage& image) {
-  return opaqueRgb(image).convertToFormat(QImage::Format_Indexed8, Qt::AvoidDither);
+  const QImage rgb = opaqueRgb(image);
+  const TPalettePicture picture = ReduceToPalette(rgb);
+  if (picture.colours.empty()) return {};
+  QImage out(rgb.size(), QImage::Format_Indexed8);
+  if (out.isNull()) return out;
+  out.setColorTable(QList<QRgb>(picture.colours.begin(), picture.colours.end()));
+  for (int y = 0; y < out.height(); ++y)
+    std::copy_n(picture.indices.data() + size_t(y) * out.width(), size_t(out.width()), out.scanLine(y));
+  return out;
 }
 
 // ---- TIFF
@@ -320,29 +330,28 @@ QByteArray EncodeGif(const QImage& image) {
   const QImage src = opaqueRgb(image);
   if (src.isNull()) return {};
   if (src.width() > 65535 || src.height() > 65535) return {};  // GIF sizes are 16-bit
-  const size_t w = size_t(src.width()), h = size_t(src.height());
-  std::vector<GifByteType> red(w * h), green(w * h), blue(w * h), indices(w * h);
-  for (size_t y = 0; y < h; ++y) {
-    const uchar* line = src.constScanLine(int(y));
-    for (size_t x = 0; x < w; ++x) {
-      red[y * w + x] = line[3 * x];
-      green[y * w + x] = line[3 * x + 1];
-      blue[y * w + x] = line[3 * x + 2];
-    }
-  }
-  GifColorType colours[256] = {};
-  int colourCount = 256;
-  if (GifQuantizeBuffer(unsigned(w), unsigned(h), &colourCount, red.data(), green.data(), blue.data(), indices.data(),
-                        colours) != GIF_OK)
-    return {};
+  const TPalettePicture picture = ReduceToPalette(src);
+  if (picture.colours.empty()) return {};
+  // GIF's colour tables hold a power of two entries.
+  int tableSize = 2;
+  while (tableSize < int(picture.colours.size())) tableSize *= 2;
+  std::vector<GifColorType> colours(size_t(tableSize), GifColorType{0, 0, 0});
+  for (size_t i = 0; i < picture.colours.size(); ++i)
+    colours[i] = {GifByteType(qRed(picture.colours[i])), GifByteType(qGreen(picture.colours[i])),
+                  GifByteType(qBlue(picture.colours[i]))};
+  const int w = src.width(), h = src.height();
   QByteArray bytes;
   int error = 0;
   GifFileType* gif = EGifOpen(&bytes, gifWrite, &error);
   if (!gif) return {};
-  ColorMapObject* map = GifMakeMapObject(256, colours);
-  bool ok = map && EGifPutScreenDesc(gif, int(w), int(h), 8, 0, map) == GIF_OK &&
-            EGifPutImageDesc(gif, 0, 0, int(w), int(h), false, nullptr) == GIF_OK;
-  for (size_t y = 0; ok && y < h; ++y) ok = EGifPutLine(gif, indices.data() + y * w, int(w)) == GIF_OK;
+  ColorMapObject* map = GifMakeMapObject(tableSize, colours.data());
+  bool ok = map && EGifPutScreenDesc(gif, w, h, 8, 0, map) == GIF_OK &&
+            EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr) == GIF_OK;
+  std::vector<GifPixelType> line(static_cast<size_t>(w));
+  for (int y = 0; ok && y < h; ++y) {
+    std::copy_n(picture.indices.data() + size_t(y) * w, size_t(w), line.data());
+    ok = EGifPutLine(gif, line.data(), w) == GIF_OK;
+  }
   ok = EGifCloseFile(gif, &error) == GIF_OK && ok;  // frees gif and the screen's copy of the map
   GifFreeMapObject(map);
   return ok ? bytes : QByteArray();

@@ -18,14 +18,14 @@ QByteArray EncodeTiff(const QImage& image);
 // grey are black, 0 stands for white; compression is libtiff's code (CCITT G3 or G4, LZW,
 // PackBits, Deflate or none; any other gives G4).
 QByteArray EncodeTiffBilevel(const QImage& image, int compression);
-// An 8-bit palette TIFF (LZW) of at most 256 colours; more are reduced with dithering.
+// An 8-bit palette TIFF (LZW) of at most 256 colours; more are reduced with dithering (ReduceToPalette).
 QByteArray EncodeTiffPalette(const QImage& image);
 // A bilevel (1 bit grey) PNG; pixels darker than half grey are black.
 QByteArray EncodePngBilevel(const QImage& image);
-// A palette PNG of at most 256 colours; more are reduced with dithering.
+// A palette PNG of at most 256 colours; more are reduced with dithering (ReduceToPalette).
 QByteArray EncodePngPalette(const QImage& image);
-// GIF through giflib (Qt writes none), with at most 256 colours chosen by giflib's
-// quantizer. Transparency is flattened onto white.
+// GIF through giflib (Qt writes none): a picture of at most 256 colours with exactly its
+// colours, one of more reduced as ReduceToPalette does. Transparency is flattened onto white.
 QByteArray EncodeGif(const QImage& image);
 
 }  // namespace kelpo

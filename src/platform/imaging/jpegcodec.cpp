@@ -30,10 +30,24 @@ struct ErrorManager {
 // broken. Running out of data while prefetching bits of the last row is harmless (a file
 // without its end marker), so only a row that needed missing bits counts, and for a
 // multi-scan file any end of data before the last scan.
+// A progressive file whose data ends after its last scan lacks only its end marker: every
+// coefficient has had its final bit (libjpeg's coef_bits all 0).
+bool progressionComplete(j_common_ptr common) {
+  if (common->is_decompressor == FALSE) return false;
+  const auto* cinfo = reinterpret_cast<const jpeg_decompress_struct*>(common);
+  if (!cinfo->progressive_mode || !cinfo->coef_bits) return false;
+  for (int c = 0; c < cinfo->num_components; ++c)
+    for (int k = 0; k < DCTSIZE2; ++k)
+      if (cinfo->coef_bits[c][k] != 0) return false;
+  return true;
+}
+
 void onMessage(j_common_ptr cinfo, int level) {
   auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
   if (level >= 0 || err->rowsComplete) return;
-  if (err->pub.msg_code == JWRN_HIT_MARKER || (err->pub.msg_code == JWRN_JPEG_EOF && err->readingScans))
+  // Data that ends inside a scan still needed bits: that is JWRN_HIT_MARKER, whatever the scan.
+  if (err->pub.msg_code == JWRN_HIT_MARKER ||
+      (err->pub.msg_code == JWRN_JPEG_EOF && err->readingScans && !progressionComplete(cinfo)))
     onError(cinfo);
 }
 
@@ -162,6 +176,11 @@ QImage DecodeJpegScaled(const QByteArray& bytes, int minLongSide, QSize* full, q
 
 bool ReadJpegRows(const QByteArray& bytes, int minLongSide, TRowSink& sink, const TDecodeLimits& limits) {
   return readRows(bytes, {minLongSide, limits}, sink);
+}
+
+bool JpegDecodes(const QByteArray& bytes) {
+  TDiscardingSink sink;
+  return readRows(bytes, {1, {kMaxDecodedPixels, kThumbnailDecodeMemory}}, sink);
 }
 
 namespace {

@@ -28,6 +28,10 @@ struct TDecodeLimits;
 // (1 or 3 channels); false when the bytes are no whole picture or exceed the limits.
 bool ReadJpegRows(const QByteArray& bytes, int minLongSide, TRowSink& sink, const TDecodeLimits& limits);
 
+// Whether the picture decodes whole (read at the smallest DCT scale, which still reads every
+// bit of every scan, and thrown away), within the thumbnail's decode memory.
+bool JpegDecodes(const QByteArray& bytes);
+
 // From the header alone (the file's beginning will do): the picture's size (invalid when
 // there is no readable header), and the bytes libjpeg keeps for the whole picture while a
 // multi-scan (progressive) file is read: 0 for a single scan, -1 with no readable header.

@@ -4,7 +4,10 @@
 #include <cerrno>
 
 #include "platform/imaging/imageencoders.h"
+#include "platform/imaging/jpegcodec.h"
 #include "platform/imaging/orientation.h"
+#include "platform/imaging/rowsink.h"
+#include "platform/imaging/tiffcodec.h"
 #include "platform/imaging/tifffax.h"
 #include "platform/system/systemerror.h"
 
@@ -116,8 +119,11 @@ int TPdfImageWriter::BeginObject() {
 }
 
 bool TPdfImageWriter::AddPicture(const QByteArray& bytes, ImageFormat format) {
+  // A JPEG goes in as it is only once it has decoded: a damaged one would show as a blank
+  // page that passes for a saved one.
   if (format == ImageFormat::Jpeg)
-    if (const std::optional<TJpegInfo> info = PassableJpeg(bytes)) return AddJpeg(bytes, *info, JpegOrientation(bytes));
+    if (const std::optional<TJpegInfo> info = PassableJpeg(bytes))
+      return JpegDecodes(bytes) && AddJpeg(bytes, *info, JpegOrientation(bytes));
   if (format == ImageFormat::Tiff) return AddTiff(bytes);
   bool all = true;
   ForEachFrame(bytes, format, [&](const QImage& frame) {
@@ -186,13 +192,23 @@ bool TPdfImageWriter::AddBilevel(const QImage& image) {
 }
 
 bool TPdfImageWriter::AddTiff(const QByteArray& bytes) {
+  // Both readers walk the file's pages once, in order.
   TTiffFaxReader reader(bytes);
-  const int pages = std::max(1, reader.PageCount());
+  TTiffPageReader pages(bytes);
+  const int count = std::max(1, reader.PageCount());
   bool all = true;
-  for (int i = 0; i < pages && !writeFailed_; ++i) {
+  for (int i = 0; i < count && !writeFailed_; ++i) {
     const std::optional<TFaxCoding> coding = reader.Coding(i);
-    // A page that cannot pass as it is is decoded, one page in memory at a time.
-    const bool added = (coding && AddFax(reader, *coding)) || AddImage(DecodeFrame(bytes, ImageFormat::Tiff, i));
+    bool added;
+    if (coding) {
+      // Fax strips go in as they are only once the page has decoded (rows thrown away).
+      TDiscardingSink proof;
+      added = pages.Read(i, proof, {kMaxDecodedPixels, kThumbnailDecodeMemory}) &&
+              (AddFax(reader, *coding) || AddImage(pages.Decode(i)));
+    } else {
+      // A page that cannot pass as it is is decoded, one page in memory at a time.
+      added = AddImage(pages.Decode(i));
+    }
     all = added && all;
   }
   return all;
@@ -218,7 +234,7 @@ bool TPdfImageWriter::AddFax(TTiffFaxReader& reader, const TFaxCoding& coding) {
     Write("\nendstream\nendobj\n");
     bands.push_back({object, s * coding.RowsPerStrip, rows});
   }
-  return PlacePage(bands, QSize(coding.Width, coding.Height), 1);
+  return PlacePage(bands, QSize(coding.Width, coding.Height), coding.Orientation);
 }
 
 bool TPdfImageWriter::PlacePage(const std::vector<TBand>& bands, QSize stored, int orientation) {

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QSize>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace kelpo {
@@ -15,6 +16,10 @@ struct TRowLayout {
   QSize full;
   QSize size;
   int channels = 0;
+  // The rows are the shown picture's columns (a TIFF stored turned by a quarter): the sink
+  // exchanges x and y, so its picture is size transposed.
+  bool transposed = false;
+  QSize ShownFull() const { return transposed ? full.transposed() : full; }
 };
 
 // The bounds a decode works within: the pixels delivered, and the bytes of the decoder's own
@@ -35,6 +40,13 @@ class TRowSink {
   virtual void Put(int y, const uchar* pixels, int count, int x0, int dx) = 0;
 };
 
+// Keeps no row: a decode into it only proves that the picture's data is whole.
+class TDiscardingSink : public TRowSink {
+ public:
+  bool Begin(const TRowLayout&) override { return true; }
+  void Put(int, const uchar*, int, int, int) override {}
+};
+
 // The whole picture as a QImage: Format_Grayscale8, Format_RGB888 or Format_RGBA8888.
 // Refuses a picture whose pixels would take more than maxBytes.
 class TImageSink : public TRowSink {
@@ -51,26 +63,52 @@ class TImageSink : public TRowSink {
   int channels_ = 0;
 };
 
-// Averages blocks of factor x factor pixels, the largest whole factor that keeps the longer
-// side at least minLongSide, with transparency laid onto white. Memory grows with the
-// reduced picture only, whatever the size of the rows.
+// Reduces the picture as its rows come to fit a box (no larger than the picture itself, the
+// proportions kept, each side rounded, at least 1): every pixel of the result is the average
+// of the area of the picture it covers, with transparency laid onto white. What it keeps
+// besides the result is a row of sums of the result's width for each result row not yet
+// complete (two when the rows come in order, the whole result only for interlaced rows) and
+// a table of the delivered rows' width.
 class TReducingSink : public TRowSink {
  public:
-  explicit TReducingSink(int minLongSide) : minLongSide_(minLongSide) {}
+  explicit TReducingSink(QSize box) : box_(box) {}
+  // The result's longer side at most longSide.
+  explicit TReducingSink(int longSide) : box_(longSide, longSide) {}
   bool Begin(const TRowLayout& layout) override;
   void Put(int y, const uchar* pixels, int count, int x0, int dx) override;
-  // Format_Grayscale8 or Format_RGB888; blocks no row reached are white.
+  // Format_Grayscale8 or Format_RGB888, turned as the layout says; areas no row reached are
+  // white.
   QImage Result() const;
   const TRowLayout& Layout() const { return layout_; }
+  // The bytes of sums kept now (rows begun and not yet complete).
+  qint64 OpenBytes() const;
 
  private:
-  int minLongSide_;
+  struct OpenRow {
+    std::vector<float> sums;     // outW x channels
+    std::vector<float> weights;  // outW
+    qint64 received = 0;         // delivered pixels that touched the row
+  };
+  template <int In>
+  void accumulate(const uchar* pixels, int count, qint64 x0, int dx);
+  void addTo(int row, float weight, int from, int to, qint64 pixels);
+  void finish(int row, const OpenRow& open, QImage& into) const;
+  qint64 expectedPixels(int row) const;
+  // The result row delivered row y falls in first, and its share there (the rest, if any,
+  // falls in the next).
+  std::pair<int, float> rowSpan(int y) const;
+
+  QSize box_;
   TRowLayout layout_;
-  int factor_ = 1;
   int outChannels_ = 0;
-  int width_ = 0, height_ = 0;  // reduced
-  std::vector<uint64_t> sums_;
-  std::vector<uint32_t> counts_;
+  int outW_ = 0, outH_ = 0;  // as delivered (before any transposing)
+  double scaleX_ = 1, scaleY_ = 1;
+  std::vector<int> columnCell_;       // per delivered column: its first result column
+  std::vector<float> columnWeight_;   // and the share of it that falls there
+  std::vector<float> rowSums_, rowWeights_;  // one delivered row reduced across
+  std::vector<int> rowsReaching_;     // by result row: the delivered rows that touch it
+  std::vector<OpenRow> open_;         // by result row; empty vectors when not open
+  QImage result_;
 };
 
 }  // namespace kelpo

@@ -41,9 +41,9 @@ QByteArray MakeThumbnail(const QByteArray& bytes, int fType, QSize* size) {
   if (size) *size = QSize(0, 0);
   const std::optional<ImageFormat> format = PictureFormat(fType);
   if (!format) return {};
-  // Rows are averaged into a picture of twice the thumbnail's side as they come, so memory
-  // follows the rows' width, never the picture's area; a JPEG comes at its DCT scale first.
-  TReducingSink sink(2 * kThumbnailSide);
+  // Rows are averaged into the thumbnail's own cells as they come, so memory follows the
+  // thumbnail and the rows' width, never the picture's area; a JPEG comes at its DCT scale first.
+  TReducingSink sink(kThumbnailSide);
   const TDecodeLimits limits{kMaxDecodedPixels, kThumbnailDecodeMemory};
   bool read = false;
   switch (*format) {
@@ -54,11 +54,13 @@ QByteArray MakeThumbnail(const QByteArray& bytes, int fType, QSize* size) {
   }
   // The camera's orientation turns the thumbnail and the measured size alike.
   const int orientation = *format == ImageFormat::Jpeg ? JpegOrientation(bytes) : 1;
-  const QImage image = read ? Oriented(sink.Result(), orientation) : QImage();
+  QImage image = read ? Oriented(sink.Result(), orientation) : QImage();
   if (image.isNull()) return {};
-  const QSize full = OrientedSize(sink.Layout().full, orientation);
-  const QByteArray small = EncodeJpeg(
-      image.scaled(thumbnailSize(full, kThumbnailSide), Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 80);
+  const QSize full = OrientedSize(sink.Layout().ShownFull(), orientation);
+  // Only a picture smaller than the thumbnail (or a DCT scale's rounding) is scaled here.
+  const QSize target = thumbnailSize(full, kThumbnailSide);
+  if (image.size() != target) image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const QByteArray small = EncodeJpeg(image, 80);
   if (small.isEmpty()) return {};
   if (size) *size = full;
   return small;

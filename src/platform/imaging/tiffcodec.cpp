@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include <tiffio.h>
@@ -44,7 +46,9 @@ void describe(TIFF* tif, Page& p) {
   TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inkset);
   TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds);
   if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &p.photometric))
-    p.photometric = p.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    p.photometric = p.samples >= 3 ? PHOTOMETRIC_RGB
+                    : IsFaxCoding(compression) ? PHOTOMETRIC_MINISWHITE  // as fax machines write it
+                                               : PHOTOMETRIC_MINISBLACK;
   // libjpeg inside libtiff turns YCbCr into RGB itself.
   if (compression == COMPRESSION_JPEG && p.photometric == PHOTOMETRIC_YCBCR &&
       TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB))
@@ -102,10 +106,13 @@ inline unsigned rawSample(const uchar* base, size_t index, int bits) {
   }
 }
 
+// 16 bits to 8 rounded to the nearest, as PNG readers do.
+inline unsigned from16(unsigned v) { return (v * 255 + 32767) / 65535; }
+
 inline unsigned to8(unsigned v, int bits) {
   switch (bits) {
     case 8: return v;
-    case 16: return v >> 8;
+    case 16: return from16(v);
     default: return v * 255 / ((1u << bits) - 1);
   }
 }
@@ -121,9 +128,9 @@ void convertRow(const Page& p, const uchar* const* planes, int count, uchar* out
     unsigned rgb[3];
     if (p.photometric == PHOTOMETRIC_PALETTE) {
       const unsigned index = sample(i, 0);
-      rgb[0] = p.red[index] >> 8;
-      rgb[1] = p.green[index] >> 8;
-      rgb[2] = p.blue[index] >> 8;
+      rgb[0] = from16(p.red[index]);
+      rgb[1] = from16(p.green[index]);
+      rgb[2] = from16(p.blue[index]);
     } else if (p.colourSamples == 1) {
       unsigned v = to8(sample(i, 0), p.bits);
       if (p.photometric == PHOTOMETRIC_MINISWHITE) v = 255 - v;
@@ -149,21 +156,32 @@ void convertRow(const Page& p, const uchar* const* planes, int count, uchar* out
   }
 }
 
-// Rows and tiles land where the page's orientation puts them (flips only, as libtiff's
-// own reader does).
+// Rows and tiles land where the page's orientation puts them: flipped here, and for the
+// four orientations that turn the page by a quarter, handed to the sink transposed after the
+// flip (6: rows bottom up, 8: right to left, 7: both).
 struct Placer {
   const Page& page;
   TRowSink& sink;
+  bool flipX = false, flipY = false;
+  Placer(const Page& p, TRowSink& s) : page(p), sink(s) {
+    switch (p.orientation) {
+      case ORIENTATION_TOPRIGHT: flipX = true; break;
+      case ORIENTATION_BOTRIGHT: flipX = flipY = true; break;
+      case ORIENTATION_BOTLEFT: flipY = true; break;
+      case ORIENTATION_RIGHTTOP: flipY = true; break;
+      case ORIENTATION_RIGHTBOT: flipX = flipY = true; break;
+      case ORIENTATION_LEFTBOT: flipX = true; break;
+      default: break;
+    }
+  }
   void put(uint32_t y, uint32_t x0, const uchar* pixels, int count) const {
-    const bool flipX = page.orientation == ORIENTATION_TOPRIGHT || page.orientation == ORIENTATION_BOTRIGHT ||
-                       page.orientation == ORIENTATION_RIGHTTOP || page.orientation == ORIENTATION_RIGHTBOT;
-    const bool flipY = page.orientation == ORIENTATION_BOTLEFT || page.orientation == ORIENTATION_BOTRIGHT ||
-                       page.orientation == ORIENTATION_LEFTBOT || page.orientation == ORIENTATION_RIGHTBOT;
     const int row = int(flipY ? page.height - 1 - y : y);
     if (flipX) sink.Put(row, pixels, count, int(page.width - 1 - x0), -1);
     else sink.Put(row, pixels, count, int(x0), 1);
   }
 };
+
+bool transposes(uint16_t orientation) { return orientation >= ORIENTATION_LEFTTOP && orientation <= ORIENTATION_LEFTBOT; }
 
 bool readTiles(TIFF* tif, const Page& p, const Placer& place) {
   uint32_t tileWidth = 0, tileHeight = 0;
@@ -265,7 +283,56 @@ bool readThroughRgba(TIFF* tif, const Page& p, const Placer& place) {
   return ok;
 }
 
-bool readPage(TIFF* tif, TRowSink& sink, const TDecodeLimits& limits) {
+// The most a compressed byte can unpack to in each coding (deflate's and LZW's own limits,
+// PackBits' 128 bytes from 2, a JPEG block of 64 samples from 2 bits); unknown codings are
+// given a generous figure. Fax codings are bounded by rows instead: each row takes a bit.
+qint64 mostUnpackedPerByte(uint16_t compression) {
+  switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return 1032;
+    case COMPRESSION_LZW: return 4096;
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG: return 1024;
+    default: return qint64(1) << 16;
+  }
+}
+
+// Whether every strip or tile lies in the file and its stored bytes can hold what it claims
+// to unpack to, and a tile is no larger than the picture needs: a few bytes claiming a huge
+// page or tile are refused before anything is allocated for them.
+bool chunksBounded(TIFF* tif, const Page& p, toff_t fileSize) {
+  uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  uint32_t chunkWidth = p.width, chunkRows = p.height;
+  if (p.tiled) {
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &chunkWidth);
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &chunkRows);
+    // Tiles come in multiples of 16; a small picture may sit in one tile of a usual size.
+    const auto enough = [](uint32_t side) { return std::max<uint64_t>((uint64_t(side) + 15) / 16 * 16, 512); };
+    if (chunkWidth == 0 || chunkRows == 0 || chunkWidth > enough(p.width) || chunkRows > enough(p.height)) return false;
+  } else {
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &chunkRows);
+    chunkRows = std::clamp<uint32_t>(chunkRows, 1, std::max<uint32_t>(p.height, 1));
+  }
+  const uint64_t tileBytes = p.tiled ? TIFFTileSize64(tif) : 0;
+  const uint32_t chunks = TIFFNumberOfStrips(tif);  // tiles too
+  const uint32_t stripsPerPlane = std::max<uint32_t>(1, (p.height + chunkRows - 1) / chunkRows);
+  const uint64_t ratio = uint64_t(mostUnpackedPerByte(compression));
+  const bool fax = IsFaxCoding(compression);
+  for (uint32_t i = 0; i < chunks; ++i) {
+    const uint64_t offset = TIFFGetStrileOffset(tif, i), count = TIFFGetStrileByteCount(tif, i);
+    if (offset == 0 || count == 0 || offset >= fileSize || count > fileSize - offset) return false;
+    // The last strip of a plane holds only the page's remaining rows.
+    const uint32_t rows = p.tiled ? chunkRows : std::min(chunkRows, p.height - std::min(p.height, (i % stripsPerPlane) * chunkRows));
+    if (fax ? rows > count * 8 : (p.tiled ? tileBytes : TIFFVStripSize64(tif, rows)) > count * ratio) return false;
+  }
+  return true;
+}
+
+bool readPage(TIFF* tif, TTiffSource& source, TRowSink& sink, const TDecodeLimits& limits) {
+  const toff_t fileSize = source.size;
   Page p;
   describe(tif, p);
   if (!PixelCountAllowed(p.width, p.height) || qint64(p.width) * p.height > limits.maxPixels) return false;
@@ -276,15 +343,70 @@ bool readPage(TIFF* tif, TRowSink& sink, const TDecodeLimits& limits) {
   else
     p.outChannels = 4;
   const qint64 buffers = plan(tif, p);
-  if (buffers <= 0 || buffers > limits.memory) return false;
+  if (buffers <= 0 || buffers > limits.memory || !chunksBounded(tif, p, fileSize)) return false;
   const QSize size(int(p.width), int(p.height));
-  if (!sink.Begin({size, size, p.outChannels})) return false;
-  const Placer place{p, sink};
-  if (!p.native) return readThroughRgba(tif, p, place);
-  return p.tiled ? readTiles(tif, p, place) : readStrips(tif, p, place);
+  if (!sink.Begin({size, size, p.outChannels, transposes(p.orientation)})) return false;
+  const Placer place(p, sink);
+  // A decoder that met damage and went on (libtiff's fax decoder fills the row) reports it.
+  const int errorsBefore = source.errors;
+  const bool read = !p.native ? readThroughRgba(tif, p, place) : p.tiled ? readTiles(tif, p, place) : readStrips(tif, p, place);
+  return read && source.errors == errorsBefore;
+}
+
+// A page read whole into the image; null when it cannot be read or does not fit.
+QImage decodePage(TIFF* tif, TTiffSource& source) {
+  const TDecodeLimits limits{kMaxDecodedPixels, FullDecodeMemory()};
+  TImageSink sink(limits.memory);
+  return readPage(tif, source, sink, limits) ? sink.Image : QImage();
 }
 
 }  // namespace
+
+TTiffPageReader::TTiffPageReader(const QByteArray& bytes) : bytes_(bytes) {
+  if (bytes_.isEmpty()) return;
+  source_ = std::make_unique<TTiffSource>(TTiffSource{bytes_.constData(), toff_t(bytes_.size()), 0});
+  tif_ = OpenTiffSilently(source_.get(), kThumbnailDecodeMemory);
+  if (tif_) current_ = 0;
+}
+
+TTiffPageReader::~TTiffPageReader() {
+  if (tif_) TIFFClose(tif_);
+}
+
+int TTiffPageReader::PageCount() {
+  if (!tif_) return 0;
+  if (pages_ < 0) pages_ = int(TIFFNumberOfDirectories(tif_));
+  return pages_;
+}
+
+bool TTiffPageReader::select(int page) {
+  if (!tif_ || page < 0) return false;
+  if (page == current_) return true;
+  // The next page is one step along the chain; any other is found from the first.
+  const bool ok = page == current_ + 1 ? TIFFReadDirectory(tif_) != 0 : TIFFSetDirectory(tif_, tdir_t(page)) != 0;
+  current_ = ok ? page : -1;
+  return ok;
+}
+
+bool TTiffPageReader::Read(int page, TRowSink& sink, const TDecodeLimits& limits) {
+  // A huge page's buffers are planned within limits; running out of memory anyway is a page
+  // not read, never the end of the program.
+  try {
+    if (!select(page)) return false;
+    // libtiff keeps its single buffers within the page's own limit too.
+    return readPage(tif_, *source_, sink, limits);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+QImage TTiffPageReader::Decode(int page) {
+  try {
+    return select(page) ? decodePage(tif_, *source_) : QImage();
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+}
 
 int CountTiffPages(const QByteArray& bytes) {
   if (bytes.isEmpty()) return 0;
@@ -297,20 +419,10 @@ int CountTiffPages(const QByteArray& bytes) {
 }
 
 bool ReadTiffRows(const QByteArray& bytes, TRowSink& sink, const TDecodeLimits& limits, int page) {
-  if (bytes.isEmpty() || page < 0) return false;
-  TTiffSource src{bytes.constData(), toff_t(bytes.size()), 0};
-  TIFF* tif = OpenTiffSilently(&src, limits.memory);
-  if (!tif) return false;
-  const bool ok = (page == 0 || TIFFSetDirectory(tif, tdir_t(page))) && readPage(tif, sink, limits);
-  TIFFClose(tif);
-  return ok;
+  return TTiffPageReader(bytes).Read(page, sink, limits);
 }
 
-QImage DecodeTiff(const QByteArray& bytes, int page) {
-  const TDecodeLimits limits{kMaxDecodedPixels, FullDecodeMemory()};
-  TImageSink sink(limits.memory);
-  return ReadTiffRows(bytes, sink, limits, page) ? sink.Image : QImage();
-}
+QImage DecodeTiff(const QByteArray& bytes, int page) { return TTiffPageReader(bytes).Decode(page); }
 
 TTiffLayout ReadTiffLayout(const QByteArray& bytes) {
   TTiffLayout layout;

@@ -4,6 +4,9 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <memory>
+
+struct tiff;  // libtiff's TIFF
 
 namespace kelpo {
 
@@ -17,11 +20,40 @@ int CountTiffPages(const QByteArray& bytes);
 
 class TRowSink;
 struct TDecodeLimits;
+struct TTiffSource;
+
+// The pages of one TIFF read through one open handle: pages asked for in increasing order
+// are found by one walk along the file's chain of directories, so a file of thousands of
+// pages is read in time that grows with its size. Safe on any thread (one reader per thread).
+class TTiffPageReader {
+ public:
+  explicit TTiffPageReader(const QByteArray& bytes);
+  ~TTiffPageReader();
+  TTiffPageReader(const TTiffPageReader&) = delete;
+  TTiffPageReader& operator=(const TTiffPageReader&) = delete;
+
+  // The pages (image directories); 0 when the bytes are no TIFF.
+  int PageCount();
+  // As ReadTiffRows and DecodeTiff, for a page of this file.
+  bool Read(int page, TRowSink& sink, const TDecodeLimits& limits);
+  QImage Decode(int page);
+
+ private:
+  bool select(int page);
+
+  const QByteArray bytes_;
+  std::unique_ptr<TTiffSource> source_;
+  ::tiff* tif_ = nullptr;
+  int current_ = -1;
+  int pages_ = -1;
+};
 
 // The page's rows (0 for the first) to a sink (1, 3 or 4 channels, as DecodeTiff's formats),
-// a row or a tile at a time: bilevel, grey, palette, RGB and CMYK of 1 to 16 bits are
+// a row or a tile at a time, transposed (see TRowLayout) for the orientations that turn the
+// page by a quarter: bilevel, grey, palette, RGB and CMYK of 1 to 16 bits are
 // converted here; other kinds go through libtiff's RGBA reader a strip or tile row at a
-// time. False when there is no such page or the reading buffers would exceed limits.memory.
+// time. False when there is no such page, the reading buffers would exceed limits.memory, a
+// strip or tile claims more than its stored bytes can hold, or memory runs out.
 bool ReadTiffRows(const QByteArray& bytes, TRowSink& sink, const TDecodeLimits& limits, int page = 0);
 // Whether the first page's kind can be read at all (its samples turned into colours);
 // false also when there is no readable directory.

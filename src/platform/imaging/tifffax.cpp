@@ -41,12 +41,13 @@ std::optional<TFaxCoding> TTiffFaxReader::Coding(int page) {
   TIFFGetFieldDefaulted(tif_, TIFFTAG_COMPRESSION, &compression);
   TIFFGetFieldDefaulted(tif_, TIFFTAG_ORIENTATION, &orientation);
   TIFFGetFieldDefaulted(tif_, TIFFTAG_FILLORDER, &fillOrder);
-  // Without the photometric tag black and white would be a guess; the decoder guesses alike.
-  if (!TIFFGetField(tif_, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tif_, TIFFTAG_IMAGELENGTH, &height) ||
-      !TIFFGetField(tif_, TIFFTAG_PHOTOMETRIC, &photometric))
+  if (!TIFFGetField(tif_, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tif_, TIFFTAG_IMAGELENGTH, &height))
     return std::nullopt;
-  // Turned or mirrored pages are placed by the decoder.
-  if (bits != 1 || samples != 1 || orientation != ORIENTATION_TOPLEFT || !PixelCountAllowed(width, height) ||
+  // Fax machines leave the tag out: 0 is white, as the decoder reads such pages too.
+  if (!TIFFGetField(tif_, TIFFTAG_PHOTOMETRIC, &photometric)) photometric = PHOTOMETRIC_MINISWHITE;
+  // A turned or mirrored page is placed turned on the PDF page.
+  if (bits != 1 || samples != 1 || orientation < ORIENTATION_TOPLEFT || orientation > ORIENTATION_LEFTBOT ||
+      !PixelCountAllowed(width, height) ||
       (photometric != PHOTOMETRIC_MINISWHITE && photometric != PHOTOMETRIC_MINISBLACK) ||
       (fillOrder != FILLORDER_MSB2LSB && fillOrder != FILLORDER_LSB2MSB))
     return std::nullopt;
@@ -56,6 +57,7 @@ std::optional<TFaxCoding> TTiffFaxReader::Coding(int page) {
   c.Height = int(height);
   c.RowsPerStrip = int(std::clamp<uint32_t>(rowsPerStrip, 1, height));
   c.BlackIs1 = photometric == PHOTOMETRIC_MINISBLACK;
+  c.Orientation = orientation;
   // Uncompressed mode is an option few PDF readers know.
   uint32_t options = 0;
   switch (compression) {

@@ -19,6 +19,7 @@ struct TFaxCoding {
   int K = -1;              // -1 Group 4, 0 Group 3 one-dimensional, above 0 Group 3 two-dimensional
   bool ByteAlign = false;  // each row begins on a byte (modified Huffman)
   bool BlackIs1 = false;   // min-is-black: the code's black runs are the white pixels
+  int Orientation = 1;     // how the stored rows are turned to be shown (TIFF's codes, as a camera's)
   int StripRows(int strip) const;
 };
 
@@ -36,7 +37,7 @@ class TTiffFaxReader {
   int PageCount() const { return pages_; }
   // The coding of page (0 for the first; quickest in increasing order) when it can go into a
   // PDF as it is: one bilevel sample of Group 4, Group 3 or modified Huffman coding, without
-  // uncompressed mode, in strips (at most kMaxStrips) that lie within the file, upright;
+  // uncompressed mode, in strips (at most kMaxStrips) that lie within the file;
   // nothing for any other page, which is to be decoded instead.
   std::optional<TFaxCoding> Coding(int page);
   // The coded bytes of a strip of the page last given a coding, first pixel in the high bit

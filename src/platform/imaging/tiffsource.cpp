@@ -33,12 +33,16 @@ int mapProc(thandle_t, void**, toff_t*) { return 0; }
 void unmapProc(thandle_t, void*, toff_t) {}
 
 int silent(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int counted(TIFF*, void* source, const char*, const char*, va_list) {
+  ++static_cast<TTiffSource*>(source)->errors;
+  return 1;
+}
 
 }  // namespace
 
 TIFF* OpenTiffSilently(TTiffSource* src, qint64 maxAlloc) {
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-  TIFFOpenOptionsSetErrorHandlerExtR(options, silent, nullptr);
+  TIFFOpenOptionsSetErrorHandlerExtR(options, counted, src);
   TIFFOpenOptionsSetWarningHandlerExtR(options, silent, nullptr);
   // A second guard behind the callers' plans: no single buffer of libtiff's above the limit.
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(std::min<qint64>(maxAlloc, qint64(1) << 40)));

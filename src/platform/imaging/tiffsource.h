@@ -12,7 +12,15 @@ struct TTiffSource {
   const char* data;
   toff_t size;
   toff_t pos;
+  int errors = 0;  // errors libtiff has reported (a fax decoder reports bad codes and goes on)
 };
+
+// Whether a compression code is one of the fax codings (modified Huffman, Group 3, Group 4),
+// whose pages are bilevel and white where the code says 0 unless told otherwise.
+inline bool IsFaxCoding(uint16_t compression) {
+  return compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTRLEW ||
+         compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4;
+}
 
 // Read-only over src, which must outlive the handle; nullptr when the bytes are no TIFF. No
 // single buffer of libtiff's above maxAlloc bytes.

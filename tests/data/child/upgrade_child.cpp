@@ -1,6 +1,7 @@
 // Opens a database file the way the start page does and is killed (SIGKILL) when the upgrade
-// reaches a named point for the n-th time, so that a test can see what the next opening finds.
-//   upgrade_child <file> <program folder> <point> <n> [fallback]
+// reaches a named point for the n-th time, so that a test can see what the next opening finds;
+// with "pause" it says PAUSED there instead and goes on after a line on standard input.
+//   upgrade_child <file> <program folder> <point> <n> [fallback|pause]
 // Boxes are answered with OK and their texts written to standard output.
 #include <QApplication>
 #include <csignal>
@@ -32,8 +33,14 @@ int main(int argc, char** argv) {
   const QByteArray point = argv[3];
   int remaining = QByteArray(argv[4]).toInt();
   kelpo::TUpgradeFiles::ForceRenameFallback = argc > 5 && QByteArray(argv[5]) == "fallback";
+  const bool pause = argc > 5 && QByteArray(argv[5]) == "pause";
   kelpo::TUpgradeFiles::TestHook = [&](const char* reached) {
-    if (point == reached && --remaining == 0) std::raise(SIGKILL);
+    if (point != reached || --remaining != 0) return;
+    if (!pause) std::raise(SIGKILL);
+    std::printf("PAUSED\n");
+    std::fflush(stdout);
+    char line[8];
+    (void)std::fgets(line, sizeof line, stdin);
   };
   PrintingDialogs dialogs;
   kelpo::SetDialogService(&dialogs);

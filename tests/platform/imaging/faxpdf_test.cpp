@@ -58,6 +58,55 @@ void SetFirstDirectoryEntry(QByteArray& tiff, int tag, quint32 value) {
   }
 }
 
+// A fax page turned by its orientation tag passes as it is, placed turned; a page whose
+// coded rows are damaged is not passed as a blank page but left out, and the export says so.
+TEST(FaxPdf, ATurnedFaxPagePassesTurnedAndADamagedOneIsLeftOut) {
+  TTiffPage turned = FaxPage(COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE);
+  turned.width = 40, turned.height = 20, turned.orientation = ORIENTATION_RIGHTTOP;
+  turned.value = [](int x, int) { return x < 20 ? 1 : 0; };  // stored left half black
+  const QByteArray tiff = TiffOf({turned});
+  TTiffPage plain = FaxPage(COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE);
+  plain.height = 400;
+  QByteArray damaged = TiffOf({plain});
+  // The middle of the coded rows becomes noise, which breaks Group 4's codes.
+  {
+    TTiffFaxReader reader(damaged);
+    ASSERT_TRUE(reader.Coding(0));
+    const QByteArray strip = reader.Strip(0);
+    const qsizetype at = damaged.indexOf(strip);
+    ASSERT_GT(at, 0);
+    quint32 noise = 2463534242u;
+    for (qsizetype i = at + strip.size() / 3; i < at + 2 * strip.size() / 3; ++i) {
+      noise ^= noise << 13, noise ^= noise >> 17, noise ^= noise << 5;
+      damaged[i] = char(noise);
+    }
+  }
+  ASSERT_TRUE(DecodeImage(damaged, ImageFormat::Tiff).isNull());
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("turned.pdf"));
+  TPdfImageWriter pdf;
+  ASSERT_TRUE(pdf.Open(path));
+  EXPECT_TRUE(pdf.AddPicture(tiff, ImageFormat::Tiff));
+  EXPECT_FALSE(pdf.AddPicture(damaged, ImageFormat::Tiff));
+  EXPECT_EQ(pdf.PageCount(), 1);
+  ASSERT_TRUE(pdf.Finish());
+  EXPECT_EQ(QpdfProblems(path), QString());
+  const QStringList list = PdfImageList(path);
+  ASSERT_EQ(list.size(), 1);
+  EXPECT_TRUE(list[0].contains(QStringLiteral(" 40 20 gray 1 1 ccitt "))) << list[0].toStdString();
+  // Turned a quarter clockwise: the stored left half is the shown top half.
+  const QImage drawn = RenderPdfPage(path, 1, 20);
+  ASSERT_FALSE(drawn.isNull());
+  EXPECT_LT(drawn.width(), drawn.height()) << "a portrait page for a tall picture";
+  EXPECT_LT(qGray(drawn.pixel(drawn.width() / 2, drawn.height() * 3 / 10)), 64);
+  EXPECT_GT(qGray(drawn.pixel(drawn.width() / 2, drawn.height() * 7 / 10)), 192);
+  const QImage decoded = DecodeImage(tiff, ImageFormat::Tiff);
+  ASSERT_EQ(decoded.size(), QSize(20, 40));
+  EXPECT_EQ(qGray(decoded.pixel(10, 5)), 0);
+  EXPECT_EQ(qGray(decoded.pixel(10, 35)), 255);
+}
+
 }  // namespace
 
 TEST(FaxPdf, FaxCodedPagesPassAsTheyAreAndShowTheTiffsPixels) {

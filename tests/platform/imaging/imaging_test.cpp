@@ -182,7 +182,7 @@ TEST(Imaging, EncodersRoundTripWithTheirDecoders) {
       {"jpeg", EncodeJpeg(picture), ImageFormat::Jpeg, 12},
       {"png", EncodePng(picture), ImageFormat::Png, 0},
       {"tiff", EncodeTiff(picture), ImageFormat::Tiff, 0},
-      {"gif", EncodeGif(picture), ImageFormat::Gif, 8},
+      {"gif", EncodeGif(picture), ImageFormat::Gif, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -210,7 +210,7 @@ TEST(Imaging, GreyAndTransparency) {
   clear.setPixelColor(0, 0, QColor(0, 0, 0));
   // JPEG and GIF have no transparency: it becomes white.
   EXPECT_TRUE(near(DecodeJpeg(EncodeJpeg(clear)).pixelColor(15, 15), Qt::white, 4));
-  EXPECT_TRUE(near(DecodeImage(EncodeGif(clear), ImageFormat::Gif).pixelColor(15, 15), Qt::white, 8));
+  EXPECT_TRUE(near(DecodeImage(EncodeGif(clear), ImageFormat::Gif).pixelColor(15, 15), Qt::white, 0));
   // PNG and TIFF keep it.
   EXPECT_EQ(DecodeImage(EncodePng(clear), ImageFormat::Png).pixelColor(15, 15).alpha(), 0);
   EXPECT_EQ(DecodeImage(EncodeTiff(clear), ImageFormat::Tiff).pixelColor(15, 15).alpha(), 0);
@@ -226,7 +226,7 @@ TEST(Imaging, GifColoursComeFromThePictureNotAFixedCube) {
   ASSERT_FALSE(back.isNull());
   int worst = 0;
   for (int x = 0; x < 256; ++x) worst = std::max(worst, std::abs(qGray(back.pixel(x, 1)) - x));
-  EXPECT_LE(worst, 8);
+  EXPECT_EQ(worst, 0) << "256 greys are 256 colours: every one kept";
 }
 
 }  // namespace

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QtEndian>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QProcess>
+#include <sys/resource.h>
+#include <sys/time.h>
 #include <functional>
 #include <vector>
 
@@ -13,6 +17,8 @@
 
 #include "platform/imaging/imagedecoder.h"
 #include "platform/imaging/jpegcodec.h"
+#include "platform/imaging/pdfimagewriter.h"
+#include "platform/imaging/rowsink.h"
 #include "platform/imaging/thumbnails.h"
 #include "platform/imaging/tiffcodec.h"
 
@@ -132,6 +138,8 @@ TEST(TiffKinds, EveryKindShowsItsColoursWholeAndAsThumbnail) {
        halves({1}, {0}), black, white, 0},
       {"grey 4-bit", {PHOTOMETRIC_MINISBLACK, 4, 1}, halves({0}, {15}), black, white, 0},
       {"grey 16-bit", {PHOTOMETRIC_MINISBLACK, 16, 1}, halves({0x8000}, {0xFFFF}), QColor(128, 128, 128), white, 0},
+      {"grey 16-bit rounded to the nearest", {PHOTOMETRIC_MINISBLACK, 16, 1}, halves({0x01FF}, {0xFF00}),
+       QColor(2, 2, 2), QColor(254, 254, 254), 0},
       {"palette 4-bit", {PHOTOMETRIC_PALETTE, 4, 1}, halves({1}, {2}), red, QColor(0, 255, 0), 0},
       {"RGB separate planes", {PHOTOMETRIC_RGB, 8, 3, PLANARCONFIG_SEPARATE}, halves({255, 0, 0}, {10, 200, 30}), red,
        QColor(10, 200, 30), 0},
@@ -181,6 +189,165 @@ TEST(TiffKinds, FloatSamplesAreRefusedWithTheirSize) {
   QSize full;
   EXPECT_TRUE(MakeThumbnail(bytes, 5, &full).isEmpty());
   EXPECT_EQ(PictureSize(bytes, ImageFormat::Tiff), QSize(kWidth, kHeight));
+}
+
+// Where stored pixel (x, y) of a w x h page shows for each orientation tag: row 0 at the
+// top, right, bottom or left of the page, column 0 at its left, top, right or bottom.
+QPoint Shown(int o, int x, int y, int w, int h) {
+  switch (o) {
+    case 2: return {w - 1 - x, y};
+    case 3: return {w - 1 - x, h - 1 - y};
+    case 4: return {x, h - 1 - y};
+    case 5: return {y, x};
+    case 6: return {h - 1 - y, x};
+    case 7: return {h - 1 - y, w - 1 - x};
+    case 8: return {y, w - 1 - x};
+    default: return {x, y};
+  }
+}
+
+TEST(TiffKinds, EveryOrientationTurnsOrMirrorsThePageAsTagged) {
+  const auto sample = [](int x, int y) { return unsigned((x * 7 + y * 13) % 256); };
+  for (int o = 1; o <= 8; ++o) {
+    SCOPED_TRACE(o);
+    Layout layout{PHOTOMETRIC_MINISBLACK, 8, 1};
+    layout.orientation = uint16_t(o);
+    const QByteArray bytes = Write(layout, [&](int x, int y, int) { return sample(x, y); });
+    const QImage whole = DecodeTiff(bytes);
+    const QSize shown = o >= 5 ? QSize(kHeight, kWidth) : QSize(kWidth, kHeight);
+    ASSERT_EQ(whole.size(), shown);
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const QPoint p = Shown(o, x, y, kWidth, kHeight);
+        wrong += whole.constScanLine(p.y())[p.x()] != sample(x, y);
+      }
+    EXPECT_EQ(wrong, 0);
+    // The thumbnail and the reduced picture turn alike; the size given is the page's as shown.
+    QSize full;
+    EXPECT_EQ(DecodeJpeg(MakeThumbnail(bytes, 5, &full)).size(), o >= 5 ? QSize(50, 100) : QSize(100, 50));
+    EXPECT_EQ(full, shown);
+    TReducingSink reduced(QSize(10, 10));
+    ASSERT_TRUE(ReadTiffRows(bytes, reduced, {kMaxDecodedPixels, kThumbnailDecodeMemory}));
+    const QImage small = reduced.Result();
+    ASSERT_EQ(small.size(), o >= 5 ? QSize(5, 10) : QSize(10, 5));
+    // Each cell is the average of the 4 x 4 pixels of the shown page it covers.
+    for (const QPoint cell : {QPoint(0, 0), QPoint(small.width() - 1, 0), QPoint(0, small.height() - 1)}) {
+      int sum = 0;
+      for (int dy = 0; dy < 4; ++dy)
+        for (int dx = 0; dx < 4; ++dx) sum += whole.constScanLine(cell.y() * 4 + dy)[cell.x() * 4 + dx];
+      EXPECT_NEAR(small.constScanLine(cell.y())[cell.x()], sum / 16.0, 0.51) << cell.x() << "," << cell.y();
+    }
+  }
+}
+
+// A fax page whose writer left the photometric tag out: 0 is white, as on any fax.
+TEST(TiffKinds, AFaxPageWithoutItsPhotometricTagIsNotInverted) {
+  Layout layout{PHOTOMETRIC_MINISWHITE, 1, 1, PLANARCONFIG_CONTIG, COMPRESSION_CCITTFAX4};
+  QByteArray bytes = Write(layout, [](int x, int, int) { return x < kWidth / 2 ? 1u : 0u; });
+  // The entry of tag 262 becomes tag 263 (Threshholding), which readers pass over.
+  const bool little = bytes.startsWith("II");
+  const quint32 ifd = little ? qFromLittleEndian<quint32>(bytes.constData() + 4) : qFromBigEndian<quint32>(bytes.constData() + 4);
+  const int entries = little ? qFromLittleEndian<quint16>(bytes.constData() + ifd) : qFromBigEndian<quint16>(bytes.constData() + ifd);
+  bool patched = false;
+  for (int i = 0; i < entries; ++i) {
+    char* entry = bytes.data() + ifd + 2 + 12 * i;
+    const quint16 tag = little ? qFromLittleEndian<quint16>(entry) : qFromBigEndian<quint16>(entry);
+    if (tag != 262) continue;
+    if (little) qToLittleEndian<quint16>(263, entry);
+    else qToBigEndian<quint16>(263, entry);
+    patched = true;
+  }
+  ASSERT_TRUE(patched);
+  EXPECT_EQ(ReadTiffLayout(bytes).Photometric, -1);
+  const QImage page = DecodeTiff(bytes);
+  ASSERT_FALSE(page.isNull());
+  EXPECT_EQ(page.pixelColor(2, 2), QColor(Qt::black));
+  EXPECT_EQ(page.pixelColor(kWidth - 3, 2), QColor(Qt::white));
+}
+
+// Run in a child process: the claim is refused, and the process's peak memory grows by
+// less than 64 MB on the way.
+bool RefusedWithoutTakingMemory(const QByteArray& bytes) {
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  const bool refused = DecodeTiff(bytes).isNull() && MakeThumbnail(bytes, 5, nullptr).isEmpty();
+  getrusage(RUSAGE_SELF, &after);
+  return refused && after.ru_maxrss - before.ru_maxrss < 64 * 1024;
+}
+
+// A header that claims far more than its bytes hold: refused before anything is allocated
+// for it.
+TEST(TiffKinds, ClaimsBeyondTheFileAreRefusedWithoutTakingTheMemory) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("claims.tif"));
+  const struct {
+    const char* name;
+    uint32_t width, height, tileSide;
+    uint16_t compression;
+  } cases[] = {
+      {"a 32768-pixel tile on a 16-pixel page", 16, 16, 32768, COMPRESSION_ADOBE_DEFLATE},
+      {"an uncompressed page of 16384 x 16384 in a few bytes", 16384, 16384, 0, COMPRESSION_NONE},
+      {"an LZW page of 16384 x 16384 in a few bytes", 16384, 16384, 0, COMPRESSION_LZW},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TIFF* tif = TIFFOpen(path.toLocal8Bit().constData(), "w");
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, c.width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, c.height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, c.compression);
+    const char data[64] = {};
+    if (c.tileSide) {
+      TIFFSetField(tif, TIFFTAG_TILEWIDTH, c.tileSide);
+      TIFFSetField(tif, TIFFTAG_TILELENGTH, c.tileSide);
+      TIFFWriteRawTile(tif, 0, const_cast<char*>(data), sizeof data);
+    } else {
+      TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, c.height);
+      TIFFWriteRawStrip(tif, 0, const_cast<char*>(data), sizeof data);
+    }
+    TIFFClose(tif);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    ASSERT_LT(bytes.size(), 1024);
+    EXPECT_EXIT(std::exit(RefusedWithoutTakingMemory(bytes) ? 0 : 1), testing::ExitedWithCode(0), "");
+  }
+}
+
+// Pages read one after another come out in order and whole, each once.
+TEST(TiffKinds, ThePagesOfAFileAreReadInOneWalk) {
+  QByteArray pages;
+  {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pages.tif"));
+    TIFF* tif = TIFFOpen(path.toLocal8Bit().constData(), "w");
+    for (int page = 0; page < 300; ++page) {
+      TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 2);
+      TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1);
+      TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+      TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+      TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+      const uchar row[2] = {uchar(page % 256), uchar(page / 256)};
+      TIFFWriteScanline(tif, const_cast<uchar*>(row), 0, 0);
+      TIFFWriteDirectory(tif);
+    }
+    TIFFClose(tif);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    pages = f.readAll();
+  }
+  int seen = 0, wrong = 0;
+  ForEachFrame(pages, ImageFormat::Tiff, [&](const QImage& page) {
+    wrong += page.isNull() || page.constScanLine(0)[0] != seen % 256 || page.constScanLine(0)[1] != seen / 256;
+    ++seen;
+    return true;
+  });
+  EXPECT_EQ(seen, 300);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(DecodeFrame(pages, ImageFormat::Tiff, 299).constScanLine(0)[1], 1);
 }
 
 }  // namespace
