@@ -1,6 +1,7 @@
 #pragma once
 // The viewer of RTF pages: the rich text in an editable rich edit, stored back as RTF by
-// the program's own reader and writer (platform/richtext).
+// the program's own reader and writer (platform/richtext). The file is read on a worker under
+// the wait window into a document that the rich edit then takes.
 #include "platform/richtext/rtfreader.h"
 #include "viewers/editviewframe.h"
 

@@ -382,12 +382,16 @@ class FullDiskTest : public AddingTest {
       GTEST_SKIP() << "no private tmpfs here";
     }
     mounted_ = where;
+    hadTmpDir_ = qEnvironmentVariableIsSet("TMPDIR");
+    tmpDir_ = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(where));  // the program folder, with the job file
     AddingTest::SetUp();
   }
   void TearDown() override {
     AddingTest::TearDown();
     if (mounted_.isEmpty()) return;
+    if (hadTmpDir_) qputenv("TMPDIR", tmpDir_);
+    else qunsetenv("TMPDIR");
     umount2(QFile::encodeName(mounted_).constData(), MNT_DETACH);
     QDir().rmdir(mounted_);
   }
@@ -403,6 +407,8 @@ class FullDiskTest : public AddingTest {
     ASSERT_TRUE(QFile::resize(filler.fileName(), std::max<qint64>(0, QFileInfo(filler.fileName()).size() - free)));
   }
   QString mounted_;
+  bool hadTmpDir_ = false;
+  QByteArray tmpDir_;
 };
 
 TEST_F(FullDiskTest, AddingPagesNamesTheFullDiskAndKeepsWhatWasStored) {
