@@ -24,8 +24,14 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
+#include <QtEndian>
+#include <tiffio.h>
+
+#include "alternatesides.h"
 #include "common/programfolder.h"
+#include "images/pagepipeline.h"
 #include "common/vars.h"
 #include "data/kelpodmod.h"
 #include "images/batchpattern.h"
@@ -222,6 +228,125 @@ void BM_BatchLoad(benchmark::State& state) {
     state.counters["dialog_peak_mb"] = dialogPeak;
   }
 }
+// ---- A batch of 50 TIFFs of 24 MP (LZW, RGB) read ahead by the batch's pipeline as the load
+// does (its threads, its 512 MB budget, each file costed from its directory), the directory
+// at the end of each file as most writers put it, beside the same files with the directory at
+// the front. Sides alternate a b b a; each side's time is the whole batch prepared in order.
+
+quint32 Le32(const QByteArray& b, qsizetype at) { return qFromLittleEndian<quint32>(b.constData() + at); }
+quint16 Le16(const QByteArray& b, qsizetype at) { return qFromLittleEndian<quint16>(b.constData() + at); }
+
+// The same one-page little-endian TIFF with its directory (and the values it points to) moved
+// right after the header, and the rest of the file behind them.
+QByteArray WithDirectoryInFront(const QByteArray& tiff) {
+  static const int typeSize[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+  const quint32 ifd = Le32(tiff, 4);
+  const int entries = Le16(tiff, ifd);
+  const quint32 ifdSize = 2 + 12 * quint32(entries) + 4;
+  quint32 valuesSize = 0;
+  for (int e = 0; e < entries; ++e) {
+    const qsizetype at = ifd + 2 + 12 * e;
+    const quint32 bytes = typeSize[std::min<int>(Le16(tiff, at + 2), 12)] * Le32(tiff, at + 4);
+    if (bytes > 4) valuesSize += (bytes + 1) & ~1u;
+  }
+  const quint32 dataStart = 8 + ifdSize + valuesSize;
+  const quint32 shift = dataStart - 8;  // everything after the header moves by this much
+  QByteArray out(qsizetype(dataStart), '\0');
+  out.replace(0, 4, tiff.left(4));
+  qToLittleEndian<quint32>(8, out.data() + 4);
+  qToLittleEndian<quint16>(quint16(entries), out.data() + 8);
+  quint32 valuesAt = 8 + ifdSize;
+  for (int e = 0; e < entries; ++e) {
+    const qsizetype from = ifd + 2 + 12 * e, to = 8 + 2 + 12 * e;
+    const quint16 tag = Le16(tiff, from), type = Le16(tiff, from + 2);
+    const quint32 count = Le32(tiff, from + 4);
+    const quint32 bytes = typeSize[std::min<int>(type, 12)] * count;
+    out.replace(to, 12, tiff.mid(from, 12));
+    char* values = out.data() + to + 8;
+    if (bytes > 4) {
+      out.replace(valuesAt, bytes, tiff.mid(Le32(tiff, from + 8), bytes));
+      qToLittleEndian<quint32>(valuesAt, out.data() + to + 8);
+      values = out.data() + valuesAt;
+      valuesAt += (bytes + 1) & ~1u;
+    }
+    if (tag == TIFFTAG_STRIPOFFSETS || tag == TIFFTAG_TILEOFFSETS)
+      for (quint32 i = 0; i < count; ++i) {
+        if (type == TIFF_LONG) qToLittleEndian<quint32>(qFromLittleEndian<quint32>(values + 4 * i) + shift, values + 4 * i);
+        else qToLittleEndian<quint16>(quint16(qFromLittleEndian<quint16>(values + 2 * i) + shift), values + 2 * i);
+      }
+  }
+  return out + tiff.mid(8);
+}
+
+// 50 names of one 24 MP TIFF (hard links: the same bytes on disk for every file and both sides).
+struct TiffBatch {
+  QTemporaryDir dir;
+  QStringList atEnd, inFront;
+  TiffBatch() {
+    QImage page(6000, 4000, QImage::Format_RGB888);
+    page.fill(QColor(236, 232, 220));
+    QPainter p(&page);
+    p.setPen(Qt::black);
+    QFont font = p.font();
+    font.setPixelSize(48);
+    p.setFont(font);
+    for (int y = 200; y < 3900; y += 80)
+      p.drawText(200, y, QStringLiteral("Опись документов фонда, дело %1, лист описи, строка для проверки").arg(y));
+    p.end();
+    const QByteArray end = EncodeTiff(page);
+    const QByteArray front = WithDirectoryInFront(end);
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+      QFile f(dir.filePath(name));
+      if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) qFatal("cannot write the batch");
+      return f.fileName();
+    };
+    const QString endFile = write(QStringLiteral("end.tif"), end), frontFile = write(QStringLiteral("front.tif"), front);
+    for (int i = 0; i < 50; ++i) {
+      atEnd << dir.filePath(QStringLiteral("end%1.tif").arg(i));
+      inFront << dir.filePath(QStringLiteral("front%1.tif").arg(i));
+      if (::link(QFile::encodeName(endFile).constData(), QFile::encodeName(atEnd.last()).constData()) != 0 ||
+          ::link(QFile::encodeName(frontFile).constData(), QFile::encodeName(inFront.last()).constData()) != 0)
+        qFatal("cannot link the batch");
+    }
+  }
+};
+
+// Seconds to prepare the batch in order; *ready counts the pages that came out whole.
+double PrepareBatch(const QStringList& paths, int* ready, qint64* peakReserved) {
+  QElapsedTimer timer;
+  timer.start();
+  TPagePipeline pipeline;
+  for (const QString& path : paths) pipeline.Append(path);
+  pipeline.Finish();
+  for (int i = 0; i < paths.size(); ++i) {
+    const std::optional<TPreparedPage> page = pipeline.Take(i);
+    if (page && page->State == TPreparedPage::TState::Ready) ++*ready;
+    pipeline.Done(i);
+  }
+  *peakReserved = std::max(*peakReserved, pipeline.PeakReserved());
+  return timer.nsecsElapsed() * 1e-9;
+}
+
+void BM_TiffBatchDirectoryAtTheEnd(benchmark::State& state) {
+  TiffBatch batch;
+  int readyEnd = 0, readyFront = 0;
+  qint64 peakEnd = 0, peakFront = 0;
+  bench::TSideRatio r;
+  for (auto _ : state)
+    r = bench::AlternateSides([&] { return PrepareBatch(batch.atEnd, &readyEnd, &peakEnd); },
+                              [&] { return PrepareBatch(batch.inFront, &readyFront, &peakFront); });
+  if (readyEnd != r.runs * 50 || readyFront != r.runs * 50) state.SkipWithError("a page did not come out whole");
+  state.counters["end_s"] = r.a;
+  state.counters["front_s"] = r.b;
+  state.counters["ratio_min"] = r.min;
+  state.counters["ratio_median"] = r.median;
+  state.counters["ratio_max"] = r.max;
+  state.counters["runs"] = r.runs;
+  state.counters["reserved_end_mb"] = double(peakEnd) / (1 << 20);
+  state.counters["reserved_front_mb"] = double(peakFront) / (1 << 20);
+}
+
+BENCHMARK(BM_TiffBatchDirectoryAtTheEnd)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BatchLoad)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,12 +1,15 @@
-// Printing "Опись дел" of 300 files (17 pages) and of 2,000 files (about 115 pages) through the
-// report window's own path, offscreen: "Печать" makes the PDF and opens the preview, which is
-// scrolled to its last page, then "Печать…" with a scripted print dialog sends the PDF to a
-// stand-in for the CUPS call. Beside it, in the same run, the baseline: the same page in a bare
-// web page of the same engine, printed to PDF with the same layout, nothing else.
-// Counters: the time from "Печать" to the preview shown (goal for 17 pages: under 3 s), the
-// baseline's time, the pages, and the growth of the process's peak resident memory over the
-// window's idle size with the preview open at the last page (goal: under 300 MB), and the peak
-// of the web engine's renderer process, which lays the pages out.
+// Printing "Опись дел" of 2,000, 10,000 and 100,000 files through the report window's own path,
+// offscreen: "Печать" makes the PDF in parts with the progress window up, until the preview
+// shows it. Beside it, in the same run, headless Chromium (Debian's `chromium`, when installed)
+// prints the same HTML file with --print-to-pdf. The sides alternate A B B A A B …, each case repeated
+// until both sides have run at least 3 times and 2 s. Memory is the proportional set size (PSS)
+// summed over the whole process tree of each side (the program with its web engine processes and
+// qpdf; Chromium with its own), sampled every 100 ms; the program's is counted above its idle
+// size with the report shown.
+// Printed: per size, the program's median time, seconds per 1,000 files and peak above idle;
+// Chromium's median time and peak; min / median / max of the time and memory ratios of the runs
+// paired in order. Goals: the program's peak within +600 MB over idle at every size; its seconds
+// per 1,000 files at 100,000 at most 1.3 times those at 2,000.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -14,32 +17,33 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
-#include <QPdfView>
+#include <QProcess>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QWebEnginePage>
 #include <QWebEngineView>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 #include "common/externalapps.h"
 #include "common/programfolder.h"
 #include "common/tempfolder.h"
+#include "nodialogs.h"
 #include "platform/db/database.h"
 #include "platform/db/fbenvironment.h"
-#include "platform/print/printdialogservice.h"
-#include "platform/ui/dialogservice.h"
 #include "platform/ui/kelpoapplication.h"
 #include "reports/reportformu.h"
-#include "reports/reportpage.h"
-#include "reports/reportpdf.h"
 #include "reports/reportprintpreview.h"
 #include "reports/reportrunner.h"
 
@@ -47,31 +51,83 @@ using namespace kelpo;
 
 namespace {
 
-class SilentDialogs : public DialogService {
- public:
-  int show(const QString& text, MsgType, int buttons, const QString&) override {
-    std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    return buttons & mbOK ? mbOK : buttons;
-  }
-};
+// ---- memory of a process tree ------------------------------------------------------------
 
-class ScriptedPrintDialog : public PrintDialogService {
- public:
-  bool Choose(QWidget*, int, TPrintChoice& choice) override {
-    choice.printer = QStringLiteral("Office");
-    choice.copies = 1;
-    return true;
+std::map<int, int> ParentsOfAll() {
+  std::map<int, int> parents;
+  for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    bool number = false;
+    const int pid = name.toInt(&number);
+    if (!number) continue;
+    std::ifstream stat("/proc/" + name.toStdString() + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    int parent = 0;
+    if (std::sscanf(text.c_str() + close + 2, "%c %d", &state, &parent) == 2) parents[pid] = parent;
   }
-};
+  return parents;
+}
 
-// Of this process, or of process pid (the web engine's renderer).
-double StatusMb(const char* key, const std::string& pid = "self") {
-  std::ifstream status("/proc/" + pid + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind(key, 0) == 0) return std::stod(line.substr(std::string(key).size())) / 1024.0;
+double PssMb(int pid) {
+  std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  for (std::string line; std::getline(rollup, line);)
+    if (line.rfind("Pss:", 0) == 0) return std::stod(line.substr(4)) / 1024.0;
   return 0;
 }
-void ResetPeak(const std::string& pid = "self") { std::ofstream("/proc/" + pid + "/clear_refs") << "5"; }
+
+// The PSS of root and every process below it.
+double TreeMb(int root) {
+  const std::map<int, int> parents = ParentsOfAll();
+  double sum = 0;
+  for (const auto& [pid, parent] : parents) {
+    for (int p = pid; p > 1; p = parents.count(p) ? parents.at(p) : 0)
+      if (p == root) {
+        sum += PssMb(pid);
+        break;
+      }
+  }
+  return sum;
+}
+
+// Samples a tree's memory on a thread of its own while it lives; Peak is the highest sum seen.
+class TreeSampler {
+ public:
+  explicit TreeSampler(int root) : root_(root), thread_([this] { Run(); }) {}
+  ~TreeSampler() { Stop(); }
+  double Stop() {
+    if (thread_.joinable()) {
+      stop_ = true;
+      thread_.join();
+      peak_ = std::max(peak_.load(), TreeMb(root_));
+    }
+    return peak_;
+  }
+  void SetRoot(int root) { root_ = root; }
+
+ private:
+  void Run() {
+    while (!stop_) {
+      if (root_ > 0) peak_ = std::max(peak_.load(), TreeMb(root_));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  std::atomic<int> root_;
+  std::atomic<bool> stop_{false};
+  std::atomic<double> peak_{0};
+  std::thread thread_;
+};
+
+double MemAvailableGb() {
+  std::ifstream info("/proc/meminfo");
+  for (std::string line; std::getline(info, line);)
+    if (line.rfind("MemAvailable:", 0) == 0) return std::stod(line.substr(13)) / 1024.0 / 1024.0;
+  return 0;
+}
+
+// ---- the report ------------------------------------------------------------------------------
 
 QString Built(const QString& name) { return QStringLiteral(KELPO_PROGRAM_DIR "/") + name; }
 
@@ -116,122 +172,191 @@ struct Report {
   }
 };
 
-bool Load(QWebEnginePage* page, const QString& html) {
-  QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
-  page->load(QUrl::fromLocalFile(html));
-  return loaded.wait(120000) && loaded.at(0).at(0).toBool();
+struct Run {
+  double seconds = 0, peakMb = 0;
+  int pages = 0;
+};
+
+// "Печать" until the preview shows the pages; the preview is then closed.
+Run ProgramSide(TReportForm& form) {
+  QTest::qWait(300);  // the last print's processes have gone
+  const int self = int(getpid());
+  const double idle = TreeMb(self);
+  Run run;
+  QElapsedTimer clock;
+  TreeSampler sampler(self);
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    auto* preview = form.findChild<TReportPrintPreview*>();
+    if (!preview || !preview->isVisible()) return;
+    watcher.stop();
+    run.seconds = clock.nsecsElapsed() / 1e9;
+    run.pages = preview->PageCount();
+    QTest::qWait(200);  // the first pages drawn
+    preview->reject();
+  });
+  watcher.start(5);
+  clock.start();
+  form.cxButton4->click();
+  run.peakMb = sampler.Stop() - idle;
+  return run;
 }
 
-struct Result {
-  double toPreviewS = 0, baselineS = 0, peakGrowthMb = 0, rendererPeakMb = 0;
-  int pages = 0, runs = 0;
+// Headless Chromium printing the same file; its own process tree.
+Run ChromiumSide(const QString& chromium, const QString& html) {
+  QTemporaryDir profile;
+  const QString pdf = profile.filePath(QStringLiteral("out.pdf"));
+  QProcess process;
+  process.setProgram(chromium);
+  process.setArguments({QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+                        QStringLiteral("--no-pdf-header-footer"), QStringLiteral("--user-data-dir=") + profile.path(),
+                        QStringLiteral("--print-to-pdf=") + pdf, QUrl::fromLocalFile(html).toString()});
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.setStandardErrorFile(QProcess::nullDevice());
+  Run run;
+  QElapsedTimer clock;
+  clock.start();
+  process.start();
+  process.waitForStarted();
+  TreeSampler sampler(int(process.processId()));
+  process.waitForFinished(20 * 60 * 1000);
+  run.seconds = clock.nsecsElapsed() / 1e9;
+  run.peakMb = sampler.Stop();
+  if (!QFile::exists(pdf)) run.seconds = -1;
+  return run;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+struct Case {
+  int files = 0, pages = 0;
+  std::vector<double> seconds, peaks, chromeSeconds, chromePeaks;
+  QString chromeNote;
 };
-std::map<int, Result>& Results() {
-  static std::map<int, Result> r;
-  return r;
+std::map<int, Case>& Cases() {
+  static std::map<int, Case> cases;
+  return cases;
 }
 
 void PrintInventory(benchmark::State& state) {
   const int files = int(state.range(0));
+  Case& c = Cases()[files];
+  c.files = files;
   Report report(files);
-  ScriptedPrintDialog dialog;
-  SetPrintDialogService(&dialog);
-  int sent = 0;
-  SetPrintSubmitter([&sent](const TPrintJob& job, QString&) {
-    sent += QFile::exists(job.pdf) ? 1 : 0;
-    return true;
-  });
   TReportForm form(nullptr);
   form.resize(1280, 900);
   form.show();
-  if (!report.Run()) state.SkipWithError("the template failed");
+  if (!report.Run()) {
+    state.SkipWithError("the template failed");
+    return;
+  }
   QSignalSpy loaded(form.Browser, &QWebEngineView::loadFinished);
   form.ShowFile(report.html);
-  if (!loaded.wait(120000) || !loaded.at(0).at(0).toBool()) state.SkipWithError("the report did not load");
-  QTest::qWait(500);
-  // Baseline: the same page, the same engine, the same layout, printed to PDF and nothing more.
-  QWebEnginePage bare(form.Browser->page()->profile());
-  if (!Load(&bare, report.html)) state.SkipWithError("the baseline page did not load");
-  const QString barePdf = TempFolder() + QStringLiteral("baseline.pdf");
-
-  Result& r = Results()[files];
-  for (auto _ : state) {
-    QElapsedTimer clock;
-    double toPreview = 0;
-    int pages = 0;
-    double peak = 0;
-    QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-      auto* preview = form.findChild<TReportPrintPreview*>();
-      if (!preview || !preview->isVisible()) return;
-      watcher.stop();
-      toPreview = clock.nsecsElapsed() / 1e9;
-      pages = preview->PageCount();
-      QScrollBar* bar = preview->View->verticalScrollBar();
-      // Down the whole document a screen at a time, as a reader would, then at the last page.
-      for (int y = 0; y <= bar->maximum(); y += qMax(1, bar->pageStep())) {
-        bar->setValue(y);
-        QTest::qWait(30);
-      }
-      bar->setValue(bar->maximum());
-      QTest::qWait(1500);
-      peak = StatusMb("VmHWM:");
-      preview->PrintBtn->click();
-    });
-    const std::string renderer = std::to_string(form.Browser->page()->renderProcessPid());
-    const double idle = StatusMb("VmRSS:");
-    ResetPeak();
-    ResetPeak(renderer);
-    watcher.start(5);
-    clock.start();
-    form.cxButton4->click();
-    r.toPreviewS += toPreview;
-    r.peakGrowthMb = qMax(r.peakGrowthMb, peak - idle);
-    r.rendererPeakMb = qMax(r.rendererPeakMb, StatusMb("VmHWM:", renderer));
-    r.pages = pages;
-
-    state.PauseTiming();
-    QElapsedTimer baseline;
-    baseline.start();
-    QString error;
-    if (!TReportPdf::Write(&bare, barePdf, error)) state.SkipWithError("the baseline did not print");
-    r.baselineS += baseline.nsecsElapsed() / 1e9;
-    QFile::remove(barePdf);
-    ++r.runs;
-    state.ResumeTiming();
+  if (!loaded.wait(600000) || !loaded.at(0).at(0).toBool()) {
+    state.SkipWithError("the report did not load");
+    return;
   }
-  if (sent != r.runs) state.SkipWithError("a job did not reach the printer's stand-in");
-  state.counters["pages"] = r.pages;
-  state.counters["to_preview_s"] = r.toPreviewS / qMax(1, r.runs);
-  state.counters["baseline_s"] = r.baselineS / qMax(1, r.runs);
-  state.counters["peak_growth_MB"] = r.peakGrowthMb;
-  state.counters["renderer_peak_MB"] = r.rendererPeakMb;
-  SetPrintSubmitter({});
-  SetPrintDialogService(nullptr);
+  QTest::qWait(500);
+
+  const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+  bool withChromium = !chromium.isEmpty();
+  if (chromium.isEmpty()) c.chromeNote = QStringLiteral("chromium is not installed");
+  // Chromium holds about 2.4 MB a page at once: at 100,000 files about 10 GB. It runs only
+  // where that leaves the machine's other work half of what is free.
+  const double needGb = 2 * (files / 10000.0 + 1);
+  if (withChromium && MemAvailableGb() < needGb) {
+    withChromium = false;
+    c.chromeNote = QStringLiteral("Chromium not run: %1 GB available, about %2 GB needed")
+                       .arg(MemAvailableGb(), 0, 'f', 1)
+                       .arg(needGb, 0, 'f', 0);
+  }
+
+  for (auto _ : state) {
+    QElapsedTimer all;
+    all.start();
+    // A B B A A B B A …, until each side has run 3 times and the case 2 s.
+    const auto enough = [&] {
+      return c.seconds.size() >= 3 && (!withChromium || c.chromeSeconds.size() >= 3) && all.elapsed() >= 2000;
+    };
+    for (int turn = 0; !enough(); ++turn) {
+      const bool program = (turn % 4 == 0) || (turn % 4 == 3);
+      if (program) {
+        const Run r = ProgramSide(form);
+        c.seconds.push_back(r.seconds);
+        c.peaks.push_back(r.peakMb);
+        c.pages = r.pages;
+      } else if (withChromium) {
+        const Run r = ChromiumSide(chromium, report.html);
+        if (r.seconds < 0) {
+          withChromium = false;
+          c.chromeNote = QStringLiteral("Chromium wrote no PDF");
+          continue;
+        }
+        c.chromeSeconds.push_back(r.seconds);
+        c.chromePeaks.push_back(r.peakMb);
+      }
+    }
+  }
+  state.counters["pages"] = c.pages;
+  state.counters["seconds"] = Median(c.seconds);
+  state.counters["s_per_1000_files"] = Median(c.seconds) / (files / 1000.0);
+  state.counters["peak_over_idle_MB"] = *std::max_element(c.peaks.begin(), c.peaks.end());
+  if (!c.chromeSeconds.empty()) {
+    state.counters["chromium_seconds"] = Median(c.chromeSeconds);
+    state.counters["chromium_peak_MB"] = Median(c.chromePeaks);
+  }
+}
+
+void PrintCase(const Case& c) {
+  std::printf("\n\"Опись дел\" of %d files, %d pages: the program %.2f s median (%.3f s per 1,000 files), "
+              "peak %.0f MB above idle at most (goal: within 600 MB), %zu runs\n",
+              c.files, c.pages, Median(c.seconds), Median(c.seconds) / (c.files / 1000.0),
+              *std::max_element(c.peaks.begin(), c.peaks.end()), c.seconds.size());
+  if (c.chromeSeconds.empty()) {
+    std::printf("  headless Chromium: %s\n", qPrintable(c.chromeNote));
+    return;
+  }
+  std::vector<double> time, memory;
+  for (size_t i = 0; i < std::min(c.seconds.size(), c.chromeSeconds.size()); ++i) {
+    time.push_back(c.seconds[i] / c.chromeSeconds[i]);
+    memory.push_back(c.peaks[i] / c.chromePeaks[i]);
+  }
+  std::sort(time.begin(), time.end());
+  std::sort(memory.begin(), memory.end());
+  std::printf("  headless Chromium --print-to-pdf: %.2f s median, peak %.0f MB median, %zu runs\n",
+              Median(c.chromeSeconds), Median(c.chromePeaks), c.chromeSeconds.size());
+  std::printf("  program / Chromium: time min %.2f median %.2f max %.2f; peak memory min %.2f median %.2f max %.2f\n",
+              time.front(), Median(time), time.back(), memory.front(), Median(memory), memory.back());
 }
 
 }  // namespace
 
-BENCHMARK(PrintInventory)->Arg(300)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(PrintInventory)->Arg(2000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PrintInventory)->Arg(2000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
   db::PrepareFirebirdEnvironment(QStringLiteral(KELPO_PROGRAM_DIR));
   PrepareWebEngine();
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   KelpoApplication app(argc, argv);
-  SilentDialogs dialogs;
-  SetDialogService(&dialogs);
+  bench::RefuseDialogs();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  for (const auto& [files, r] : Results()) {
-    if (r.runs == 0) continue;
-    std::printf("%d files, %d pages: preview after %.2f s (printToPdf alone %.2f s); peak memory %.0f MB above idle "
-                "(goals: under 300 MB%s); the renderer process's peak %.0f MB\n",
-                files, r.pages, r.toPreviewS / r.runs, r.baselineS / r.runs, r.peakGrowthMb,
-                files == 300 ? ", preview under 3 s" : "", r.rendererPeakMb);
+  const auto& cases = Cases();
+  for (const auto& [files, c] : cases)
+    if (!c.seconds.empty()) PrintCase(c);
+  if (cases.count(2000) && cases.count(100000) && !cases.at(2000).seconds.empty() &&
+      !cases.at(100000).seconds.empty()) {
+    const double small = Median(cases.at(2000).seconds) / 2;
+    const double large = Median(cases.at(100000).seconds) / 100;
+    std::printf("\nseconds per 1,000 files at 100,000 over those at 2,000: %.2f (goal: at most 1.3)\n", large / small);
   }
   return 0;
 }

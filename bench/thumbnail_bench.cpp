@@ -14,10 +14,15 @@
 #include <QTextEdit>
 #include <QPlainTextEdit>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <sys/resource.h>
+#include <ctime>
 #include <cstdio>
 #include <random>
 #include <vector>
 
+#include "alternatesides.h"
 #include "common/programfolder.h"
 #include "common/tempfolder.h"
 #include "platform/imaging/imageencoders.h"
@@ -224,11 +229,86 @@ void OfficeViewer(benchmark::State& s) {
   s.counters["peak_MB"] = peak;
 }
 
+// ---- Beside vipsthumbnail: the same 24 MP page as TIFF (LZW, RGB), PNG and JPEG, read from
+// the file and made into a thumbnail of 100 pixels at quality 80 by each side, CPU time.
+// vipsthumbnail runs on one thread as MakeThumbnail does (VIPS_CONCURRENCY=1).
+
+double CpuSeconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double ChildrenCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+const QString& PageFile(int kind) {
+  static QTemporaryDir dir;
+  static QString paths[3];
+  if (paths[kind].isEmpty()) {
+    static const QImage page = Scan(6000, 4000);
+    const char* names[] = {"page.tif", "page.png", "page.jpg"};
+    const QByteArray bytes = kind == 0 ? EncodeTiff(page) : kind == 1 ? EncodePng(page) : Encode(page, false);
+    paths[kind] = dir.filePath(QString::fromLatin1(names[kind]));
+    QFile f(paths[kind]);
+    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+  }
+  return paths[kind];
+}
+
+void ThumbnailBesideVips(benchmark::State& s) {
+  const int kind = int(s.range(0));
+  const QString path = PageFile(kind);
+  const int fType = kind == 0 ? 5 : kind == 1 ? 4 : 1;
+  QTemporaryDir out;
+  const QString vipsOut = out.filePath(QStringLiteral("t.jpg")) + QStringLiteral("[Q=80]");
+  const auto ours = [&] {
+    const double t0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    QSize size;
+    benchmark::DoNotOptimize(MakeThumbnail(f.readAll(), fType, &size));
+    return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - t0;
+  };
+  bool vipsRan = true;
+  const auto vips = [&] {
+    const double t0 = ChildrenCpuSeconds();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VIPS_CONCURRENCY"), QStringLiteral("1"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("vipsthumbnail"), {path, QStringLiteral("-s"), QStringLiteral("100"), QStringLiteral("-o"), vipsOut});
+    vipsRan = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && vipsRan;
+    return ChildrenCpuSeconds() - t0;
+  };
+  if (QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail")).isEmpty()) {
+    s.SkipWithError("vipsthumbnail is not installed (libvips-tools)");
+    return;
+  }
+  bench::TSideRatio r;
+  for (auto _ : s) r = bench::AlternateSides(ours, vips);
+  if (!vipsRan) {
+    s.SkipWithError("vipsthumbnail failed");
+    return;
+  }
+  s.counters["kelpo_ms"] = r.a * 1e3;
+  s.counters["vips_ms"] = r.b * 1e3;
+  s.counters["ratio_min"] = r.min;
+  s.counters["ratio_median"] = r.median;
+  s.counters["ratio_max"] = r.max;
+  s.counters["runs"] = r.runs;
+  s.SetLabel(kind == 0 ? "TIFF LZW RGB" : kind == 1 ? "PNG" : "JPEG");
+}
+
 }  // namespace
 
 BENCHMARK(JpegEighth)->Unit(benchmark::kMillisecond);
 BENCHMARK(Thumbnail)->Unit(benchmark::kMillisecond);
 BENCHMARK(ThumbnailWholePicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(ThumbnailBesideVips)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ProgressiveScan)->Arg(24)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(TextViewer)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(RtfViewer)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -11,7 +11,12 @@ set(KELPO_FIREBIRD_ROOT ${KELPO_PROGRAM_DIR}/firebird)
 file(MAKE_DIRECTORY ${KELPO_FIREBIRD_ROOT})
 file(WRITE ${KELPO_FIREBIRD_ROOT}/firebird.conf
   "# Written by the build. SuperClassic lets several processes open one database file.\n"
-  "ServerMode = SuperClassic\n")
+  "ServerMode = SuperClassic\n"
+  "# A job file may come from anyone: it loads no library functions, reads and writes no\n"
+  "# outside files as tables, and starts no trace.\n"
+  "UdfAccess = None\n"
+  "ExternalFileAccess = None\n"
+  "TracePlugin =\n")
 foreach(item plugins firebird.msg plugins.conf)
   if(NOT EXISTS ${KELPO_FIREBIRD_HOME}/${item})
     message(FATAL_ERROR "Firebird engine file ${KELPO_FIREBIRD_HOME}/${item} is missing: run scripts/install-deps")

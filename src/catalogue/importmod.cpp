@@ -14,6 +14,7 @@
 #include "platform/system/systemerror.h"
 #include "platform/ui/kelpoapplication.h"
 #include "data/dmod.h"
+#include "data/jobcode.h"
 #include "data/maindm.h"
 #include "frames/basemainframe.h"
 #include "frames/basepanelframe.h"
@@ -87,8 +88,11 @@ bool TImportDM::OpenBase(const QString& FileName) {
   ImportBase.Close();
   if (FileName.isEmpty()) return false;
   ImportBase.SetDatabaseName(FileName);
-  ImportBase.SetUserName(Connections[0].User);
+  // A job file from anyone: as SYSDBA with its database triggers off, and checked for code
+  // before anything is read from its tables.
+  ImportBase.SetUserName(QStringLiteral("SYSDBA"));
   ImportBase.SetPassword(Connections[0].Password);
+  ImportBase.SetNoDbTriggers(true);
   try {
     ImportBase.Open();
   } catch (const db::DbError& e) {
@@ -111,6 +115,12 @@ bool TImportDM::OpenBase(const QString& FileName) {
   Query.Close();
   if (version <= 9) {
     ShowError(kOldFormat + QStringLiteral("\rИмпорт невозможен!"));
+    ImportBase.Close();
+    return false;
+  }
+  if (const QStringList foreign = TJobCode::Foreign(ImportBase, int(qMin<qint64>(version, 1000)));
+      !foreign.isEmpty()) {
+    ShowError(TJobCode::Refusal(FileName, foreign));
     ImportBase.Close();
     return false;
   }

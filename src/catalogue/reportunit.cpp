@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QUrl>
+#include <QWebEngineHistory>
 #include <QWebEngineView>
 #include <memory>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "common/vars.h"
 #include "controls/appwait.h"
 #include "controls/waitguard.h"
+#include "data/jobcode.h"
 #include "data/kelpodmod.h"
 #include "data/maindm.h"
 #include "frames/basemainframe.h"
@@ -105,6 +107,11 @@ TReportFrame::TReportFrame(QWidget* owner) : TBasePanelFrame(owner) {
   Browser = new QWebEngineView(this);
   Browser->setObjectName(QStringLiteral("Browser"));
   InstallWorkingContextMenu(Browser);
+  // Each preview's file goes when the next is made: no way back to one may stay (the mouse's
+  // Back button would show a missing file).
+  const auto forgetEarlier = [this] { Browser->history()->clear(); };
+  connect(Browser, &QWebEngineView::urlChanged, this, forgetEarlier);
+  connect(Browser, &QWebEngineView::loadFinished, this, forgetEarlier);
 
   RepBtn = MakePanelButton(BottomPanel, "RepBtn", 5, 100, QStringLiteral("Отчёт"),
                            QStringLiteral("Генерировать отчёт в формате HTML"));
@@ -258,6 +265,13 @@ QUrl TReportFrame::RunCurrent(bool preview, QString& notice) {
   // Without an open file the template gets an empty database name.
   const db::Database* base = BaseDM ? &BaseDM->ibase : nullptr;
   const bool open = base && base->Connected();
+  // The interpreter attaches the file by its path and cannot keep its database triggers off: it
+  // runs only on the file the code check accepted, while this program holds it attached.
+  if (open && !TJobCode::IsAccepted(*base)) {
+    notice = QStringLiteral("Файл БД %1 заменён другим после открытия. Откройте его снова.")
+                 .arg(QDir::toNativeSeparators(base->DatabaseName()));
+    return QUrl();
+  }
   QString html;
   if (!RunPhpReport(tpl, open ? base->DatabaseName() : QString(), base ? base->UserName() : QString(), html, preview,
                     QString(), base ? base->Password() : QString()))

@@ -10,6 +10,7 @@
 #include "common/vars.h"
 #include "data/kelpopictures.h"
 #include "data/fileorderindex.h"
+#include "data/jobcode.h"
 #include "data/openingfailure.h"
 #include "data/upgradefiles.h"
 #include "platform/ui/dialogservice.h"
@@ -169,11 +170,14 @@ bool TKelpoDM::OpenDataSets() {
   return true;
 }
 
-bool TKelpoDM::Connect(const QString& path, const QString& user, const QString& password) {
+bool TKelpoDM::Connect(const QString& path, const QString& user, const QString& password, bool jobFile) {
   CloseBase();
   ibase.SetDatabaseName(path);
-  ibase.SetUserName(user);
+  // A job file may come from anyone: its database triggers never fire here, which the engine
+  // allows to SYSDBA (the embedded engine takes any login without a password).
+  ibase.SetUserName(jobFile ? QStringLiteral("SYSDBA") : user);
   ibase.SetPassword(password);
+  ibase.SetNoDbTriggers(jobFile);
   try {
     ibase.Open();
   } catch (const db::FileClaimRefused& e) {
@@ -184,6 +188,13 @@ bool TKelpoDM::Connect(const QString& path, const QString& user, const QString& 
     ConnectFailed(e);
     return false;
   }
+  return true;
+}
+
+bool TKelpoDM::AcceptCode(int version) {
+  const QStringList foreign = TJobCode::Foreign(ibase, version);
+  if (!foreign.isEmpty()) return Refuse(TJobCode::Refusal(ibase.DatabaseName(), foreign));
+  TJobCode::MarkAccepted(ibase);
   return true;
 }
 
@@ -221,11 +232,13 @@ bool TKelpoDM::OpenLocalBase(const QString& Path) {
     MessageDlg(refusal, MsgType::Error, mbOK);
     return false;
   }
-  if (!Connect(Path, Connections[0].User, Connections[0].Password)) return false;
+  if (!Connect(Path, Connections[0].User, Connections[0].Password, true)) return false;
   return ClosingOnError(*this, [&] {
     if (!HasVersionGenerator()) return Refuse(kOutdated);
     const int version = ReadVersion();
     if (version < kOldestUpgradableVersion) return Refuse(kOutdated);
+    // Before any statement that could fire a trigger or call a routine, the upgrade's too.
+    if (!AcceptCode(version)) return false;
     if (version < kCurrentSchemaVersion) {
       if (!CanUpgradeFrom(version))
         return Refuse(QStringLiteral("Внимание!\rБД имеет устаревший формат (версия %1)!\r"
@@ -255,6 +268,7 @@ bool TKelpoDM::OpenLocalBase(const QString& Path) {
         CloseBase();
         return false;
       }
+      if (!AcceptCode(kCurrentSchemaVersion)) return false;
     }
     EnsureFileOrderIndex(ibase);
     return OpenDataSets();
@@ -262,7 +276,7 @@ bool TKelpoDM::OpenLocalBase(const QString& Path) {
 }
 
 bool TKelpoDM::OpenRemoteBase(const QString& Path, const QString& User, const QString& Password) {
-  if (!Connect(Path, User, Password)) return false;
+  if (!Connect(Path, User, Password, false)) return false;
   return ClosingOnError(*this, [&] {
     if (ReadVersion() < kCurrentSchemaVersion)
       return Refuse(QStringLiteral("БД имеет устаревший формат!\rПодключение невозможно!"));

@@ -141,8 +141,12 @@ class TKelpoDM : public TBaseDM {
   void CopyTables(const TCopyPlan& plan);
   void CopyVersion3();
   void FillReportLists();
-  // Attaches ibase to path; false after ConnectFailed.
-  bool Connect(const QString& path, const QString& user, const QString& password);
+  // Attaches ibase to path; false after ConnectFailed. A job file is attached as SYSDBA with
+  // its database triggers off.
+  bool Connect(const QString& path, const QString& user, const QString& password, bool jobFile);
+  // Refuses the file open on ibase (message, closed, false) when it carries code beyond that
+  // of schema version `version`; else marks it accepted.
+  bool AcceptCode(int version);
   // After a connection failed: the message with the engine's reason, then the end.
   void ConnectFailed(const db::DbError& error);
   // Shows why the file is not taken, closes it, false.

@@ -152,6 +152,7 @@ void TKelpoDM::SetupUpgradeConnection() {
   cibase.SetUserName(ibase.UserName());
   cibase.SetPassword(ibase.Password());
   cibase.SetRoleName(QString());
+  cibase.SetNoDbTriggers(true);  // the new file is a copy of a template, attached as the old one is
   cibase.SetCharSet(QStringLiteral("WIN1251"));
   SetupTransactions(cibase, cReadTrans, cWriteTrans);
   cWQuery.SetAutoCommit(true);

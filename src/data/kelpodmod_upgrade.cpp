@@ -2,9 +2,12 @@
 // user's file through the second connection, then exchanges the two files; the copy steps from
 // version 4 on are one routine driven by each step's statements. The rows of version 3 are
 // read in kelpodmod_upgrade3.cpp.
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QSet>
+#include <optional>
 
+#include "common/globprocs.h"
 #include "common/programfolder.h"
 #include "common/vars.h"
 #include "controls/appwait.h"
@@ -166,6 +169,27 @@ int CastLength(db::Query& q, const QString& select) {
 constexpr int kV3 = 3;
 
 }  // namespace
+
+namespace {
+
+// The settings key of the upgrade record of a job file: its absolute path, hashed, since a
+// key cannot hold every character a path can.
+QString UpgradeRecordKey(const QString& path) {
+  return QString::fromLatin1(
+      QCryptographicHash::hash(QFileInfo(path).absoluteFilePath().toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+const QString kUpgradeSection = QStringLiteral("Upgrade");
+
+}  // namespace
+
+std::optional<TUpgradeFiles::Record> ReadUpgradeRecord(const QString& path) {
+  return TUpgradeFiles::Record::Parse(ReadIniBytes(kUpgradeSection, UpgradeRecordKey(path)));
+}
+
+bool WriteUpgradeRecord(const QString& path, const std::optional<TUpgradeFiles::Record>& record) {
+  return WriteIniBytes(kUpgradeSection, UpgradeRecordKey(path), record ? record->Text() : QByteArray());
+}
 
 void TKelpoDM::SetupUpgradeSteps() {
   UpgradeSteps = {
@@ -338,8 +362,26 @@ bool TKelpoDM::RunUpgradeStep(const TUpgradeStepInfo& step, const QString& fname
     return false;
   }
 
+  // A file at the transient name now was not made by this step: it is moved out of the way,
+  // never attached nor removed.
+  if (const QString note = files.MoveStrangerAside(); !note.isEmpty()) MessageDlg(note, MsgType::Information, mbOK);
+
+  // The step's files are noted in the user's settings before anything is copied, and the note
+  // goes once neither is left at the transient name.
+  TUpgradeFiles::Record record{step.from, TUpgradeFiles::IdOf(fname), {}};
+  struct Settle {
+    const QString& fname;
+    const TUpgradeFiles::Record& record;
+    ~Settle() {
+      if (!record.newFile.IsNull() && !TUpgradeFiles::Pending(fname, record)) WriteUpgradeRecord(fname, std::nullopt);
+    }
+  } settle{fname, record};
   QString error;
-  if (!files.CopyTemplate(templ, &error)) return fail(error);
+  if (!files.CopyTemplate(templ, &error, [&](const TUpgradeFiles::FileId& made) {
+        record.newFile = made;
+        WriteUpgradeRecord(fname, record);
+      }))
+    return fail(error);
   // Held before anything else opens it: once exchanged, it stands at the user's path.
   try {
     upgradeHolds_.push_back(std::make_unique<db::ExclusiveHold>(files.TransientPath(), std::chrono::milliseconds(0)));
@@ -429,29 +471,12 @@ bool TKelpoDM::RunUpgradeStep(const TUpgradeStepInfo& step, const QString& fname
 }
 
 void TKelpoDM::RecoverInterruptedUpgrade(const QString& Path) {
-  const auto templateOf = [](int k) {
-    return ProgramFolder() + QStringLiteral("Templates/kelpo%1.fdb").arg(k + 1);
-  };
-  const QStringList notes = TUpgradeFiles::Recover(Path, kOldestUpgradableVersion, kCurrentSchemaVersion, [this](const QString& path) {
-    // The main connection may hold the file: a second attachment reads it all the same.
-    db::Database d;
-    d.SetDatabaseName(path);
-    d.SetUserName(Connections[0].User.isEmpty() ? QStringLiteral("SYSDBA") : Connections[0].User);
-    d.SetPassword(Connections[0].Password);
-    try {
-      d.Open();
-      db::Transaction t(d, db::Transaction::ReadOptions());
-      db::Query q(d, &t);
-      q.SetSQL(QStringLiteral("select gen_id(version, 0) from rdb$database"));
-      q.ExecQuery();
-      const int v = static_cast<int>(q.Fields(0).AsInt64());
-      q.Close();
-      return v;
-    } catch (const db::DbError&) {
-      return 0;
-    }
-  }, templateOf);
-  if (!notes.isEmpty()) MessageDlg(notes.join(QLatin1Char('\r')), MsgType::Information, mbOK);
+  // Only what this user's own settings say a step of this file made: no other file beside the
+  // user's is looked at here.
+  const std::optional<TUpgradeFiles::Record> record = ReadUpgradeRecord(Path);
+  if (!record) return;
+  TUpgradeFiles::Recover(Path, *record);
+  if (!TUpgradeFiles::Pending(Path, *record)) WriteUpgradeRecord(Path, std::nullopt);
 }
 
 void TKelpoDM::ReportDroppedRows() {

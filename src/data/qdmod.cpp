@@ -30,6 +30,7 @@ TQDM::TQDM(QObject* owner)
     ibase.SetUserName(BaseDM->ibase.UserName());
     ibase.SetPassword(BaseDM->ibase.Password());
     ibase.SetDatabaseName(BaseDM->ibase.DatabaseName());
+    ibase.SetNoDbTriggers(BaseDM->ibase.NoDbTriggers());  // a job file's database triggers stay off
   }
   Query.Close();
   Query.SQL().clear();

@@ -117,7 +117,8 @@ qint64 TUpgradeFiles::SpaceNeeded(const QString& templatePath) const {
   return QFileInfo(templatePath).size() + old + old / 10;
 }
 
-bool TUpgradeFiles::CopyTemplate(const QString& templatePath, QString* error) const {
+bool TUpgradeFiles::CopyTemplate(const QString& templatePath, QString* error,
+                                 const std::function<void(const FileId& made)>& made) const {
   const QString target = TransientPath();
   const int in = ::open(Native(templatePath).constData(), O_RDONLY | O_CLOEXEC);
   if (in < 0) {
@@ -139,6 +140,10 @@ bool TUpgradeFiles::CopyTemplate(const QString& templatePath, QString* error) co
   }
   (void)::fchown(out, uid_t(-1), group);  // allowed to a member of that group; else the folder's
   ::fchmod(out, mode);  // after the group: a change of group may clear the setgid bit
+  if (made) {
+    struct stat created {};
+    if (::fstat(out, &created) == 0) made(FileId{quint64(created.st_dev), quint64(created.st_ino)});
+  }
   char buf[1 << 16];
   bool ok = true;
   int failure = 0;
@@ -222,65 +227,69 @@ bool TUpgradeFiles::Swap(QString* backup, QString* error) const {
 
 void TUpgradeFiles::RemoveTransient() const { ::unlink(Native(TransientPath()).constData()); }
 
-namespace {
-
-// True when path holds the template's first bytes and no more: a copy of the template that the
-// upgrade began and that was cut short before the engine opened it.
-bool IsTemplatePrefix(const QString& path, const QString& templatePath) {
-  QFile file(path);
-  QFile templ(templatePath);
-  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || !templ.open(QIODevice::ReadOnly)) return false;
-  if (file.size() > templ.size()) return false;
-  constexpr qint64 kChunk = 1 << 16;
-  while (!file.atEnd()) {
-    const QByteArray part = file.read(kChunk);
-    if (part.isEmpty() || templ.read(part.size()) != part) return false;
-  }
-  return true;
+TUpgradeFiles::FileId TUpgradeFiles::IdOf(const QString& path, bool ownOnly) {
+  struct stat st {};
+  if (::lstat(Native(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  if (ownOnly && st.st_uid != ::geteuid()) return {};
+  return FileId{quint64(st.st_dev), quint64(st.st_ino)};
 }
 
-}  // namespace
+QByteArray TUpgradeFiles::Record::Text() const {
+  return QByteArray::number(k) + ' ' + QByteArray::number(oldFile.dev) + ':' + QByteArray::number(oldFile.ino) + ' ' +
+         QByteArray::number(newFile.dev) + ':' + QByteArray::number(newFile.ino);
+}
 
-QStringList TUpgradeFiles::Recover(const QString& fname, int oldest, int newest, const VersionOf& versionOf,
-                                   const TemplateOf& templateOf) {
-  QStringList notes;
-  for (int k = oldest; k < newest; ++k) {
-    const QString transient = TransientPathOf(fname, k);
-    if (!Exists(transient)) continue;
-    const bool userFile = Exists(fname);
-    const auto userVersionIsOld = [&] { return userFile && versionOf(fname) == k; };
-    // A template copy cut short is recognised by its bytes alone: the engine never opened it.
-    if (userVersionIsOld() && IsTemplatePrefix(transient, templateOf(k))) {
-      ::unlink(Native(transient).constData());
-      continue;
-    }
-    const int v = versionOf(transient);
-    int e = 0;
-    if (v == k) {
-      // The old file after the exchange of names: back to the user's path, else a backup.
-      if (!userFile) RenameNoReplace(transient, fname);
-      else MoveToFreeName(transient, [&](int n) { return Numbered(BackupPathOf(fname, k), n); }, &e);
-      continue;
-    }
-    if (!userFile && v == k + 1) {
+std::optional<TUpgradeFiles::Record> TUpgradeFiles::Record::Parse(const QByteArray& text) {
+  const QList<QByteArray> parts = text.simplified().split(' ');
+  if (parts.size() != 3) return std::nullopt;
+  const auto id = [](const QByteArray& part, FileId* out) {
+    const QList<QByteArray> numbers = part.split(':');
+    bool devOk = false, inoOk = false;
+    if (numbers.size() == 2) *out = FileId{numbers[0].toULongLong(&devOk), numbers[1].toULongLong(&inoOk)};
+    return devOk && inoOk && !out->IsNull();
+  };
+  Record r;
+  bool kOk = false;
+  r.k = parts[0].toInt(&kOk);
+  if (!kOk || !id(parts[1], &r.oldFile) || !id(parts[2], &r.newFile)) return std::nullopt;
+  return r;
+}
+
+QString TUpgradeFiles::MoveStrangerAside() const {
+  const QString transient = TransientPath();
+  if (!Exists(transient)) return QString();
+  int e = 0;
+  const QString aside = MoveToFreeName(transient, [&](int n) { return Numbered(transient, n + 1); }, &e);
+  return aside.isEmpty() ? QStringLiteral("Файл %1 мешает обновлению БД и не может быть перемещён: %2.")
+                               .arg(QDir::toNativeSeparators(transient), SystemErrorText(e))
+                         : QStringLiteral("Файл %1 не был создан обновлением БД и мешал ему. Он перемещён в %2.")
+                               .arg(QDir::toNativeSeparators(transient), QDir::toNativeSeparators(aside));
+}
+
+bool TUpgradeFiles::Pending(const QString& fname, const Record& record) {
+  const QString transient = TransientPathOf(fname, record.k);
+  return IdOf(transient, true) == record.newFile || IdOf(transient) == record.oldFile;
+}
+
+void TUpgradeFiles::Recover(const QString& fname, const Record& record) {
+  const QString transient = TransientPathOf(fname, record.k);
+  const bool userFile = Exists(fname);
+  int e = 0;
+  if (IdOf(transient, true) == record.newFile) {
+    if (!userFile) {
       // The finished copy; the old file has its backup name already.
       RenameNoReplace(transient, fname);
-      continue;
-    }
-    if (v == k + 1 && userVersionIsOld()) {
+    } else if (IdOf(fname) == record.oldFile) {
       // The copy was still being filled.
       ::unlink(Native(transient).constData());
-      continue;
     }
-    // Not a file the upgrade left: it is the user's, and only moved out of the upgrade's way.
-    const QString aside = MoveToFreeName(transient, [&](int n) { return Numbered(transient, n + 1); }, &e);
-    notes << (aside.isEmpty()
-                  ? QStringLiteral("Файл %1 мешает обновлению БД и не может быть перемещён: %2.")
-                        .arg(QDir::toNativeSeparators(transient), SystemErrorText(e))
-                  : QStringLiteral("Файл %1 не был создан обновлением БД и мешал ему. Он перемещён в %2.")
-                        .arg(QDir::toNativeSeparators(transient), QDir::toNativeSeparators(aside)));
+    return;
   }
-  return notes;
+  if (IdOf(transient) == record.oldFile) {
+    // The old file after the exchange of names: back to the user's path, else a backup.
+    if (!userFile) RenameNoReplace(transient, fname);
+    else MoveToFreeName(transient, [&](int n) { return Numbered(BackupPathOf(fname, record.k), n); }, &e);
+  }
 }
 
 }  // namespace kelpo

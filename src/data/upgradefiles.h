@@ -2,12 +2,12 @@
 // The files of one schema-upgrade step beside the user's database file a.fdb: the new file is
 // filled at the transient path "~~k~a.fdb" and, when complete, exchanged with the user's file;
 // the old file then takes its backup name "~k~a.fdb" ("~k~a(2).fdb" when that is taken).
-// A user's file and an existing backup are never removed or replaced.
-//
-// No database work here: the caller says which version a file holds (VersionOf).
+// A user's file and an existing backup are never removed or replaced, and no file found
+// beside the user's is ever attached: a stranger may have put it there.
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace kelpo {
 
@@ -24,9 +24,33 @@ class TUpgradeFiles {
   static QString BackupPathOf(const QString& fname, int k);
   static QString TransientPathOf(const QString& fname, int k);
 
+  // A file as the upgrade knows it again: its device and inode.
+  struct FileId {
+    quint64 dev = 0;
+    quint64 ino = 0;
+    bool operator==(const FileId&) const = default;
+    bool IsNull() const { return ino == 0; }
+  };
+  // The id of the regular file at path, its link not followed; null when there is none. With
+  // ownOnly, only a file of this process's user counts: nobody else can make one.
+  static FileId IdOf(const QString& path, bool ownOnly = false);
+
+  // What a step notes in the user's own settings before it copies anything, so that the next
+  // opening knows the files a killed step left from a stranger's: the step, the user's old file
+  // and the new file the step made at the transient path.
+  struct Record {
+    int k = 0;
+    FileId oldFile;
+    FileId newFile;
+    QByteArray Text() const;
+    static std::optional<Record> Parse(const QByteArray& text);
+  };
+
   // Copies the template to the transient path, which must not exist; the copy is writable by
-  // its owner. False with the reason in *error.
-  bool CopyTemplate(const QString& templatePath, QString* error) const;
+  // its owner. made gets the new file's id once it exists, before a byte is copied. False with
+  // the reason in *error.
+  bool CopyTemplate(const QString& templatePath, QString* error,
+                    const std::function<void(const FileId& made)>& made = {}) const;
   // Bytes the new file needs at most beside the old one, and whether the folder has them.
   qint64 SpaceNeeded(const QString& templatePath) const;
   // Writes the transient file to the disk, then puts it at the user's path in one step and
@@ -37,20 +61,19 @@ class TUpgradeFiles {
   bool Swap(QString* backup, QString* error) const;
   // Removes the transient file (a copy that failed).
   void RemoveTransient() const;
+  // A file at the transient path that this step did not make is in its way: it is moved to a
+  // free name beside it, never removed. The note for the user; empty when the name was free.
+  QString MoveStrangerAside() const;
 
-  // The version a database file holds; 0 when it cannot be read.
-  using VersionOf = std::function<int(const QString& path)>;
-  // The template the step from version k copies.
-  using TemplateOf = std::function<QString(int k)>;
-  // Sorts out what a step killed midway left beside fname, looking only at transient files:
-  // one of the step's old version goes back to the user's path when that is missing, else to
-  // a free backup name; the finished copy goes to the user's path when that is missing (the old
-  // file has gone to its backup already). A copy of the new version, or a cut-short copy of
-  // the template, is removed when the user's file still holds the old version. Anything else
-  // at a transient name was not made by the upgrade: it is moved aside to a free name, and the
-  // returned notes say where, for the user.
-  static QStringList Recover(const QString& fname, int oldest, int newest, const VersionOf& versionOf,
-                             const TemplateOf& templateOf);
+  // Sorts out what the step of record, killed midway, left beside fname. Only the two files of
+  // the record are touched, none is ever attached: the new file (this user's) goes to the
+  // user's path when that is missing (the old file has its backup name already) and is removed
+  // when the user's path still holds the old file; the old file goes back to the user's path
+  // when that is missing, else to a free backup name. Anything else at the transient name is
+  // left where it is.
+  static void Recover(const QString& fname, const Record& record);
+  // True while the transient path still holds one of the record's files.
+  static bool Pending(const QString& fname, const Record& record);
 
   // Free bytes for an unprivileged user in the folder; tests replace it.
   static std::function<qint64(const QString& folder)> FreeSpace;
@@ -66,5 +89,10 @@ class TUpgradeFiles {
   QString fname_;
   int k_;
 };
+
+// The record of the step running on (or killed on) the job file path, kept in this user's
+// settings; writing nothing removes it. False when the settings file cannot be written.
+std::optional<TUpgradeFiles::Record> ReadUpgradeRecord(const QString& path);
+bool WriteUpgradeRecord(const QString& path, const std::optional<TUpgradeFiles::Record>& record);
 
 }  // namespace kelpo

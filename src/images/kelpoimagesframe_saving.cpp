@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QMap>
 #include <QPushButton>
 #include <QSaveFile>
 #include <cerrno>
@@ -20,6 +21,7 @@
 #include "controls/waitguard.h"
 #include "controls/workerwait.h"
 #include "images/kelpoimagesframe.h"
+#include "images/picturetrouble.h"
 #include "images/savealldialogu.h"
 #include "platform/imaging/picturekind.h"
 #include "platform/imaging/pdfimagewriter.h"
@@ -58,9 +60,14 @@ bool MayReplace(const QString& path) {
          AskYesNo(QStringLiteral("Файл «%1» уже существует.\rЗаменить его?").arg(QDir::toNativeSeparators(path)));
 }
 
-void ReportSkipped(const QList<int>& skipped) {
-  if (!skipped.isEmpty())
-    ShowWarning(QStringLiteral("Не сохранено страниц: %1 (позиции %2)").arg(skipped.size()).arg(Positions(skipped)));
+// reasons: why a page's picture was refused, by position (a page that could not be read from
+// the job file has none).
+void ReportSkipped(const QList<int>& skipped, const QMap<int, QString>& reasons = {}) {
+  if (skipped.isEmpty()) return;
+  QString text = QStringLiteral("Не сохранено страниц: %1 (позиции %2)").arg(skipped.size()).arg(Positions(skipped));
+  for (auto it = reasons.begin(); it != reasons.end(); ++it)
+    text += QStringLiteral("\nпозиция %1: %2").arg(it.key()).arg(it.value());
+  ShowWarning(text);
 }
 
 }  // namespace
@@ -265,6 +272,7 @@ void TKelpoImagesFrame::SaveAllToPdf(const QString& folder) {
   // The pages are read over a connection of their own and put into the PDF on a worker, while
   // the window stays painted; "Отмена" or Esc stop after the page in hand.
   QList<int> skipped;
+  QMap<int, QString> reasons;
   bool stopped = false;
   QString failure;
   const db::Database& source = KelpoDM->ibase;
@@ -278,7 +286,13 @@ void TKelpoImagesFrame::SaveAllToPdf(const QString& folder) {
               const TSmallImage& im = pages[i - 1];
               if (IsPictureType(im.FType)) {
                 QByteArray bytes;
-                if (!reader.Read(im.Guid, &bytes) || !pdf.AddPicture(bytes, *PictureFormat(im.FType))) skipped << i;
+                if (!reader.Read(im.Guid, &bytes)) {
+                  skipped << i;
+                } else if (!pdf.AddPicture(bytes, *PictureFormat(im.FType)) && !pdf.WriteFailed()) {
+                  // A damaged picture is left out, never passed as a blank page: the user is told why.
+                  skipped << i;
+                  reasons[i] = PictureTroubleText(bytes, *PictureFormat(im.FType));
+                }
               }
               progress(i);
             }
@@ -315,7 +329,7 @@ void TKelpoImagesFrame::SaveAllToPdf(const QString& folder) {
     ShowError(pdf.Error());
     return;
   }
-  ReportSkipped(skipped);
+  ReportSkipped(skipped, reasons);
 }
 
 }  // namespace kelpo

@@ -12,18 +12,13 @@
 
 namespace kelpo {
 
-namespace {
-// The beginning of a file that tells how much its thumbnail may take.
-constexpr qint64 kHeadBytes = 64 * 1024;
-}  // namespace
-
 qint64 TPagePipeline::EstimatePrepareCost(const QString& path) {
   QFile file(path);
   const int fType = FileTypeByExt(QFileInfo(path).suffix());
   // A file that cannot be opened now costs nothing to prepare: it is skipped. Only regular
   // files are opened here (a pipe would wait); the rest is PreparePage's to name.
   if (!NotRegularFileReason(path).isEmpty() || !file.open(QIODevice::ReadOnly)) return 0;
-  return ThumbnailMemoryBound(file.read(kHeadBytes), file.size(), fType);
+  return ThumbnailMemoryBound(file, fType);
 }
 
 TPagePipeline::TPagePipeline(int threads, qint64 budget, CostEstimate estimate)

@@ -16,7 +16,8 @@ class Transaction;
 
 class TPageReader {
  public:
-  // Attaches to like's file with like's login; throws db::DbError when it cannot.
+  // Attaches to like's file as like does (login, no database triggers); throws db::DbError
+  // when it cannot.
   explicit TPageReader(const db::Database& like);
   ~TPageReader();
 

@@ -24,13 +24,14 @@ TPageStorer::TPageStorer(const db::Database& db, int threads, qint64 budget)
       path_(db.DatabaseName()),
       user_(db.UserName()),
       password_(db.Password()),
-      charSet_(db.CharSet()) {
+      charSet_(db.CharSet()),
+      noDbTriggers_(db.NoDbTriggers()) {
   qRegisterMetaType<TStoredPage>();
 }
 
 void TPageStorer::Start() {
   if (thread_.joinable()) return;
-  thread_ = std::thread(&TPageStorer::Run, this, path_, user_, password_, charSet_);
+  thread_ = std::thread(&TPageStorer::Run, this, path_, user_, password_, charSet_, noDbTriggers_);
 }
 
 TPageStorer::~TPageStorer() {
@@ -67,13 +68,14 @@ QString TPageStorer::RecordOf(int index) {
   return recordStarts_.empty() ? QString() : recordStarts_.front().second;
 }
 
-void TPageStorer::Run(QString path, QString user, QString password, QString charSet) {
+void TPageStorer::Run(QString path, QString user, QString password, QString charSet, bool noDbTriggers) {
   try {
     db::Database db;
     db.SetDatabaseName(path);
     db.SetUserName(user);
     db.SetPassword(password);
     db.SetCharSet(charSet);
+    db.SetNoDbTriggers(noDbTriggers);  // as the job file's own connection
     try {
       db.Open();
     } catch (const std::exception& e) {

@@ -69,11 +69,12 @@ class TPageStorer : public QObject {
   void Finished();
 
  private:
-  void Run(QString path, QString user, QString password, QString charSet);
+  void Run(QString path, QString user, QString password, QString charSet, bool noDbTriggers);
   QString RecordOf(int index);
 
   TPagePipeline pipeline_;
   const QString path_, user_, password_, charSet_;
+  const bool noDbTriggers_;
   std::mutex mutex_;
   std::deque<std::pair<int, QString>> recordStarts_;  // first index of each record, not yet passed
   QString lastAdded_;

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -14,6 +15,7 @@
 #include <QUrl>
 #include <QUuid>
 #include <QVBoxLayout>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <cerrno>
 
@@ -30,8 +32,9 @@
 #include "platform/ui/filedialogdates.h"
 #include "platform/web/webcontextmenu.h"
 #include "reports/reportpage.h"
-#include "reports/reportpdf.h"
+#include "reports/reportpdfmaker.h"
 #include "reports/reportprintpreview.h"
+#include "reports/reportprintprogress.h"
 #include "reports/reportsave.h"
 
 namespace kelpo {
@@ -95,10 +98,16 @@ void TReportForm::BuildForm() {
   Browser = new QWebEngineView(this);
   Browser->setObjectName(QStringLiteral("Browser"));
   InstallWorkingContextMenu(Browser);
+  EngineNotice = new QLabel(this);
+  EngineNotice->setObjectName(QStringLiteral("EngineNotice"));
+  EngineNotice->setWordWrap(true);
+  EngineNotice->setMargin(8);
+  EngineNotice->hide();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(panel);
+  layout->addWidget(EngineNotice);
   layout->addWidget(Browser, 1);
 
   // Built on Qt's own widgets so that tests can drive it and the overwrite question goes
@@ -120,6 +129,10 @@ void TReportForm::BuildForm() {
   connect(cxCheckBox1, &QCheckBox::toggled, this, &TReportForm::cxCheckBox1Click);
   connect(Browser, &QWebEngineView::loadStarted, this, &TReportForm::BrowserLoadStarted);
   connect(Browser, &QWebEngineView::loadFinished, this, &TReportForm::BrowserLoadFinished);
+  connect(Browser->page(), &QWebEnginePage::renderProcessTerminated, this,
+          [this](QWebEnginePage::RenderProcessTerminationStatus status) {
+            if (status != QWebEnginePage::NormalTerminationStatus) BrowserEngineEnded();
+          });
 }
 
 void TReportForm::FormCreate() {
@@ -170,7 +183,49 @@ void TReportForm::cxButton1Click() {
   if (QFileInfo::exists(target) &&
       !AskYesNo(QStringLiteral("Файл «%1» уже существует.\rЗаменить его?").arg(QDir::toNativeSeparators(target))))
     return;
-  SaveHtml(target);
+  if (engineDown_)
+    SaveReportFile(target);
+  else
+    SaveHtml(target);
+}
+
+// Without its renderer the window shows nothing and can read nothing of the page: the user is
+// told, and the report's file, as the template wrote it, can still be saved.
+void TReportForm::BrowserEngineEnded() {
+  if (loading_) {
+    loading_ = false;
+    AppWaitSplash().Stop();
+  }
+  engineDown_ = true;
+  const bool local = QFileInfo(FileName).isAbsolute() && QFileInfo(FileName).isFile();
+  const QString what = QStringLiteral("Веб-движок не смог показать отчёт: его процесс не запустился или аварийно "
+                                      "завершился (например, от нехватки памяти).");
+  EngineNotice->setText(what);
+  EngineNotice->show();
+  for (QPushButton* button : {cxButton3, cxButton4, cxButton5}) button->setEnabled(false);
+  cxCheckBox1->setEnabled(false);
+  cxButton1->setEnabled(local);
+  if (!local) {
+    ShowError(what);
+    return;
+  }
+  if (AskYesNo(what + QStringLiteral("\rСохранить отчёт как веб-страницу, чтобы открыть его в другой программе?")))
+    cxButton1Click();
+}
+
+bool TReportForm::SaveReportFile(const QString& path) {
+  QString error;
+  if (!WriteFileCopy(FileName, path, error)) {
+    ShowError(error);
+    return false;
+  }
+  if (Kelpo) {
+    const QStringList failed = CopyReportPictures(folderOf(FileName), folderOf(path));
+    if (!failed.isEmpty())
+      ShowError(QStringLiteral("Не удалось скопировать рисунки отчёта в папку «%1»:\r%2")
+                    .arg(QDir::toNativeSeparators(folderOf(path)), failed.join(QStringLiteral(", "))));
+  }
+  return true;
 }
 
 void TReportForm::cxButton2Click() { reject(); }
@@ -182,21 +237,17 @@ void TReportForm::cxButton3Click() {
     ShowError(QStringLiteral("Не удалось открыть отчёт в веб-браузере."));
 }
 
-// The pages are made once, as vector PDF in the temporary folder, and that file is both what
-// the preview shows and what goes to the printer.
+// The pages are made once, as vector PDF in the temporary folder, in parts of bounded size with
+// the progress shown, and that file is both what the preview shows and what goes to the printer.
 void TReportForm::cxButton4Click() {
   QUuid guid;
   NewGuid(guid);
   const QString pdf = TempFolder() + guid.toString(QUuid::WithBraces).toLower() + QStringLiteral(".pdf");
   const auto removePdf = qScopeGuard([&pdf] { QFile::remove(pdf); });
-  QString error;
-  bool made = false;
-  {
-    WaitGuard wait(AppWaitSplash());
-    made = TReportPdf::Write(Browser->page(), pdf, error);
-  }
-  if (!made) {
-    ShowError(error);
+  TReportPdfMaker maker(Browser->page(), pdf);
+  TReportPrintProgress progress(&maker, this);
+  if (progress.exec() != QDialog::Accepted) {
+    if (!maker.Error().isEmpty()) ShowError(maker.Error());
     return;
   }
   const QString title = Browser->title().trimmed();

@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QFileDialog;
+class QLabel;
 class QPushButton;
 class QUrl;
 class QWebEngineView;
@@ -37,6 +38,7 @@ class TReportForm : public QDialog {
   QPushButton* cxButton5;  // open in the word processor; disabled when none is installed
   QCheckBox* cxCheckBox1;  // "Режим дизайнера"
   QWebEngineView* Browser;
+  QLabel* EngineNotice;  // says so when the web engine cannot show the report
   QFileDialog* SaveDialog;
 
   // Sets FileName and loads that local file into the browser.
@@ -76,6 +78,13 @@ class TReportForm : public QDialog {
   // The file handed to the browser or the word processor, outside what closing the window
   // deletes; empty when it could not be made (the user has been told).
   QString FileToOpen();
+  // The browser's renderer did not start or ended abnormally: the user is told and may save
+  // the report's file instead.
+  void BrowserEngineEnded();
+  // Copies the report's file (and with Kelpo its pictures) to path; false when the user has been
+  // told why not.
+  bool SaveReportFile(const QString& path);
+  bool engineDown_ = false;
   bool loading_ = false;  // a load has started the wait window and not yet stopped it
 };
 

@@ -1,22 +1,9 @@
 #include "reports/reportpdf.h"
 
-#include <QEventLoop>
-#include <QFileInfo>
 #include <QPageSize>
 #include <QRegularExpression>
-#include <QTimer>
-#include <QWebEnginePage>
-
-#include "reports/reportpage.h"
 
 namespace kelpo {
-namespace {
-
-// Long enough for a report of thousands of pages on a slow machine; a silent engine beyond it
-// has failed.
-constexpr int kPrintWaitMs = 10 * 60 * 1000;
-
-}  // namespace
 
 double TReportPdf::Millimetres(const QString& cssLength) {
   static const QRegularExpression length(QStringLiteral("^\\s*([0-9]*\\.?[0-9]+)\\s*(mm|cm|in|pt|pc|px|q)?\\s*$"),
@@ -45,29 +32,6 @@ QPageLayout TReportPdf::LayoutFor(const QStringList& cssMargins) {
   }
   return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(sides[3], sides[0], sides[1], sides[2]),
                      QPageLayout::Millimeter, QMarginsF());
-}
-
-bool TReportPdf::Write(QWebEnginePage* page, const QString& path, QString& error) {
-  const QPageLayout layout = LayoutFor(TReportPage(page).PageMargins());
-  QEventLoop loop;
-  bool finished = false;
-  bool written = false;
-  QObject::connect(page, &QWebEnginePage::pdfPrintingFinished, &loop,
-                   [&](const QString& file, bool success) {
-                     if (file != path) return;
-                     finished = true;
-                     written = success;
-                     loop.quit();
-                   });
-  QObject::connect(page, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
-  QObject::connect(page, &QObject::destroyed, &loop, &QEventLoop::quit);
-  QTimer::singleShot(kPrintWaitMs, &loop, &QEventLoop::quit);
-  page->printToPdf(path, layout);
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
-  if (written && QFileInfo(path).size() > 0) return true;
-  error = finished ? QStringLiteral("Веб-движок не смог подготовить страницы отчёта к печати.")
-                   : QStringLiteral("Веб-движок не ответил: страницы отчёта к печати не подготовлены.");
-  return false;
 }
 
 }  // namespace kelpo

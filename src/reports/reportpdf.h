@@ -1,15 +1,12 @@
 #pragma once
-// The shown report as a PDF of vector pages (fonts embedded, text kept), as the web engine lays
-// it out for print: the page size of the document's @page rule (A4 by default) and its margins.
-// The engine takes its margins from the page layout it is given and ignores the rule's, so the
-// rule's margins are read from the document and put into that layout. What design mode changed
-// is printed as it stands.
+// The page layout with which the web engine prints a report: the page size of the document's
+// @page rule (A4 by default) and its margins. The engine takes its margins from the page layout
+// it is given and ignores the rule's, so the rule's margins are read from the document and put
+// into that layout.
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QString>
 #include <QStringList>
-
-class QWebEnginePage;
 
 namespace kelpo {
 
@@ -25,10 +22,6 @@ class TReportPdf {
   // One CSS length in millimetres (mm, cm, in, pt, pc, px, Q, or a bare 0); -1 when it is
   // none of these (auto, a percentage, a calc()).
   static double Millimetres(const QString& cssLength);
-
-  // Writes the page to path and waits for the engine (user input held back). False, with the
-  // reason in error, when the engine could not.
-  static bool Write(QWebEnginePage* page, const QString& path, QString& error);
 };
 
 }  // namespace kelpo

@@ -6,10 +6,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPdfDocument>
-#include <QPdfPageNavigator>
-#include <QPdfView>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QVBoxLayout>
 #include <cerrno>
 
@@ -17,6 +17,7 @@
 #include "platform/print/printjob.h"
 #include "platform/system/systemerror.h"
 #include "platform/ui/dialogservice.h"
+#include "reports/reportpagesview.h"
 
 namespace kelpo {
 namespace {
@@ -31,7 +32,7 @@ QString WriteError(const QString& target, int err) {
 
 }  // namespace
 
-bool WritePdfCopy(const QString& source, const QString& target, QString& error) {
+bool WriteFileCopy(const QString& source, const QString& target, QString& error) {
   QFile in(source);
   if (!in.open(QIODevice::ReadOnly)) {
     const int cause = errno;
@@ -75,8 +76,13 @@ TReportPrintPreview::TReportPrintPreview(const QString& pdf, const QString& titl
   PrintBtn->setObjectName(QStringLiteral("PrintBtn"));
   ZoomBox = new QComboBox(panel);
   ZoomBox->setObjectName(QStringLiteral("ZoomBox"));
-  ZoomBox->addItem(QStringLiteral("По ширине"), int(QPdfView::ZoomMode::FitToWidth));
-  ZoomBox->addItem(QStringLiteral("Страница целиком"), int(QPdfView::ZoomMode::FitInView));
+  ZoomBox->addItem(QStringLiteral("По ширине"), int(TReportPagesView::Zoom::FitToWidth));
+  ZoomBox->addItem(QStringLiteral("Страница целиком"), int(TReportPagesView::Zoom::WholePage));
+  auto* pageCaption = new QLabel(QStringLiteral("Страница"), panel);
+  PageBox = new QSpinBox(panel);
+  PageBox->setObjectName(QStringLiteral("PageBox"));
+  PageBox->setRange(1, 1);
+  PageBox->setKeyboardTracking(false);  // goes once the number is whole (Enter or leaving the box)
   PageLabel = new QLabel(panel);
   PageLabel->setObjectName(QStringLiteral("PageLabel"));
   CloseBtn = new QPushButton(QStringLiteral("Закрыть"), panel);
@@ -84,16 +90,16 @@ TReportPrintPreview::TReportPrintPreview(const QString& pdf, const QString& titl
   auto* buttons = new QHBoxLayout(panel);
   buttons->addWidget(PrintBtn);
   buttons->addWidget(ZoomBox);
+  buttons->addWidget(pageCaption);
+  buttons->addWidget(PageBox);
   buttons->addWidget(PageLabel);
   buttons->addStretch();
   buttons->addWidget(CloseBtn);
 
   document_ = new QPdfDocument(this);
-  View = new QPdfView(this);
+  View = new TReportPagesView(this);
   View->setObjectName(QStringLiteral("View"));
-  View->setPageMode(QPdfView::PageMode::MultiPage);
-  View->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-  View->setDocument(document_);
+  View->SetDocument(document_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -104,18 +110,18 @@ TReportPrintPreview::TReportPrintPreview(const QString& pdf, const QString& titl
   connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
   connect(ZoomBox, &QComboBox::currentIndexChanged, this,
           [this] {
-            View->setZoomMode(QPdfView::ZoomMode(ZoomBox->currentData().toInt()));
+            View->SetZoom(TReportPagesView::Zoom(ZoomBox->currentData().toInt()));
             View->setFocus();  // the keys scroll the pages again
           });
-  connect(View->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, &TReportPrintPreview::ShowCurrentPage);
+  connect(PageBox, &QSpinBox::valueChanged, this, [this](int page) {
+    View->GoToPage(page - 1);
+    View->setFocus();
+  });
+  connect(View, &TReportPagesView::CurrentPageChanged, this, &TReportPrintPreview::ShowCurrentPage);
 }
 
-// The document closes with the dialog's children and moves the view's page then: the page label
-// must no longer hear of it.
-TReportPrintPreview::~TReportPrintPreview() {
-  disconnect(View->pageNavigator(), nullptr, this, nullptr);
-  View->setDocument(nullptr);
-}
+// The document closes with the dialog's children: the view must no longer draw it.
+TReportPrintPreview::~TReportPrintPreview() { View->SetDocument(nullptr); }
 
 bool TReportPrintPreview::Open() {
   if (document_->load(pdf_) != QPdfDocument::Error::None || document_->pageCount() < 1) {
@@ -130,7 +136,10 @@ bool TReportPrintPreview::Open() {
 int TReportPrintPreview::PageCount() const { return document_->pageCount(); }
 
 void TReportPrintPreview::ShowCurrentPage() {
-  PageLabel->setText(QStringLiteral("Страница %1 из %2").arg(View->pageNavigator()->currentPage() + 1).arg(PageCount()));
+  const QSignalBlocker quiet(PageBox);
+  PageBox->setRange(1, qMax(1, PageCount()));
+  PageBox->setValue(View->CurrentPage() + 1);
+  PageLabel->setText(QStringLiteral("из %1").arg(PageCount()));
 }
 
 void TReportPrintPreview::PrintBtnClick() {
@@ -138,7 +147,7 @@ void TReportPrintPreview::PrintBtnClick() {
   if (!PrintDialogs().Choose(this, PageCount(), choice)) return;
   QString error;
   const bool done = choice.outputFile.isEmpty() ? SubmitPrintJob(TPrintJob{pdf_, title_, choice}, error)
-                                                : WritePdfCopy(pdf_, choice.outputFile, error);
+                                                : WriteFileCopy(pdf_, choice.outputFile, error);
   if (!done) {
     ShowError(error);
     return;

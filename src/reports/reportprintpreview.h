@@ -1,6 +1,7 @@
 #pragma once
-// The print preview of a report: its PDF in a PDF view, which draws only the pages in sight,
-// so that a report of hundreds of pages costs no more memory than one of a few. "Печать…"
+// The print preview of a report: its PDF in a page view that draws only the pages in sight and
+// keeps only those near them, so that a report of thousands of pages costs no more memory than
+// one of a few. The page box goes to a page by its number. "Печать…"
 // asks for the printer (or "Печать в файл (PDF)"), copies, page range and duplex, and sends
 // the same PDF there: what the preview shows is what is printed. User-interface thread only.
 #include <QDialog>
@@ -9,10 +10,12 @@
 class QComboBox;
 class QLabel;
 class QPdfDocument;
-class QPdfView;
 class QPushButton;
+class QSpinBox;
 
 namespace kelpo {
+
+class TReportPagesView;
 
 class TReportPrintPreview : public QDialog {
   Q_OBJECT
@@ -25,11 +28,12 @@ class TReportPrintPreview : public QDialog {
   bool Open();
   int PageCount() const;
 
-  QPdfView* View = nullptr;
+  TReportPagesView* View = nullptr;
   QPushButton* PrintBtn = nullptr;  // "Печать…"
   QPushButton* CloseBtn = nullptr;  // "Закрыть"
   QComboBox* ZoomBox = nullptr;     // "По ширине" / "Страница целиком"
-  QLabel* PageLabel = nullptr;      // "Страница n из N"
+  QSpinBox* PageBox = nullptr;      // "Страница" n: typing a number goes to that page
+  QLabel* PageLabel = nullptr;      // "из N"
 
   // Asks for the choices and prints; the preview closes once the job has gone.
   void PrintBtnClick();
@@ -42,8 +46,8 @@ class TReportPrintPreview : public QDialog {
   QPdfDocument* document_ = nullptr;
 };
 
-// Writes a copy of the PDF source to target (replacing it only once the copy is whole); false
+// Writes a copy of the file source to target (replacing it only once the copy is whole); false
 // with the Russian reason in error.
-bool WritePdfCopy(const QString& source, const QString& target, QString& error);
+bool WriteFileCopy(const QString& source, const QString& target, QString& error);
 
 }  // namespace kelpo

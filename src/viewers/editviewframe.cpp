@@ -94,6 +94,15 @@ void TEditViewFrame::LoadBytes(const QByteArray& bytes, bool ReadOnly) {
   SetReadOnly(ReadOnly);
 }
 
+void TEditViewFrame::ForgetFile() {
+  partial_ = false;
+  PartLabel->hide();
+  MStream.clear();
+  PageGuid.clear();
+  SaveBtn->setEnabled(false);
+  CancelBtn->setEnabled(false);
+}
+
 void TEditViewFrame::EditorChanged() {
   if (loading_) return;
   SaveBtn->setEnabled(true);

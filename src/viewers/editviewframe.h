@@ -52,6 +52,8 @@ class TEditViewFrame : public TViewerFrame {
   void LoadBytes(const QByteArray& bytes, bool ReadOnly);
   // Any change of the editor's content: enables both buttons unless loading.
   void EditorChanged();
+  // Forgets the file shown (for Clear): the line about a large file's beginning goes too.
+  void ForgetFile();
 
   // Returns how many of the bytes the editor shows: fewer when it stopped at a limit of its
   // own (the file then shows its beginning, read-only).

@@ -27,6 +27,7 @@ TRTFViewFrame::TRTFViewFrame(TViewerOwner* owner, QWidget* parent) : TEditViewFr
 void TRTFViewFrame::Clear() {
   const QSignalBlocker quiet(cxRichEdit1);
   cxRichEdit1->clear();
+  ForgetFile();
   DroppedContent = false;
 }
 

@@ -19,6 +19,7 @@ TTxtViewFrame::TTxtViewFrame(TViewerOwner* owner, QWidget* parent) : TEditViewFr
 void TTxtViewFrame::Clear() {
   const QSignalBlocker quiet(cxMemo1);
   cxMemo1->clear();
+  ForgetFile();
 }
 
 void TTxtViewFrame::LoadTxt(const QByteArray& Stream, bool ReadOnly) { LoadBytes(Stream, ReadOnly); }

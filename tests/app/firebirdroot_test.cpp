@@ -12,11 +12,14 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QDateTime>
 #include <QTemporaryDir>
+#include <QTest>
 #include <functional>
 
 #include "platform/db/database.h"
 #include "platform/db/fbenvironment.h"
+#include "platform/db/firebirdroot.h"
 #include "support/testpaths.h"
 
 using namespace Firebird;
@@ -172,4 +175,55 @@ TEST(FirebirdRoot, CyrillicFileNameOpensWhenTheNamedLocaleIsMissing) {
   }
   EXPECT_TRUE(db.Connected());
   db.Close();
+}
+
+// A job file from anyone runs no library function and reaches no outside file as a table: the
+// root's firebird.conf says so, and start-up rewrites one that lacks any of it.
+TEST(FirebirdRoot, EngineRunsNoLibraryFunctionsNorExternalTables) {
+  QTemporaryDir dir;
+  const QString root = dir.path() + "/firebird";
+  ASSERT_EQ(kelpo::db::EnsureFirebirdRoot(root), QString());
+  const auto conf = [&] {
+    QFile f(root + "/firebird.conf");
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const QByteArray written = conf();
+  // A complete one is left as it is: a member of a shared installation may not write it.
+  const auto modified = [&] { return QFileInfo(root + "/firebird.conf").fileTime(QFileDevice::FileModificationTime); };
+  const QDateTime before = modified();
+  QTest::qWait(20);
+  ASSERT_EQ(kelpo::db::EnsureFirebirdRoot(root), QString());
+  EXPECT_EQ(modified(), before);
+  for (const QByteArray& older : {QByteArray("ServerMode = SuperClassic\n"),
+                                  QByteArray("ServerMode = SuperClassic\nUdfAccess = None\nExternalFileAccess = None\n"
+                                             "TracePlugin =\nUdfAccess = Restrict UDF\n")}) {
+    QFile f(root + "/firebird.conf");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(older);
+    f.close();
+    ASSERT_EQ(kelpo::db::EnsureFirebirdRoot(root), QString());
+    EXPECT_EQ(conf(), written) << older.toStdString();
+  }
+
+  // The built root, as the program and this test run it.
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("FIREBIRD", kelpo::test::BuiltProgramFolder() + "firebird");
+  QProcess isql;
+  isql.setProcessEnvironment(env);
+  isql.start("isql-fb", {"-q"});
+  ASSERT_TRUE(isql.waitForStarted());
+  isql.write(QString("create database '%1' user 'SYSDBA';\n"
+                     "declare external function ABSX double precision returns double precision by value "
+                     "entry_point 'IB_UDF_abs' module_name '%2/UDF/ib_udf';\ncommit;\n"
+                     "select absx(-2) from rdb$database;\n"
+                     "create table EXT1 external file '%3' (A char(10));\ncommit;\n"
+                     "insert into EXT1 values ('x');\ncommit;\n")
+                 .arg(dir.path() + "/udf.fdb", kelpo::db::FirebirdEngineHome(), dir.path() + "/outside.txt")
+                 .toLocal8Bit());
+  isql.closeWriteChannel();
+  ASSERT_TRUE(isql.waitForFinished(30000));
+  const QString out = QString::fromLocal8Bit(isql.readAllStandardOutput() + isql.readAllStandardError());
+  EXPECT_TRUE(out.contains("Use of UDF/BLOB-filter module at location")) << out.toStdString();
+  EXPECT_TRUE(out.contains("Use of external file at location")) << out.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(dir.path() + "/outside.txt"));
 }

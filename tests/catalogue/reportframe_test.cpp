@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <functional>
@@ -176,8 +177,20 @@ TEST_F(ReportFrameTest, PreviewIsCutAndTheReportIsWholeInTheReportWindow) {
   ASSERT_TRUE(loaded.wait(30000));
   EXPECT_TRUE(QFile::exists(frame_->Browser->url().toLocalFile()));
   EXPECT_TRUE(previewText().contains("дело 1"));
-  // The browser's history now leads to the deleted files: the context menu offers no way back.
+  // No history leads to the deleted files: neither the context menu nor the mouse's Back button
+  // goes back.
   EXPECT_EQ(test::ContextMenuAt(frame_->Browser), QList<QAction*>{frame_->Browser->pageAction(QWebEnginePage::SelectAll)});
+  EXPECT_FALSE(frame_->Browser->history()->canGoBack());
+  clickRow(kOpisDelRow);
+  clickRow(kOpisDelRow - 1);
+  EXPECT_FALSE(frame_->Browser->history()->canGoBack());
+  const QUrl shown = frame_->Browser->url();
+  QWidget* surface = frame_->Browser->focusProxy();
+  ASSERT_NE(surface, nullptr);
+  QTest::mouseClick(surface, Qt::BackButton, {}, surface->rect().center());
+  QTest::qWait(500);
+  EXPECT_EQ(frame_->Browser->url(), shown);
+  EXPECT_FALSE(previewText().contains("ERR_FILE_NOT_FOUND"));
 }
 
 TEST_F(ReportFrameTest, AReportWithoutItsTemplateIsRefusedWithAMessage) {

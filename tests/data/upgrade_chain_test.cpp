@@ -6,13 +6,16 @@
 #include <unistd.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <cerrno>
 
+#include "common/globprocs.h"
 #include "common/programfolder.h"
+#include "common/vars.h"
 #include "data/dmfixture.h"
 #include "data/oldfiles.h"
 #include "data/upgradefiles.h"
@@ -40,10 +43,13 @@ class ChainTest : public DataModuleTest {
   void SetUp() override {
     DataModuleTest::SetUp();
     SetProgramFolder(BuiltProgramFolder());
+    // The upgrade notes its files in the user's settings: a settings file of this process's own.
+    WinUserName = QStringLiteral("chain-test-%1").arg(QCoreApplication::applicationPid());
   }
   void TearDown() override {
     TUpgradeFiles::FreeSpace = savedFreeSpace_;
     TUpgradeFiles::ForceRenameFallback = false;
+    QFile::remove(UserIniPath());
     SetProgramFolder(QString());
     DataModuleTest::TearDown();
   }
@@ -359,87 +365,103 @@ TEST_F(ChainTest, EndOfTheProgramMidCopyGivesTheStepUpAndLeavesTheFileAsItWas) {
   EXPECT_EQ(ReadRows(Path(), QStringLiteral("select count(*) as N from KATALOG"))[0]["N"].toInt(), 5);
 }
 
-TEST_F(ChainTest, LeftoverOfTheOldVersionTakesAFreeBackupNameAndEarlierBackupsStay) {
-  { OldFile f(Path(), 9); }
-  { OldFile f(Path(QStringLiteral("~~9~a.fdb")), 9); }
-  { OldFile f(Path(QStringLiteral("~9~a.fdb")), 9); }
-  const QByteArray earlier = FileBytes(Path(QStringLiteral("~9~a.fdb")));
-  ASSERT_TRUE(dm_->OpenLocalBase(Path())) << Shown().join(QLatin1Char('|')).toStdString();
-  dm_->CloseBase();
-  EXPECT_EQ(VersionOf(Path()), 10);
-  EXPECT_EQ(Files(), (QStringList{QStringLiteral("a.fdb"), QStringLiteral("~9~a(2).fdb"),
-                                  QStringLiteral("~9~a(3).fdb"), QStringLiteral("~9~a.fdb")}));
-  EXPECT_EQ(FileBytes(Path(QStringLiteral("~9~a.fdb"))), earlier);
-  EXPECT_EQ(VersionOf(Path(QStringLiteral("~9~a(2).fdb"))), 9);
-  EXPECT_EQ(VersionOf(Path(QStringLiteral("~9~a(3).fdb"))), 9);
-}
-
-TEST_F(ChainTest, LeftoverOfTheNewVersionIsAnUnfinishedCopyAndGoes) {
-  {
-    OldFile f(Path(), 9);
-    f.Write(QStringLiteral("KSPRAV"), {{"GUID", Guid(1)}, {"KOD", 1}, {"TEXT", QStringLiteral("ё")}});
-  }
-  {
-    OldFile f(Path(QStringLiteral("~~9~a.fdb")), 10);
-    f.Write(QStringLiteral("KSPRAV"), {{"GUID", Guid(1)}, {"KOD", 1}, {"TEXT", QStringLiteral("half")}});
-  }
-  ASSERT_TRUE(dm_->OpenLocalBase(Path())) << Shown().join(QLatin1Char('|')).toStdString();
-  dm_->CloseBase();
-  EXPECT_EQ(Files(), (QStringList{QStringLiteral("a.fdb"), QStringLiteral("~9~a.fdb")}));
-  EXPECT_EQ(ReadRows(Path(), QStringLiteral("select TEXT from KSPRAV"))[0]["TEXT"].toString(), QStringLiteral("ё"));
-}
-
-// A file at an upgrade's transient name that the upgrade did not make is the user's: it is
-// moved aside, never removed, and the user is told where it went; the upgrade then runs.
-TEST_F(ChainTest, StrangersFileAtATransientNameIsMovedAsideAndNamed) {
+// A file at the transient name that the upgrade did not make, whatever it holds, is never
+// attached nor removed: it is moved aside, the user is told where, and the upgrade runs. An
+// earlier backup stays.
+TEST_F(ChainTest, FilesAtTheTransientNameThatTheUpgradeDidNotMakeAreMovedAside) {
   QByteArray random(1 << 20, Qt::Uninitialized);
   for (int i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 7919 + (i >> 8) * 31) & 0xff);
-  for (int k = 3; k <= 9; ++k) {
-    SCOPED_TRACE(k);
+  struct Planted {
+    int k;              // the step whose transient name it takes; the user's file has version k
+    int version;        // a job file of that version; 0: random bytes
+  };
+  for (const Planted& p : {Planted{9, 0}, Planted{9, 9}, Planted{9, 10}, Planted{3, 0}, Planted{6, 7}}) {
+    SCOPED_TRACE(testing::Message() << "k " << p.k << ", version " << p.version);
     TestDialogs().clear();
     for (const QString& name : Files()) QFile::remove(Path(name));
-    { OldFile f(Path(), 9); }
-    const QString transient = QStringLiteral("~~%1~a.fdb").arg(k);
-    {
+    { OldFile f(Path(), p.k); }
+    { OldFile f(Path(QStringLiteral("~%1~a.fdb").arg(p.k)), p.k); }
+    const QByteArray earlier = FileBytes(Path(QStringLiteral("~%1~a.fdb").arg(p.k)));
+    const QString transient = QStringLiteral("~~%1~a.fdb").arg(p.k);
+    if (p.version) {
+      OldFile f(Path(transient), p.version);
+    } else {
       QFile f(Path(transient));
       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
       f.write(random);
     }
+    const QByteArray planted = FileBytes(Path(transient));
     ASSERT_TRUE(dm_->OpenLocalBase(Path())) << Shown().join(QLatin1Char('|')).toStdString();
     dm_->CloseBase();
-    const QString aside = QStringLiteral("~~%1~a(2).fdb").arg(k);
-    EXPECT_EQ(FileBytes(Path(aside)), random);
+    const QString aside = QStringLiteral("~~%1~a(2).fdb").arg(p.k);
+    EXPECT_EQ(FileBytes(Path(aside)), planted);
     EXPECT_FALSE(QFile::exists(Path(transient)));
-    ASSERT_FALSE(Shown().isEmpty());
-    EXPECT_TRUE(Shown()[0].contains(Path(aside))) << Shown()[0].toStdString();
+    EXPECT_TRUE(TestDialogs().anyContains(QStringLiteral("Файл %1 не был создан обновлением БД и мешал ему. Он перемещён в %2.")
+                                              .arg(Path(transient), Path(aside))))
+        << Shown().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(VersionOf(Path()), 10);
+    EXPECT_EQ(FileBytes(Path(QStringLiteral("~%1~a.fdb").arg(p.k))), earlier);
+    EXPECT_EQ(VersionOf(Path(QStringLiteral("~%1~a(2).fdb").arg(p.k))), p.k);
   }
 }
 
-// What a step cut short while it copied the template leaves is still removed without a word.
-TEST_F(ChainTest, CutShortCopyOfTheTemplateGoes) {
+// The upgrade's own leftovers are known by what the user's settings say of them, never by
+// what they hold; anything else beside a file is not even looked at when it is opened.
+TEST_F(ChainTest, LeftoversAreTakenOnlyWhenTheUsersSettingsNameThem) {
   { OldFile f(Path(), 9); }
   const QByteArray templ = FileBytes(ProgramFolder() + QStringLiteral("Templates/kelpo10.fdb"));
-  ASSERT_GT(templ.size(), 1 << 16);
-  for (const qsizetype length : {qsizetype(0), qsizetype(1 << 16), templ.size()}) {
-    SCOPED_TRACE(length);
-    TestDialogs().clear();
-    {
-      QFile f(Path(QStringLiteral("~~9~a.fdb")));
-      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-      f.write(templ.left(length));
-    }
-    dm_->RecoverInterruptedUpgrade(Path());
-    EXPECT_EQ(Files(), QStringList{QStringLiteral("a.fdb")});
-    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
-  }
+  const auto plant = [&](const QString& name, const QByteArray& bytes) {
+    QFile f(Path(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  };
+  // A copy of the template cut short, not recorded: left where it is.
+  plant(QStringLiteral("~~9~a.fdb"), templ.left(1 << 16));
+  dm_->RecoverInterruptedUpgrade(Path());
+  EXPECT_EQ(Files(), (QStringList{QStringLiteral("a.fdb"), QStringLiteral("~~9~a.fdb")}));
+  // The same file recorded as the copy of a step killed midway: removed without a word.
+  ASSERT_TRUE(WriteUpgradeRecord(
+      Path(), TUpgradeFiles::Record{9, TUpgradeFiles::IdOf(Path()), TUpgradeFiles::IdOf(Path(QStringLiteral("~~9~a.fdb")))}));
+  dm_->RecoverInterruptedUpgrade(Path());
+  EXPECT_EQ(Files(), QStringList{QStringLiteral("a.fdb")});
+  EXPECT_FALSE(ReadUpgradeRecord(Path()));
+  EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
+
+  // The user's file missing, a file of the next version at the transient name: it is not taken
+  // for the user's, unless the settings name it as the step's finished copy.
+  QFile::rename(Path(), Path(QStringLiteral("~9~a.fdb")));
+  { OldFile f(Path(QStringLiteral("~~9~a.fdb")), 10); }
+  EXPECT_FALSE(dm_->OpenLocalBase(Path()));
+  EXPECT_EQ(Shown(), QStringList{QStringLiteral("БД отсутствует:\n") + Path()});
+  EXPECT_EQ(Files(), (QStringList{QStringLiteral("~9~a.fdb"), QStringLiteral("~~9~a.fdb")}));
+  ASSERT_TRUE(WriteUpgradeRecord(Path(), TUpgradeFiles::Record{9, TUpgradeFiles::IdOf(Path(QStringLiteral("~9~a.fdb"))),
+                                                               TUpgradeFiles::IdOf(Path(QStringLiteral("~~9~a.fdb")))}));
+  ASSERT_TRUE(dm_->OpenLocalBase(Path())) << Shown().join(QLatin1Char('|')).toStdString();
+  dm_->CloseBase();
+  EXPECT_EQ(Files(), (QStringList{QStringLiteral("a.fdb"), QStringLiteral("~9~a.fdb")}));
+  EXPECT_EQ(VersionOf(Path()), 10);
 }
 
-TEST_F(ChainTest, OldFileLeftOnlyUnderItsTransientNameGoesBackToTheUsersPath) {
+// What a stranger puts at the transient names of a current-version file is never opened so that
+// it could hold the program up: a FIFO there would block an opening for ever.
+TEST_F(ChainTest, FifoAtATransientNameDoesNotHoldTheOpeningUp) {
+  { OldFile f(Path(), 10); }
+  for (int k = 3; k <= 9; ++k)
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path(QStringLiteral("~~%1~a.fdb").arg(k))).constData(), 0666), 0);
+  ASSERT_TRUE(dm_->OpenLocalBase(Path())) << Shown().join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
+  dm_->CloseBase();
+}
+
+TEST_F(ChainTest, OldFileLeftUnderItsTransientNameGoesBackToTheUsersPathWhenRecorded) {
   {
     OldFile f(Path(QStringLiteral("~~8~a.fdb")), 8);
     f.Write(QStringLiteral("KSPRAV"), {{"GUID", Guid(1)}, {"KOD", 1}, {"TEXT", QStringLiteral("ё")}});
   }
+  // The step had made its copy and exchanged the names when it was killed; the copy was then
+  // lost as well.
+  ASSERT_TRUE(WriteUpgradeRecord(Path(), TUpgradeFiles::Record{8, TUpgradeFiles::IdOf(Path(QStringLiteral("~~8~a.fdb"))),
+                                                               TUpgradeFiles::FileId{1, 1}}));
   ASSERT_TRUE(dm_->OpenLocalBase(Path())) << Shown().join(QLatin1Char('|')).toStdString();
   dm_->CloseBase();
   EXPECT_EQ(VersionOf(Path()), 10);
@@ -496,15 +518,20 @@ TEST_P(KilledUpgrade, NextOpeningFindsAnIntactFileAndFinishes) {
   QProcess child;
   QStringList args{Path(), BuiltProgramFolder(), QLatin1String(k.point), QString::number(k.times)};
   if (k.fallback) args << QStringLiteral("fallback");
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("KELPO_TEST_USER"), WinUserName);  // the same settings file
+  child.setProcessEnvironment(env);
   child.start(QStringLiteral(KELPO_UPGRADE_CHILD), args);
   ASSERT_TRUE(child.waitForFinished(120000));
   ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().toStdString();
 
   ASSERT_TRUE(dm_->OpenLocalBase(Path())) << Shown().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(Shown(), QStringList{kAnnouncement});  // nothing was taken for a stranger's
   dm_->CloseBase();
   EXPECT_EQ(VersionOf(Path()), 10);
   EXPECT_EQ(Files(), (QStringList{QStringLiteral("a.fdb"), QStringLiteral("~8~a.fdb"), QStringLiteral("~9~a.fdb")}));
   EXPECT_EQ(VersionOf(Path(QStringLiteral("~8~a.fdb"))), 8);
+  EXPECT_FALSE(ReadUpgradeRecord(Path()));
   const auto rows = ReadRows(Path(), QStringLiteral("select DNOM, NAME from KATALOG order by DNOM"));
   ASSERT_EQ(rows.size(), 5);
   EXPECT_EQ(rows[4]["NAME"].toString(), QStringLiteral("дело № 5"));
@@ -528,6 +555,9 @@ TEST_F(ChainTest, SecondProgramIsToldWhileTheFirstUpgradesAndNoRowIsLost) {
                                            {"NAME", QStringLiteral("дело № %1").arg(i)}});
   }
   QProcess first;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("KELPO_TEST_USER"), WinUserName);  // the same settings file
+  first.setProcessEnvironment(env);
   first.start(QStringLiteral(KELPO_UPGRADE_CHILD),
               {Path(), BuiltProgramFolder(), QStringLiteral("row written"), QStringLiteral("10"), QStringLiteral("pause")});
   QByteArray out;

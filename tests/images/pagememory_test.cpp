@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <algorithm>
 #include <iostream>
 #include <vector>
@@ -226,6 +227,7 @@ TEST(PageMemory, PicturesClaimingHugeSizesStayWithinTheirBound) {
     QFile f(c.path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_LE(o.peakKb * 1024, ThumbnailMemoryBound(f.read(64 << 10), f.size(), FileTypeByExt(QFileInfo(c.path).suffix())));
+    EXPECT_LE(o.peakKb * 1024, ThumbnailMemoryBound(f, FileTypeByExt(QFileInfo(c.path).suffix())));
     std::cout << c.name << ": " << QFileInfo(c.path).size() << " bytes, peak " << o.peakKb / 1024 << " MB" << std::endl;
     if (c.thumbnailOf.isEmpty()) {
       EXPECT_EQ(o.thumbnailBytes, 0);
@@ -263,6 +265,46 @@ TEST(PageMemory, ProgressivePicturesUpToTheLimitGiveThumbnails) {
     EXPECT_EQ(o.thumbnailBytes > 0, c.thumbnail);
     EXPECT_LT(o.peakKb, (300 + 50) * 1024);
   }
+}
+
+// Most writers put a TIFF's directory after its strips: the batch costs the page by what its
+// directory says, read where it lies, and the cost still holds the real peak.
+TEST(PageMemory, ATiffWithItsDirectoryAtTheEndIsCostedAsWhatItIs) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("end.tif"));
+  TIFF* tif = TIFFOpen(path.toLocal8Bit().constData(), "w");
+  const uint32_t width = 3000, height = 2000;
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
+  std::vector<uchar> row(size_t(width) * 3);
+  quint32 noise = 2463534242u;
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uchar& v : row) {
+      noise ^= noise << 13, noise ^= noise >> 17, noise ^= noise << 5;
+      v = uchar(noise >> 24);
+    }
+    TIFFWriteScanline(tif, row.data(), y, 0);
+  }
+  TIFFClose(tif);
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray head = f.read(64 << 10);
+  ASSERT_GT(qFromLittleEndian<quint32>(head.constData() + 4), quint32(64 << 10)) << "the directory at the end";
+  const qint64 worst = ThumbnailMemoryBound(head, f.size(), 5);
+  const qint64 cost = ThumbnailMemoryBound(f, 5);
+  // The strips' buffers and the file itself, far below the worst case a header out of reach gets.
+  EXPECT_LT(cost, f.size() + (8 << 20) + kThumbnailOverhead);
+  EXPECT_LT(cost, worst - (200 << 20));
+  const Outcome o = Prepare(path);
+  EXPECT_GT(o.thumbnailBytes, 0);
+  EXPECT_LE(o.peakKb * 1024, cost);
+  std::cout << "directory at the end: " << f.size() / 1024 << " KB file, cost " << cost / 1024 / 1024 << " MB, peak "
+            << o.peakKb / 1024 << " MB" << std::endl;
 }
 
 }  // namespace

@@ -572,6 +572,7 @@ TEST_F(PicViewTest, ATurnedFaxPageAndGreyPageKeepTheirKind) {
   TTiffPage fax, grey;
   fax.width = 1700, fax.height = 2200, fax.bits = 1, fax.photometric = PHOTOMETRIC_MINISWHITE;
   fax.compression = COMPRESSION_CCITTFAX4;
+  fax.xDpi = 200, fax.yDpi = 100;  // a fax's standard resolution
   fax.value = [](int x, int y) { return (y % 40 < 12 && x % 90 < 70 && x > 100 && x < 1600) ? 1 : 0; };
   grey.width = 90, grey.height = 60, grey.compression = COMPRESSION_LZW;
   grey.value = [](int x, int) { return x * 2; };
@@ -594,7 +595,14 @@ TEST_F(PicViewTest, ATurnedFaxPageAndGreyPageKeepTheirKind) {
     EXPECT_EQ(QSize(row.width, row.height), before.size().transposed());
     EXPECT_EQ(DecodeImage(row.original, ImageFormat::Tiff).convertToFormat(QImage::Format_RGB32),
               RotateQuarter(before, 90).convertToFormat(QImage::Format_RGB32));
-    if (page == 0) EXPECT_LT(row.size, faxBytes.size() * 4) << "still the size of a fax page";
+    if (page == 0) {
+      EXPECT_LT(row.size, faxBytes.size() * 4) << "still the size of a fax page";
+      // Turned a quarter: the two resolutions change places; one strip stays one.
+      EXPECT_EQ(layout.XResolution, 100);
+      EXPECT_EQ(layout.YResolution, 200);
+      EXPECT_EQ(layout.ResolutionUnit, RESUNIT_INCH);
+      EXPECT_EQ(layout.RowsPerStrip, row.height);
+    }
     strip->NextBtn->click();
   }
 }

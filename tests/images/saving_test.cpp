@@ -186,19 +186,26 @@ TEST_F(SavingTest, SaveAllAsPdfHoldsThePicturePagesWithTheStoredJpegsUnchanged) 
 TEST_F(SavingTest, PagesThatCannotBeReadAreSkippedAndNamed) {
   AddFivePages();
   AddPage(6, 6, 4, QByteArray("not a png"));
+  // A JPEG whose headers are whole and whose data is cut short.
+  const QByteArray cut = JpegOf(300, 200, Qt::green, 90);
+  AddPage(7, 7, 1, cut.left(cut.indexOf("\xFF\xDA") + 40));
   strip->RefreshBtnClick();
   dm_->WQuery.Close();
   dm_->WQuery.SetSQL(QStringLiteral("delete from IMAGES where GUID=CHAR_TO_UUID('%1')").arg(Key(102)));
   dm_->WQuery.ExecQuery();  // page 2 is gone behind the strip's back
 
   SaveAll(Out(), 0, false);
-  EXPECT_EQ(Files(Out()), (QStringList{"1.jpg", "3.pdf", "4.tif", "5.tif", "6.png"}));
+  EXPECT_EQ(Files(Out()), (QStringList{"1.jpg", "3.pdf", "4.tif", "5.tif", "6.png", "7.jpg"}));
   EXPECT_EQ(TestDialogs().texts(), QStringList{QStringLiteral("Не сохранено страниц: 1 (позиции 2)")});
 
   TestDialogs().clear();
   SaveAll(Out(), 1, false, Out("all.pdf"));
   EXPECT_EQ(PdfPageCount(Out("all.pdf")), 3);
-  EXPECT_EQ(TestDialogs().texts(), QStringList{QStringLiteral("Не сохранено страниц: 2 (позиции 2, 6)")});
+  EXPECT_EQ(QpdfProblems(Out("all.pdf")), QString());
+  const QString damaged = QStringLiteral("файл повреждён, неполон или не является изображением своего типа");
+  EXPECT_EQ(TestDialogs().texts(),
+            QStringList{QStringLiteral("Не сохранено страниц: 3 (позиции 2, 6, 7)\nпозиция 6: ") + damaged +
+                        QStringLiteral("\nпозиция 7: ") + damaged});
 }
 
 // The PDF is written on a worker under the progress panel: the window is served meanwhile, a

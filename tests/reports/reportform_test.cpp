@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -21,6 +22,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <memory>
+#include <csignal>
 #include <unistd.h>
 
 #include "common/externalapps.h"
@@ -278,6 +280,34 @@ TEST_F(ReportFormTest, OverwriteRefusedLeavesTheFile) {
   EXPECT_EQ(read(out("old.html")), "old");
   ASSERT_EQ(test::TestDialogs().shown.size(), 1u);
   EXPECT_EQ(test::TestDialogs().shown[0].type, MsgType::Confirmation);
+}
+
+// A renderer that dies leaves no blank, silent window: the user is told, and the report's file
+// with its pictures can be saved for another program.
+TEST_F(ReportFormTest, ARendererThatDiesIsReportedAndTheFileCanBeSaved) {
+  create(true);
+  show(kPictureReport, {"pic.jpg", "chart.png"});
+  const qint64 renderer = form_->Browser->page()->renderProcessPid();
+  ASSERT_GT(renderer, 0);
+  test::TestDialogs().answer(mbYes);  // save the page
+  QTimer fill;
+  QObject::connect(&fill, &QTimer::timeout, [&] {
+    if (QApplication::activeModalWidget() != form_->SaveDialog) return;
+    fill.stop();
+    form_->SaveDialog->setDirectory(saved_.path());
+    form_->SaveDialog->findChild<QLineEdit*>("fileNameEdit")->setText("отчёт.html");
+    form_->SaveDialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save)->click();
+  });
+  fill.start(10);
+  ASSERT_EQ(::kill(pid_t(renderer), SIGKILL), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form_->EngineNotice->isHidden(); }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(out("отчёт.html")); }, 20000));
+  EXPECT_TRUE(form_->EngineNotice->text().startsWith("Веб-движок не смог показать отчёт"));
+  ASSERT_EQ(test::TestDialogs().shown.size(), 1u);
+  EXPECT_TRUE(test::TestDialogs().shown[0].text.contains("Сохранить отчёт как веб-страницу")) ;
+  EXPECT_EQ(read(out("отчёт.html")), kPictureReport);
+  EXPECT_EQ(read(out("chart.png")), "chart.png");
+  EXPECT_FALSE(form_->cxButton4->isEnabled());
 }
 
 TEST_F(ReportFormTest, ForeignReportGetsNumberedPicturesAndKeepsItsHead) {

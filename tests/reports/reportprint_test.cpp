@@ -1,13 +1,20 @@
 // Printing a report as the user does: "Печать" in the report window, the preview, "Печать…",
 // the print dialog (scripted here) and the destination: CUPS (a stand-in for its client call)
 // or "Печать в файл (PDF)". The PDF that arrives is checked as a printed page would be.
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QMap>
+#include <QScopeGuard>
+#include <QSet>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QSpinBox>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPageRanges>
@@ -15,6 +22,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -32,7 +40,10 @@
 #include "reports/reportjob.h"
 #include "reports/reportpage.h"
 #include "reports/reportpdf.h"
+#include "reports/reportpagesview.h"
+#include "reports/reportparts.h"
 #include "reports/reportprintpreview.h"
+#include "reports/reportprintprogress.h"
 #include "support/scripteddialogs.h"
 
 namespace kelpo::test {
@@ -270,6 +281,224 @@ TEST_F(ReportPrintTest, PrintingToAFileWritesThePagesAsEdited) {
   EXPECT_TRUE(pages[sectionPage - 1].contains("В раздел внесено 40 дел."));
 }
 
+// The web engine's processes that descend from this one (the zygote and its renderers).
+int WebEngineProcesses() {
+  const QString self = QString::number(QCoreApplication::applicationPid());
+  QMap<QString, QString> parentOf;
+  QSet<QString> engine;
+  for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+    QFile stat("/proc/" + pid + "/stat");
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QString text = QString::fromLatin1(stat.readAll());
+    const qsizetype close = text.lastIndexOf(')');
+    if (close < 0) continue;
+    parentOf[pid] = text.mid(close + 2).split(' ').value(1);
+    if (text.mid(text.indexOf('(') + 1, close - text.indexOf('(') - 1).startsWith("QtWebEngineProc")) engine << pid;
+  }
+  int count = 0;
+  for (const QString& pid : engine) {
+    for (QString p = parentOf.value(pid); !p.isEmpty() && p != "0" && p != "1"; p = parentOf.value(p))
+      if (p == self) {
+        ++count;
+        break;
+      }
+  }
+  return count;
+}
+
+// Small parts make a report of a hundred rows print in many: the joined PDF reads as the whole
+// report would, in order, each section on a page of its own, its heading with its first rows,
+// and the closing record once, at the end.
+TEST_F(ReportPrintTest, AReportPrintedInManyPartsReadsAsOneInOrder) {
+  const TPartLimits saved = TReportParts::Limits();
+  const auto restore = qScopeGuard([saved] { TReportParts::Limits() = saved; });
+  TReportParts::Limits().rows = 12;
+  for (int n = 1; n <= 100; ++n)
+    job_->AddFile(n, n <= 60 ? -1 : -3, n, QString(), QStringLiteral("Дело номер %1 о делах учреждения").arg(n), 10);
+  ASSERT_NO_FATAL_FAILURE(show("opis_del_uch.php"));
+  const QString target = dir_.filePath("опись.pdf");
+  dialog_.answer.outputFile = target;
+  print();
+
+  QPdfDocument pdf;
+  ASSERT_EQ(pdf.load(target), QPdfDocument::Error::None);
+  EXPECT_EQ(pdf.pageCount(), previewPages_);
+  QStringList pages;
+  for (int i = 0; i < pdf.pageCount(); ++i) pages << pdf.getAllText(i).text().simplified();
+  ASSERT_GE(pages.size(), 9) << "100 rows in parts of 12 make at least 9 parts";
+  EXPECT_TRUE(pages.first().startsWith("Опись дел учреждений")) << pages.first().left(200).toStdString();
+  EXPECT_TRUE(pages.first().contains("Управленческая документация № п/п"));
+  EXPECT_TRUE(pages.first().contains("Дело номер 1 о делах"));
+  // Every file once, in order, across the pages.
+  const QString all = pages.join(' ');
+  qsizetype at = 0;
+  for (int n = 1; n <= 100; ++n) {
+    const qsizetype found = all.indexOf(QStringLiteral("Дело номер %1 о делах").arg(n), at);
+    ASSERT_GE(found, at) << "file " << n;
+    EXPECT_EQ(all.indexOf(QStringLiteral("Дело номер %1 о делах").arg(n), found + 1), -1) << "file " << n;
+    at = found;
+  }
+  EXPECT_EQ(all.count("В опись внесено"), 1);
+  EXPECT_TRUE(pages.last().contains("В опись внесено 100 дел с № 1 по № 100")) << pages.last().toStdString();
+  EXPECT_TRUE(pages.last().contains("Дело номер 100 о делах"));
+  int sectionPage = -1;
+  for (int i = 0; i < pages.size(); ++i) {
+    if (pages[i].contains("Документы по личному составу")) sectionPage = i;
+    // A page after the first starts with a section's heading or the table's header.
+    if (i > 0)
+      EXPECT_TRUE(pages[i].startsWith("№ п/п") || pages[i].startsWith("Документы по личному составу"))
+          << i << ": " << pages[i].left(100).toStdString();
+  }
+  ASSERT_GT(sectionPage, 0);
+  // The second section begins where a part would have been cut by count: its heading keeps
+  // its first row.
+  EXPECT_TRUE(pages[sectionPage].startsWith("Документы по личному составу № п/п"));
+  EXPECT_TRUE(pages[sectionPage].contains("Дело номер 61 о делах")) << pages[sectionPage].toStdString();
+  EXPECT_TRUE(pages[sectionPage - 1].contains("В раздел внесено 60 дел."));
+  EXPECT_TRUE(QDir(TempFolder()).entryList({"print-*"}, QDir::Dirs).isEmpty()) << "the parts are left behind";
+}
+
+// A list's export has its headings as the table's first row and no print rules: printed, the
+// headings repeat on every page and no row is split between pages.
+TEST_F(ReportPrintTest, AnExportedListRepeatsItsHeadingsAndKeepsRowsWhole) {
+  QByteArray html =
+      "\xEF\xBB\xBF<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\">\r<html>\r<head>\r"
+      "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />\r</head>\r"
+      "<style type=\"text/css\">\rtable { border-collapse: collapse; width: 100%; }\r"
+      "th, td { border: 1px solid black; padding: 5px; }\r</style>\r<body>\r<table>\r\n<tr>\r\n"
+      "<th>Шифр</th>\r\n<th>Заголовок</th>\r\n</tr>\r\n";
+  for (int n = 1; n <= 150; ++n)
+    html += QStringLiteral("<tr>\r\n<td class=\"left\">Ф-%1</td>\r\n<td class=\"left\">Начало %1<br/>середина<br/>"
+                           "середина<br/>конец %1</td>\r\n</tr>\r\n")
+                .arg(n)
+                .toUtf8();
+  html += "</table>\r\n</body>\r</html>\r\n";
+  form_ = std::make_unique<TReportForm>(nullptr);
+  QFile file(TempFolder() + "export.html");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(html);
+  file.close();
+  QSignalSpy loaded(form_->Browser, &QWebEngineView::loadFinished);
+  form_->ShowFile(file.fileName());
+  ASSERT_TRUE(loaded.wait(60000));
+  dialog_.answer.outputFile = dir_.filePath("список.pdf");
+  print();
+
+  QPdfDocument pdf;
+  ASSERT_EQ(pdf.load(dialog_.answer.outputFile), QPdfDocument::Error::None);
+  ASSERT_GE(pdf.pageCount(), 3);
+  QStringList pages;
+  for (int i = 0; i < pdf.pageCount(); ++i) pages << pdf.getAllText(i).text().simplified();
+  for (int i = 0; i < pages.size(); ++i)
+    EXPECT_TRUE(pages[i].startsWith("Шифр Заголовок")) << i << ": " << pages[i].left(80).toStdString();
+  for (int n = 1; n <= 150; ++n) {
+    const QString start = QStringLiteral("Начало %1 ").arg(n);
+    const QString end = QStringLiteral("конец %1").arg(n);
+    int startPage = -1, endPage = -1;
+    for (int i = 0; i < pages.size(); ++i) {
+      if ((pages[i] + ' ').contains(start)) startPage = i;
+      if (QRegularExpression(QStringLiteral("%1( |$)").arg(end)).match(pages[i]).hasMatch()) endPage = i;
+    }
+    EXPECT_GE(startPage, 0) << n;
+    EXPECT_EQ(startPage, endPage) << "row " << n << " is split";
+  }
+}
+
+// "Отмена" in the progress window stops the work: no part and no PDF stays, no page engine
+// process beyond the idle ones goes on, no preview opens, the file chosen before is untouched,
+// and the next "Печать" works.
+TEST_F(ReportPrintTest, CancellingThePrintLeavesNothingBehind) {
+  const TPartLimits saved = TReportParts::Limits();
+  const auto restore = qScopeGuard([saved] { TReportParts::Limits() = saved; });
+  TReportParts::Limits().rows = 10;
+  addFiles(200);
+  ASSERT_NO_FATAL_FAILURE(show("opis_del.php"));
+  QTest::qWait(500);
+  const int idleProcesses = WebEngineProcesses();
+
+  int pagesWhenCancelled = -1;
+  bool previewShown = false;
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    if (form_->findChild<TReportPrintPreview*>()) previewShown = true;
+    auto* progress = form_->findChild<TReportPrintProgress*>();
+    if (!progress || !progress->isVisible()) return;
+    const QString pages = progress->PagesLabel->text();
+    if (pages.endsWith(": 0")) return;
+    watcher.stop();
+    pagesWhenCancelled = pages.section(": ", 1).toInt();
+    progress->CancelBtn->click();
+  });
+  watcher.start(5);
+  form_->cxButton4->click();
+  watcher.stop();
+
+  EXPECT_GT(pagesWhenCancelled, 0);
+  EXPECT_FALSE(previewShown);
+  EXPECT_TRUE(TestDialogs().shown.empty()) << TestDialogs().texts().join('\n').toStdString();
+  EXPECT_TRUE(QDir(TempFolder()).entryList({"print-*"}, QDir::Dirs).isEmpty()) << "the parts are left behind";
+  EXPECT_TRUE(QDir(TempFolder()).entryList({"*.pdf"}, QDir::Files).isEmpty()) << "a PDF is left behind";
+  QDeadlineTimer deadline(10000);
+  while (WebEngineProcesses() > idleProcesses && !deadline.hasExpired()) QTest::qWait(100);
+  EXPECT_LE(WebEngineProcesses(), idleProcesses);
+
+  dialog_.answer.outputFile = dir_.filePath("опись.pdf");
+  print();
+  QPdfDocument pdf;
+  ASSERT_EQ(pdf.load(dialog_.answer.outputFile), QPdfDocument::Error::None);
+  EXPECT_TRUE(pdf.getAllText(pdf.pageCount() - 1).text().simplified().contains("В опись внесено 200 дел"));
+}
+
+// The preview on a very large screen holds the pictures of only the pages near the one shown,
+// however far the reader pages; Home, End (with or without Ctrl) and the page box go to a page.
+TEST_F(ReportPrintTest, ThePreviewKeepsFewPagesAndGoesToAPageByKeyOrNumber) {
+  addFiles(300);
+  ASSERT_NO_FATAL_FAILURE(show("opis_del.php"));
+  int pages = -1, mostCached = 0, lastPageByEnd = -1, firstPageByHome = -1, byCtrlEnd = -1, byNumber = -1,
+      topByNumber = -1;
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    auto* preview = form_->findChild<TReportPrintPreview*>();
+    if (!preview || !preview->isVisible()) return;
+    watcher.stop();
+    preview->setWindowState(Qt::WindowNoState);
+    preview->resize(3840, 2160);
+    QTest::qWait(100);
+    pages = preview->PageCount();
+    QScrollBar* bar = preview->View->verticalScrollBar();
+    for (int y = 0; y <= bar->maximum(); y += bar->pageStep()) {
+      bar->setValue(y);
+      preview->View->viewport()->repaint();
+      mostCached = qMax(mostCached, preview->View->CachedPages());
+    }
+    QTest::keyClick(preview->View, Qt::Key_End);
+    lastPageByEnd = preview->PageBox->value();
+    QTest::keyClick(preview->View, Qt::Key_Home);
+    firstPageByHome = preview->PageBox->value();
+    QTest::keyClick(preview->View, Qt::Key_End, Qt::ControlModifier);
+    byCtrlEnd = preview->View->CurrentPage() + 1;
+    preview->PageBox->setFocus();
+    preview->PageBox->selectAll();
+    QTest::keyClicks(preview->PageBox, "5");
+    QTest::keyClick(preview->PageBox, Qt::Key_Return);
+    byNumber = preview->View->CurrentPage() + 1;
+    topByNumber = bar->value();
+    preview->View->GoToPage(4);
+    preview->reject();
+    EXPECT_EQ(bar->value(), topByNumber) << "the page box did not put page 5 at the top";
+  });
+  watcher.start(20);
+  form_->cxButton4->click();
+
+  ASSERT_GE(pages, 15);
+  EXPECT_GE(mostCached, 1);
+  EXPECT_LE(mostCached, 4) << "page pictures kept beyond those near the one shown";
+  EXPECT_EQ(lastPageByEnd, pages);
+  EXPECT_EQ(firstPageByHome, 1);
+  EXPECT_EQ(byCtrlEnd, pages);
+  EXPECT_EQ(byNumber, 5);
+}
+
 // A printer that refuses the job and a file that cannot be written are reported, and the
 // preview stays for another try; a cancelled dialog sends nothing.
 TEST_F(ReportPrintTest, FailuresAreReportedAndCancellingSendsNothing) {
@@ -351,6 +580,45 @@ TEST(PrintJobTest, TheChoicesBecomeCupsOptions) {
       {oneSided, {{"copies", "1"}, {"sides", "one-sided"}}},
   };
   for (const Case& c : cases) EXPECT_EQ(CupsOptions(TPrintJob{"r.pdf", "Отчёт", c.choice}), c.options);
+}
+
+// CUPS's English reasons reach the user after a Russian cause; a print service that is not
+// running (here: a server address where none listens) is named as such, not as a missing file.
+TEST(PrintJobTest, CupsFailuresAreExplainedInRussian) {
+  struct Case {
+    int status;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS, "Принтер «Office» сейчас не принимает задания"},
+      {IPP_STATUS_ERROR_SERVICE_UNAVAILABLE, "Служба печати (CUPS) не запущена"},
+      {IPP_STATUS_ERROR_NOT_FOUND, "Принтер «Office» не найден"},
+      {IPP_STATUS_ERROR_FORBIDDEN, "Нет права печатать на принтере «Office»"},
+      {IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED, "Принтер «Office» не умеет печатать файлы PDF"},
+      {IPP_STATUS_ERROR_BUSY, "Принтер «Office» занят"},
+      {IPP_STATUS_ERROR_INTERNAL, "Принтер «Office» не принял задание."},
+  };
+  for (const Case& c : cases) {
+    const QString text = CupsFailureText(c.status, "Office", "Destination \"Office\" is not accepting jobs.");
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.cause))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("Сообщение CUPS: Destination \"Office\" is not accepting jobs.")) << text.toStdString();
+  }
+
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("r.pdf");
+  QFile file(pdf);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("%PDF-1.4\n%%EOF\n");
+  file.close();
+  const QByteArray socket = QFile::encodeName(dir.filePath("cups.sock"));
+  cupsSetServer(socket.constData());
+  const auto restore = qScopeGuard([] { cupsSetServer(nullptr); });
+  TPrintChoice choice;
+  choice.printer = "Office";
+  QString error;
+  EXPECT_FALSE(SubmitPrintJob(TPrintJob{pdf, "Отчёт", choice}, error));
+  EXPECT_TRUE(error.startsWith("Служба печати (CUPS) не запущена или недоступна")) << error.toStdString();
+  EXPECT_TRUE(error.contains("Сообщение CUPS: ")) << error.toStdString();
 }
 
 // What Qt's print dialog leaves in its printer becomes the choice; a file destination is

@@ -23,6 +23,11 @@ QByteArray TiffOf(const std::vector<TTiffPage>& pages) {
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(p.rowsPerStrip > 0 ? p.rowsPerStrip : p.height));
     TIFFSetField(tif, TIFFTAG_FILLORDER, uint16_t(p.fillOrder));
     TIFFSetField(tif, TIFFTAG_ORIENTATION, uint16_t(p.orientation));
+    if (p.xDpi > 0) {
+      TIFFSetField(tif, TIFFTAG_XRESOLUTION, p.xDpi);
+      TIFFSetField(tif, TIFFTAG_YRESOLUTION, p.yDpi);
+      TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    }
     if (p.compression == COMPRESSION_CCITTFAX3) TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, uint32_t(p.faxOptions));
     const size_t rowBytes = (size_t(p.width) * p.samples * p.bits + 7) / 8;
     std::vector<uint8_t> row(rowBytes);

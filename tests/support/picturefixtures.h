@@ -18,6 +18,7 @@ struct TTiffPage {
   int fillOrder = 1;     // libtiff's FILLORDER_ code (2: the first pixel in the low bit)
   int faxOptions = 0;    // Group 3 options (libtiff's GROUP3OPT_ bits)
   int orientation = 1;   // libtiff's ORIENTATION_ code (the camera's 1 to 8)
+  float xDpi = 0, yDpi = 0;  // 0: no resolution written
   // The value of every sample at (x, y), from 0 to 2^bits - 1.
   std::function<int(int x, int y)> value = [](int, int) { return 90; };
 };

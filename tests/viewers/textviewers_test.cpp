@@ -189,6 +189,13 @@ TEST_F(TextViewerTest, ALargeFileShowsItsBeginningReadOnly) {
   EXPECT_FALSE(txt->SaveBtn->isEnabled());
   EXPECT_TRUE(owner_.saves.empty());
 
+  // Another record shown without a text: the line goes with the file.
+  txt->Clear();
+  EXPECT_FALSE(txt->Partial());
+  EXPECT_FALSE(txt->PartLabel->isVisible());
+  txt->LoadTxt(big, false);
+  ASSERT_TRUE(txt->PartLabel->isVisible());
+
   txt->LoadTxt(kCp1251Crlf, false);
   EXPECT_FALSE(txt->Partial());
   EXPECT_FALSE(txt->PartLabel->isVisible());

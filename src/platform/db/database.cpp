@@ -77,6 +77,7 @@ void Database::Attach(bool create, const QString& defaultCharSet, int pageSize) 
       // the remote provider.
       if (!IsServerName(path_)) dpb->insertString(st, isc_dpb_config, "Providers=Engine12");
       if (forcedWrites_ >= 0) dpb->insertInt(st, isc_dpb_force_write, forcedWrites_);
+      if (noDbTriggers_) dpb->insertInt(st, isc_dpb_no_db_triggers, 1);
       const QByteArray file = IsServerName(path_) ? path_.toUtf8() : QDir::toNativeSeparators(path_).toUtf8();
       if (create) {
         dpb->insertInt(st, isc_dpb_page_size, pageSize);

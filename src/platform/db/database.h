@@ -73,6 +73,10 @@ class Database {
   // Open: 0 off, 1 on, -1 (the default) leaves the file's setting. The change stays with the
   // file; it needs the rights of the file's owner.
   void SetForcedWrites(int mode) { forcedWrites_ = mode; }
+  // Database-level triggers (on connect, on transaction, on DDL) do not fire on this
+  // attachment from the next Open. The engine allows it to SYSDBA and the file's owner only.
+  void SetNoDbTriggers(bool on) { noDbTriggers_ = on; }
+  bool NoDbTriggers() const { return noDbTriggers_; }
 
   // Attaches; throws DbError with the engine's reason (no database, older on-disk format,
   // file locked by another engine), FileClaimRefused when another OS user has the file open
@@ -149,6 +153,7 @@ class Database {
   QString path_, user_ = QStringLiteral("SYSDBA"), password_, role_, charSet_ = QStringLiteral("UTF8");
   int dialect_ = 3;
   int forcedWrites_ = -1;
+  bool noDbTriggers_ = false;
   Firebird::IAttachment* attachment_ = nullptr;
   FileClaim claim_;  // a plain path's, while attached
   std::mutex cancelMutex_;  // attaching and detaching against CancelOperation from another thread

@@ -226,13 +226,18 @@ ExclusiveHold::~ExclusiveHold() {
 
 bool ClaimedByOthers(const QString& path) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // Anyone may have put something at the path: a link is not followed, and a FIFO or device
+  // neither blocks the opening nor counts.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
   int probe = fd;
-  if (::fstat(fd, &st) == 0)
-    if (auto it = g_entries.find({st.st_dev, st.st_ino}); it != g_entries.end())
-      if (auto own = it->second.lock()) probe = own->fd;  // this process's own claims do not count
+  if (auto it = g_entries.find({st.st_dev, st.st_ino}); it != g_entries.end())
+    if (auto own = it->second.lock()) probe = own->fd;  // this process's own claims do not count
   const bool claimed = conflictIn(probe, kUpgradeToken, kAreaLength + 1).l_type != F_UNLCK;
   ::close(fd);
   return claimed;

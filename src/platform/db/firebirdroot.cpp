@@ -20,18 +20,41 @@ namespace {
 
 const QByteArray kConf =
     "# Written by the program. SuperClassic lets several processes open one database file.\n"
-    "ServerMode = SuperClassic\n";
+    "ServerMode = SuperClassic\n"
+    "# A job file may come from anyone: it loads no library functions, reads and writes no\n"
+    "# outside files as tables, and starts no trace.\n"
+    "UdfAccess = None\n"
+    "ExternalFileAccess = None\n"
+    "TracePlugin =\n";
+
+// The settings kConf makes, in lower case without blanks: "key=value".
+const QList<QByteArray> kRequired = {"servermode=superclassic", "udfaccess=none", "externalfileaccess=none",
+                                     "traceplugin="};
 const QString kGroup = QStringLiteral("firebird");
 
-bool confRunsSuperClassic(const QString& path) {
+// True when every setting of kConf is there and none of them is set otherwise as well.
+bool confIsComplete(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return false;
+  QList<QByteArray> settings;
   while (!file.atEnd()) {
-    QByteArray line = file.readLine().simplified();
+    QByteArray line = file.readLine();
+    if (const qsizetype comment = line.indexOf('#'); comment >= 0) line.truncate(comment);
+    line = line.simplified().toLower();
     line.replace(' ', QByteArray());
-    if (line.compare("ServerMode=SuperClassic", Qt::CaseInsensitive) == 0) return true;
+    if (!line.isEmpty()) settings << line;
   }
-  return false;
+  for (const QByteArray& required : kRequired) {
+    const QByteArray key = required.left(required.indexOf('=') + 1);
+    bool found = false;
+    for (const QByteArray& s : settings) {
+      if (!s.startsWith(key)) continue;
+      if (s != required) return false;
+      found = true;
+    }
+    if (!found) return false;
+  }
+  return true;
 }
 
 // What could not be made, and why: the first missing folder of path that cannot be created, or
@@ -76,7 +99,7 @@ QString EnsureFirebirdRoot(const QString& root, const QString& engineHome) {
   if (!QDir().mkpath(root)) return failed(QStringLiteral("папку ядра базы данных"), root);
 
   const QString conf = dir.filePath(QStringLiteral("firebird.conf"));
-  if (!confRunsSuperClassic(conf)) {
+  if (!confIsComplete(conf)) {
     QSaveFile file(conf);
     // Unbuffered: a write that fails must fail before the commit takes the file.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(kConf) != kConf.size() || !file.commit())

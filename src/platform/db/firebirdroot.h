@@ -10,9 +10,10 @@ namespace kelpo::db {
 // The installed engine the root links to.
 QString FirebirdEngineHome();
 
-// Makes root complete: firebird.conf running the engine as SuperClassic, links to the engine's
-// plugins/, plugins.conf and firebird.msg, and a real copy of intl/ (a linked character-set
-// module is refused). Empty on success; else the Russian reason.
+// Makes root complete: firebird.conf running the engine as SuperClassic with user-defined
+// functions, external tables and trace off (rewritten when any of that is missing), links to
+// the engine's plugins/, plugins.conf and firebird.msg, and a real copy of intl/ (a linked
+// character-set module is refused). Empty on success; else the Russian reason.
 QString EnsureFirebirdRoot(const QString& root, const QString& engineHome = FirebirdEngineHome());
 
 // A folder that the members of a shared installation write to (group firebird, made so by

@@ -2,11 +2,14 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cmath>
+#include <new>
 
 #include "platform/imaging/gifcodec.h"
 #include "platform/imaging/jpegcodec.h"
 #include "platform/imaging/orientation.h"
 #include "platform/imaging/pngcodec.h"
+#include "platform/imaging/rowsink.h"
 #include "platform/imaging/tiffcodec.h"
 
 namespace kelpo {
@@ -63,6 +66,47 @@ QImage DecodeFrame(const QByteArray& bytes, ImageFormat format, int frame) {
     case ImageFormat::Png: return frame == 0 ? DecodePng(bytes) : QImage();
     case ImageFormat::Tiff: return DecodeTiff(bytes, frame);
     case ImageFormat::Gif: return DecodeGif(bytes, frame);
+  }
+  return {};
+}
+
+QImage DecodeFrameReduced(const QByteArray& bytes, ImageFormat format, int frame, QSize box) {
+  if (bytes.isEmpty() || frame < 0 || box.isEmpty()) return {};
+  const TDecodeLimits limits{kMaxDecodedPixels, FullDecodeMemory()};
+  try {
+    switch (format) {
+      case ImageFormat::Jpeg: {
+        if (frame != 0) return {};
+        const int orientation = JpegOrientation(bytes);
+        const QSize stored = JpegSize(bytes);
+        if (!stored.isValid()) return {};
+        const QSize storedBox = OrientationSwapsSides(orientation) ? box.transposed() : box;
+        // The DCT scale that still gives at least the reduced picture's longer side.
+        const double scale = std::min({1.0, double(storedBox.width()) / stored.width(),
+                                       double(storedBox.height()) / stored.height()});
+        const int longSide = int(std::ceil(std::max(stored.width(), stored.height()) * scale));
+        TReducingSink sink(storedBox);
+        return ReadJpegRows(bytes, longSide, sink, limits) ? Oriented(sink.Result(), orientation) : QImage();
+      }
+      case ImageFormat::Png: {
+        if (frame != 0) return {};
+        TReducingSink sink(box);
+        return ReadPngRows(bytes, sink, limits) ? sink.Result() : QImage();
+      }
+      case ImageFormat::Tiff: {
+        TReducingSink sink(box);
+        return TTiffPageReader(bytes).Read(frame, sink, limits) ? sink.Result() : QImage();
+      }
+      case ImageFormat::Gif: {
+        const QImage whole = DecodeGif(bytes, frame).convertToFormat(QImage::Format_RGBA8888);
+        if (whole.isNull()) return {};
+        TReducingSink sink(box);
+        if (!sink.Begin({whole.size(), whole.size(), 4})) return {};
+        for (int y = 0; y < whole.height(); ++y) sink.Put(y, whole.constScanLine(y), whole.width(), 0, 1);
+        return sink.Result();
+      }
+    }
+  } catch (const std::bad_alloc&) {
   }
   return {};
 }

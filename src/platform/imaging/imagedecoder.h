@@ -45,6 +45,15 @@ QImage DecodeImage(const QByteArray& bytes, ImageFormat format);
 // As DecodeImage, the frame (0 for the first) of a TIFF or GIF; null when there is no such
 // frame. JPEG and PNG hold frame 0 only.
 QImage DecodeFrame(const QByteArray& bytes, ImageFormat format, int frame);
+// The frame reduced to fit box (never enlarged, proportions kept), as DecodeFrame shows it
+// (turned as its tags say): each pixel the average of the area of the picture it covers,
+// transparency laid onto white; Format_Grayscale8 or Format_RGB888. For showing a picture
+// larger than the screen: besides the result it takes rows of sums of the result's width and
+// the decoders' own buffers (a JPEG read at the DCT scale that still covers the box), never
+// the whole picture, except a GIF, whose frames are drawn on the whole screen. Null where
+// DecodeFrame gives null (and where the whole picture would not fit but its reduction does,
+// it still comes).
+QImage DecodeFrameReduced(const QByteArray& bytes, ImageFormat format, int frame, QSize box);
 // Hands every frame, as DecodeFrame gives it, to visit in order, one decoded frame in memory
 // at a time; stops early when visit returns false. A frame that cannot be read is handed over
 // as a null QImage (the frames after it are still read where the format allows).

@@ -178,7 +178,8 @@ int tiffSilent(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 // Writes src's rows (already in the file's layout: samples of bits each) as a one-page TIFF;
 // an Indexed8 picture takes its colour table as the colour map.
-QByteArray writeTiff(const QImage& src, uint16_t samples, uint16_t bits, uint16_t photometric, uint16_t compression) {
+QByteArray writeTiff(const QImage& src, uint16_t samples, uint16_t bits, uint16_t photometric, uint16_t compression,
+                     const TTiffPageSetup& setup) {
   if (src.isNull()) return {};
   QByteArray bytes;
   Sink sink{&bytes, 0};
@@ -215,7 +216,13 @@ QByteArray writeTiff(const QImage& src, uint16_t samples, uint16_t bits, uint16_
       compression != COMPRESSION_PACKBITS)
     TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
   if (compression == COMPRESSION_CCITTFAX3) TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, GROUP3OPT_2DENCODING);
-  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP,
+               setup.RowsPerStrip > 0 ? uint32_t(std::min(setup.RowsPerStrip, src.height())) : TIFFDefaultStripSize(tif, 0));
+  if (setup.XResolution > 0 && setup.YResolution > 0) {
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, setup.XResolution);
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, setup.YResolution);
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, uint16_t(setup.ResolutionUnit ? setup.ResolutionUnit : RESUNIT_INCH));
+  }
   bool ok = true;
   std::vector<uchar> row((size_t(src.width()) * samples * bits + 7) / 8);  // libtiff may change the row it is given
   for (int y = 0; ok && y < src.height(); ++y) {
@@ -288,7 +295,7 @@ QByteArray EncodePng(const QImage& image) {
   return writePng(src, colourType, 8);
 }
 
-QByteArray EncodeTiff(const QImage& image) {
+QByteArray EncodeTiff(const QImage& image, const TTiffPageSetup& setup) {
   if (image.isNull()) return {};
   QImage src;
   uint16_t samples;
@@ -302,10 +309,10 @@ QByteArray EncodeTiff(const QImage& image) {
     src = image.convertToFormat(QImage::Format_RGB888);
     samples = 3;
   }
-  return writeTiff(src, samples, 8, samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB, COMPRESSION_LZW);
+  return writeTiff(src, samples, 8, samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB, COMPRESSION_LZW, setup);
 }
 
-QByteArray EncodeTiffBilevel(const QImage& image, int compression) {
+QByteArray EncodeTiffBilevel(const QImage& image, int compression, const TTiffPageSetup& setup) {
   if (image.isNull()) return {};
   switch (compression) {
     case COMPRESSION_NONE:
@@ -317,12 +324,12 @@ QByteArray EncodeTiffBilevel(const QImage& image, int compression) {
     case COMPRESSION_DEFLATE: break;
     default: compression = COMPRESSION_CCITTFAX4;
   }
-  return writeTiff(bilevelBits(image, true), 1, 1, PHOTOMETRIC_MINISWHITE, uint16_t(compression));
+  return writeTiff(bilevelBits(image, true), 1, 1, PHOTOMETRIC_MINISWHITE, uint16_t(compression), setup);
 }
 
-QByteArray EncodeTiffPalette(const QImage& image) {
+QByteArray EncodeTiffPalette(const QImage& image, const TTiffPageSetup& setup) {
   if (image.isNull()) return {};
-  return writeTiff(paletteImage(image), 1, 8, PHOTOMETRIC_PALETTE, COMPRESSION_LZW);
+  return writeTiff(paletteImage(image), 1, 8, PHOTOMETRIC_PALETTE, COMPRESSION_LZW, setup);
 }
 
 QByteArray EncodeGif(const QImage& image) {

@@ -17,6 +17,11 @@ TPictureKind TiffKind(const QByteArray& bytes) {
   if (layout.BitsPerSample == 0) return kind;
   kind.bitsPerSample = layout.BitsPerSample;
   kind.tiffCompression = layout.Compression;
+  kind.tiffSize = layout.Size;
+  kind.tiffXResolution = layout.XResolution;
+  kind.tiffYResolution = layout.YResolution;
+  kind.tiffResolutionUnit = layout.ResolutionUnit;
+  kind.tiffRowsPerStrip = layout.RowsPerStrip;
   if (layout.Photometric == PHOTOMETRIC_PALETTE)
     kind.colour = Colour::Palette;
   else if (layout.SamplesPerPixel == 1 &&
@@ -37,6 +42,19 @@ TPictureKind PngKind(const QByteArray& bytes) {
   else if (type == 0)
     kind.colour = depth == 1 ? Colour::Bilevel : Colour::Grey;
   return kind;
+}
+
+// The stored page's resolution and strips for the picture written back: a picture turned by
+// a quarter exchanges the two resolutions; a page in one strip stays in one.
+TTiffPageSetup tiffSetup(const TPictureKind& kind, QSize written) {
+  TTiffPageSetup setup;
+  const bool turned = kind.tiffSize.isValid() && kind.tiffSize != written && kind.tiffSize.transposed() == written;
+  setup.XResolution = turned ? kind.tiffYResolution : kind.tiffXResolution;
+  setup.YResolution = turned ? kind.tiffXResolution : kind.tiffYResolution;
+  setup.ResolutionUnit = kind.tiffResolutionUnit;
+  if (kind.tiffRowsPerStrip > 0 && kind.tiffSize.isValid())
+    setup.RowsPerStrip = kind.tiffRowsPerStrip >= kind.tiffSize.height() ? written.height() : kind.tiffRowsPerStrip;
+  return setup;
 }
 
 }  // namespace
@@ -65,10 +83,12 @@ QByteArray EncodeAs(const QImage& image, ImageFormat format, const TPictureKind&
       if (kind.colour == Colour::Bilevel) return EncodePngBilevel(picture);
       if (kind.colour == Colour::Palette) return EncodePngPalette(picture);
       return EncodePng(picture);
-    case ImageFormat::Tiff:
-      if (kind.colour == Colour::Bilevel) return EncodeTiffBilevel(picture, kind.tiffCompression);
-      if (kind.colour == Colour::Palette) return EncodeTiffPalette(picture);
-      return EncodeTiff(picture);
+    case ImageFormat::Tiff: {
+      const TTiffPageSetup setup = tiffSetup(kind, picture.size());
+      if (kind.colour == Colour::Bilevel) return EncodeTiffBilevel(picture, kind.tiffCompression, setup);
+      if (kind.colour == Colour::Palette) return EncodeTiffPalette(picture, setup);
+      return EncodeTiff(picture, setup);
+    }
   }
   return {};
 }

@@ -14,6 +14,11 @@ struct TPictureKind {
   Colour colour = Colour::Rgb;
   int bitsPerSample = 8;    // as stored
   int tiffCompression = 0;  // libtiff's COMPRESSION_ code of a TIFF's first page; 0 otherwise
+  // A TIFF page's size, resolution and strips as stored, kept when it is written back.
+  QSize tiffSize;
+  float tiffXResolution = 0, tiffYResolution = 0;
+  int tiffResolutionUnit = 0;
+  int tiffRowsPerStrip = 0;
 
   // Whether writing this kind keeps what the file stored: the encoders write at most 8 bits.
   bool KeepsDepth() const { return bitsPerSample <= 8; }

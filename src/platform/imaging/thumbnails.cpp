@@ -93,6 +93,16 @@ qint64 ThumbnailMemoryBound(const QByteArray& head, qint64 fileSize, int fType) 
          kThumbnailOverhead;
 }
 
+qint64 ThumbnailMemoryBound(QIODevice& file, int fType) {
+  if (!file.seek(0)) return ThumbnailMemoryBound(QByteArray(), file.size(), fType);
+  const QByteArray head = file.read(kThumbnailHeadBytes);
+  if (PictureFormat(fType) != ImageFormat::Tiff) return ThumbnailMemoryBound(head, file.size(), fType);
+  // The directory where it lies: the page costs what it is, never the worst case.
+  const qint64 reading = TiffFileReadingBytes(file);
+  if (reading < 0) return ThumbnailMemoryBound(head, file.size(), fType);
+  return file.size() + std::min(reading, kThumbnailDecodeMemory + file.size()) + kThumbnailOverhead;
+}
+
 QImage DecodeThumbnail(const QByteArray& jpeg, int side) {
   QImage image = DecodeJpegScaled(jpeg, side, nullptr, kMaxThumbnailPixels);
   if (image.isNull() || (image.width() <= side && image.height() <= side)) return image;

@@ -2,6 +2,7 @@
 // Thumbnails of page images: made once when a page is stored (a JPEG whose longer side is 100
 // pixels) and decoded when the strip shows them. Safe on any thread.
 #include <QByteArray>
+#include <QIODevice>
 #include <QImage>
 #include <QSize>
 #include <optional>
@@ -38,6 +39,14 @@ inline constexpr qint64 kThumbnailOverhead = qint64(16) << 20;
 // most the decoders accept). Never above fileSize + kThumbnailDecodeMemory (+ fileSize for
 // a TIFF's compressed strip) + kThumbnailOverhead. For types other than pictures: fileSize.
 qint64 ThumbnailMemoryBound(const QByteArray& head, qint64 fileSize, int fType);
+
+// The beginning of a file that tells how much its thumbnail may take.
+inline constexpr qint64 kThumbnailHeadBytes = 64 * 1024;
+
+// As ThumbnailMemoryBound, for a file open for reading: a TIFF's first directory is read
+// where it lies (a bounded read), so a file whose directory is at its end is costed as what
+// it is; other kinds by their first kThumbnailHeadBytes.
+qint64 ThumbnailMemoryBound(QIODevice& file, int fType);
 
 // A stored thumbnail (JPEG) for a strip cell of side pixels: decoded at the smallest DCT
 // scale that still fills the cell, within kMaxThumbnailPixels, then shrunk to fit the cell.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -27,6 +28,7 @@ struct Page {
   bool premultiplied = false;
   uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;  // palette, 16 bits an entry
   int outChannels = 1;
+  bool plainBytes = false;   // the stored samples are the sink's bytes (8-bit grey, RGB, RGBA)
   qint64 bufferBytes = 0;    // what reading takes besides the sink
 };
 
@@ -121,6 +123,11 @@ inline unsigned to8(unsigned v, int bits) {
 // sample s for separate planes, planes[0] at the row of all samples for contiguous ones.
 void convertRow(const Page& p, const uchar* const* planes, int count, uchar* out) {
   const bool separate = p.planar == PLANARCONFIG_SEPARATE;
+  // Plain 8-bit grey, RGB and RGB with straight alpha are already as the sink takes them.
+  if (p.plainBytes && !separate) {
+    std::memcpy(out, planes[0], size_t(count) * size_t(p.outChannels));
+    return;
+  }
   const auto sample = [&](size_t i, int s) {
     return separate ? rawSample(planes[s], i, p.bits) : rawSample(planes[0], i * p.samples + s, p.bits);
   };
@@ -342,6 +349,9 @@ bool readPage(TIFF* tif, TTiffSource& source, TRowSink& sink, const TDecodeLimit
                                                                                                       : 3;
   else
     p.outChannels = 4;
+  p.plainBytes = p.native && p.bits == 8 && p.samples == p.outChannels && !p.premultiplied &&
+                 (p.photometric == PHOTOMETRIC_MINISBLACK || p.photometric == PHOTOMETRIC_RGB) &&
+                 (p.alphaSample < 0 || p.alphaSample == p.samples - 1);
   const qint64 buffers = plan(tif, p);
   if (buffers <= 0 || buffers > limits.memory || !chunksBounded(tif, p, fileSize)) return false;
   const QSize size(int(p.width), int(p.height));
@@ -438,6 +448,22 @@ TTiffLayout ReadTiffLayout(const QByteArray& bytes) {
   layout.SamplesPerPixel = samples;
   layout.Compression = compression;
   if (TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) layout.Photometric = photometric;
+  uint32_t width = 0, height = 0, rowsPerStrip = 0;
+  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+  if (width <= INT_MAX && height <= INT_MAX) layout.Size = QSize(int(width), int(height));
+  if (!TIFFIsTiled(tif)) {
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    layout.RowsPerStrip = int(std::min<uint32_t>(rowsPerStrip, std::max<uint32_t>(height, 1)));
+  }
+  float x = 0, y = 0;
+  uint16_t unit = RESUNIT_INCH;
+  if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x) && TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y) && x > 0 && y > 0) {
+    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+    layout.XResolution = x;
+    layout.YResolution = y;
+    layout.ResolutionUnit = unit;
+  }
   TIFFClose(tif);
   return layout;
 }
@@ -464,6 +490,27 @@ qint64 TiffReadingBytes(const QByteArray& head, QSize* size) {
   Page p;
   describe(tif, p);
   const qint64 bytes = plan(tif, p);
+  if (size && p.width > 0 && p.height > 0 && p.width <= INT_MAX && p.height <= INT_MAX)
+    *size = QSize(int(p.width), int(p.height));
+  TIFFClose(tif);
+  return bytes;
+}
+
+qint64 TiffFileReadingBytes(QIODevice& device, QSize* size) {
+  if (size) *size = QSize();
+  // A directory with its strip tables is small; a file that asks for more is not costed here.
+  TTiffDevice src{&device, qint64(16) << 20};
+  TIFF* tif = OpenTiffDeviceSilently(&src, kThumbnailDecodeMemory);
+  if (!tif) return -1;
+  Page p;
+  describe(tif, p);
+  qint64 bytes = plan(tif, p);
+  // libtiff reads a compressed strip or tile whole: the largest stored one counts.
+  const uint64_t fileSize = uint64_t(std::max<qint64>(0, device.size()));
+  uint64_t largest = 0;
+  const uint32_t chunks = TIFFNumberOfStrips(tif);
+  for (uint32_t i = 0; i < chunks; ++i) largest = std::max(largest, std::min(TIFFGetStrileByteCount(tif, i), fileSize));
+  if (bytes >= 0) bytes += qint64(largest);
   if (size && p.width > 0 && p.height > 0 && p.width <= INT_MAX && p.height <= INT_MAX)
     *size = QSize(int(p.width), int(p.height));
   TIFFClose(tif);

@@ -2,6 +2,7 @@
 // TIFF through libtiff. Safe on any thread: errors go to a per-file handler, never to
 // libtiff's process-wide one.
 #include <QByteArray>
+#include <QIODevice>
 #include <QImage>
 #include <QSize>
 #include <memory>
@@ -62,12 +63,22 @@ bool TiffKindReadable(const QByteArray& bytes);
 // the bytes hold no readable directory. *size, when given, gets the page's size.
 qint64 TiffReadingBytes(const QByteArray& head, QSize* size = nullptr);
 
+// As TiffReadingBytes, for the file open on device with its first directory read where it
+// lies (at the end, as many writers put it), at most 16 MB read: the buffers and the largest
+// stored strip or tile (libtiff reads one whole). -1 when no directory can be read.
+qint64 TiffFileReadingBytes(QIODevice& device, QSize* size = nullptr);
+
 // The first page's sample layout as its tags give it (libtiff's codes).
 struct TTiffLayout {
   int BitsPerSample = 0;
   int SamplesPerPixel = 0;
   int Photometric = -1;
   int Compression = 0;
+  QSize Size;
+  int RowsPerStrip = 0;        // 0 for a tiled page
+  float XResolution = 0;       // 0 when the page gives none
+  float YResolution = 0;
+  int ResolutionUnit = 0;      // libtiff's RESUNIT_ code; 0 with no resolution
 };
 // Nothing read (BitsPerSample 0) when the bytes are no TIFF.
 TTiffLayout ReadTiffLayout(const QByteArray& bytes);

@@ -2,6 +2,7 @@
 // A TIFF held in memory opened through libtiff for reading, with its errors and warnings kept
 // to the file (never libtiff's process-wide handlers) and a cap on its single buffers. For the
 // TIFF readers of this layer.
+#include <QIODevice>
 #include <QtGlobal>
 
 #include <tiffio.h>
@@ -25,5 +26,14 @@ inline bool IsFaxCoding(uint16_t compression) {
 // Read-only over src, which must outlive the handle; nullptr when the bytes are no TIFF. No
 // single buffer of libtiff's above maxAlloc bytes.
 TIFF* OpenTiffSilently(TTiffSource* src, qint64 maxAlloc);
+
+// A TIFF file read where its directory lies (often at the end), with at most `budget` bytes
+// read through the handle in all: for looking at a page's layout without reading the file.
+struct TTiffDevice {
+  QIODevice* device;
+  qint64 budget;
+};
+// As OpenTiffSilently, over an open device that must outlive the handle.
+TIFF* OpenTiffDeviceSilently(TTiffDevice* src, qint64 maxAlloc);
 
 }  // namespace kelpo

@@ -14,6 +14,13 @@ PrintSubmitter& Submitter() {
   return submitter;
 }
 
+bool CupsServiceReachable() {
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+  if (!http) return false;
+  httpClose(http);
+  return true;
+}
+
 bool CupsSubmit(const TPrintJob& job, QString& error) {
   QByteArray destination = job.choice.printer.toUtf8();
   if (destination.isEmpty()) {
@@ -32,12 +39,66 @@ bool CupsSubmit(const TPrintJob& job, QString& error) {
                                job.title.toUtf8().constData(), count, options);
   cupsFreeOptions(count, options);
   if (id > 0) return true;
-  error = QStringLiteral("Принтер «%1» не принял задание: %2")
-              .arg(QString::fromUtf8(destination), QString::fromUtf8(cupsLastErrorString()));
+  ipp_status_t status = cupsLastError();
+  const QString cupsText = QString::fromUtf8(cupsLastErrorString());
+  // CUPS names a print service it cannot reach by the system's error alone ("No such file or
+  // directory" for a missing socket), as an internal error: a connection attempt tells.
+  if (status == IPP_STATUS_ERROR_INTERNAL && !CupsServiceReachable()) status = IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+  error = CupsFailureText(status, QString::fromUtf8(destination), cupsText);
   return false;
 }
 
 }  // namespace
+
+QString CupsFailureText(int status, const QString& printer, const QString& cupsText) {
+  QString cause;
+  switch (status) {
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+      cause = QStringLiteral("Служба печати (CUPS) не запущена или недоступна: задание не отправлено на принтер «%1».");
+      break;
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+    case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED:
+      cause = QStringLiteral("Принтер «%1» сейчас не принимает задания: его очередь остановлена в настройках печати.");
+      break;
+    case IPP_STATUS_ERROR_NOT_FOUND:
+    case IPP_STATUS_ERROR_GONE:
+      cause = QStringLiteral("Принтер «%1» не найден среди принтеров системы.");
+      break;
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
+      cause = QStringLiteral("Нет права печатать на принтере «%1».");
+      break;
+    case IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED:
+    case IPP_STATUS_ERROR_DOCUMENT_FORMAT_ERROR:
+      cause = QStringLiteral("Принтер «%1» не умеет печатать файлы PDF.");
+      break;
+    case IPP_STATUS_ERROR_ATTRIBUTES_OR_VALUES:
+    case IPP_STATUS_ERROR_CONFLICTING:
+    case IPP_STATUS_ERROR_NOT_POSSIBLE:
+      cause = QStringLiteral("Принтер «%1» не поддерживает выбранные настройки печати.");
+      break;
+    case IPP_STATUS_ERROR_BUSY:
+    case IPP_STATUS_ERROR_TEMPORARY:
+    case IPP_STATUS_ERROR_TOO_MANY_JOBS:
+    case IPP_STATUS_ERROR_TIMEOUT:
+      cause = QStringLiteral("Принтер «%1» занят или временно недоступен: повторите печать позже.");
+      break;
+    case IPP_STATUS_ERROR_DEVICE:
+      cause = QStringLiteral("Принтер «%1» сообщил об ошибке устройства.");
+      break;
+    case IPP_STATUS_ERROR_REQUEST_ENTITY:
+      cause = QStringLiteral("Задание слишком велико для принтера «%1».");
+      break;
+    default:
+      cause = QStringLiteral("Принтер «%1» не принял задание.");
+      break;
+  }
+  cause = cause.arg(printer);
+  const QString details = cupsText.trimmed();
+  return details.isEmpty() ? cause : cause + QStringLiteral("\rСообщение CUPS: ") + details;
+}
 
 TPrintChoice PrintChoiceOf(const QPrinter& printer) {
   TPrintChoice choice;

@@ -37,6 +37,11 @@ struct TPrintJob {
 // The job's options as CUPS names them ("copies", "page-ranges", "sides", ...).
 std::vector<std::pair<QByteArray, QByteArray>> CupsOptions(const TPrintJob& job);
 
+// The Russian cause of a failed job for CUPS's status (an ipp_status_t) on printer, followed by
+// CUPS's own text, which is English and often misleading alone ("No such file or directory" for
+// a print service that has stopped).
+QString CupsFailureText(int status, const QString& printer, const QString& cupsText);
+
 // Sends the job; false with the reason (in Russian) in error. Tests replace the route with
 // SetPrintSubmitter; the program's own sends the file through cupsPrintFile.
 using PrintSubmitter = std::function<bool(const TPrintJob& job, QString& error)>;

@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
   };
   PrintingDialogs dialogs;
   kelpo::SetDialogService(&dialogs);
+  // The test's settings file, where the upgrade notes its files.
+  kelpo::WinUserName = qEnvironmentVariable("KELPO_TEST_USER");
   kelpo::Connections[0].User = QStringLiteral("SYSDBA");
   kelpo::Connections[0].Password = QStringLiteral("masterkey");
   kelpo::TKelpoDM dm;

@@ -194,7 +194,8 @@ TEST(Imaging, EncodersRoundTripWithTheirDecoders) {
   }
   EXPECT_TRUE(EncodeTiff(picture).startsWith("II*") || EncodeTiff(picture).startsWith("MM"));
   EXPECT_TRUE(EncodeGif(picture).startsWith("GIF8"));
-  for (auto* encode : {&EncodePng, &EncodeTiff, &EncodeGif}) EXPECT_TRUE(encode(QImage()).isEmpty());
+  for (auto* encode : {&EncodePng, &EncodeGif}) EXPECT_TRUE(encode(QImage()).isEmpty());
+  EXPECT_TRUE(EncodeTiff(QImage()).isEmpty());
   EXPECT_TRUE(EncodeJpeg(QImage()).isEmpty());
 }
 

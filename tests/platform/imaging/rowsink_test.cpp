@@ -7,7 +7,10 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/imaging/imagedecoder.h"
+#include "platform/imaging/imageencoders.h"
 #include "platform/imaging/rowsink.h"
+#include "support/picturefixtures.h"
 
 using namespace kelpo;
 
@@ -127,6 +130,40 @@ TEST(ReducingSink, AHugePageReducedToAScreenKeepsRowsOfTheResultOnly) {
   EXPECT_EQ(sink.Result().size(), QSize(2160, 2160));
   EXPECT_EQ(sink.Result().pixelColor(100, 5), QColor(100, 100, 100));
   EXPECT_EQ(sink.Result().pixelColor(100, 1000), QColor(Qt::white)) << "no row reached it";
+}
+
+// Every format reduced to a screen's box comes as DecodeFrame shows it: turned by the JPEG's
+// tag, proportions kept, each cell the average of its area.
+TEST(ReducingSink, EveryFormatReducesToTheBoxAsShown) {
+  QImage halves(400, 200, QImage::Format_RGB888);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 400; ++x) halves.setPixelColor(x, y, x < 200 ? QColor(200, 30, 30) : QColor(30, 30, 200));
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    ImageFormat format;
+    QSize size;
+    QPoint redAt;  // a cell of the red half as shown
+    int tolerance;
+  } cases[] = {
+      {"jpeg", EncodeJpeg(halves, 95), ImageFormat::Jpeg, {100, 50}, {10, 25}, 6},
+      {"jpeg turned a quarter", test::WithOrientation(EncodeJpeg(halves, 95), 6), ImageFormat::Jpeg, {50, 100}, {25, 10}, 6},
+      {"png", EncodePng(halves), ImageFormat::Png, {100, 50}, {10, 25}, 0},
+      {"tiff", EncodeTiff(halves), ImageFormat::Tiff, {100, 50}, {10, 25}, 0},
+      {"gif", EncodeGif(halves), ImageFormat::Gif, {100, 50}, {10, 25}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage reduced = DecodeFrameReduced(c.bytes, c.format, 0, QSize(100, 100));
+    ASSERT_EQ(reduced.size(), c.size);
+    const QColor red = reduced.pixelColor(c.redAt);
+    EXPECT_NEAR(red.red(), 200, c.tolerance);
+    EXPECT_NEAR(red.blue(), 30, c.tolerance);
+    EXPECT_EQ(DecodeFrameReduced(c.bytes, c.format, 0, QSize(1000, 1000)).size(),
+              c.size.width() < c.size.height() ? QSize(200, 400) : QSize(400, 200))
+        << "never enlarged";
+  }
+  EXPECT_TRUE(DecodeFrameReduced(QByteArray("no picture"), ImageFormat::Png, 0, QSize(100, 100)).isNull());
 }
 
 }  // namespace
