@@ -1,12 +1,7 @@
 #include "viewers/rtfviewframeu.h"
 
 #include <QFile>
-#include <QTextDocument>
 #include <QTextEdit>
-#include <QThread>
-#include <memory>
-
-#include "controls/workerwait.h"
 
 #include "platform/richtext/rtfreader.h"
 #include "platform/richtext/rtfwriter.h"
@@ -39,29 +34,9 @@ void TRTFViewFrame::LoadFile(const QString& Path, bool ReadOnly) {
 }
 
 qsizetype TRTFViewFrame::FillEditor(const QByteArray& bytes) {
-  // Read into a document of its own on a worker, while the window goes on painting; the
-  // editor then takes that document whole (and lays it out as it is shown).
-  RtfReadResult r;
-  std::unique_ptr<QTextDocument> read;
-  QThread* const here = QThread::currentThread();
-  const QFont font = cxRichEdit1->document()->defaultFont();
-  const int maxPieces = MaxPieces;
-  RunWithWait([&] {
-    auto doc = std::make_unique<QTextDocument>();
-    doc->setDefaultFont(font);
-    r = ReadRtf(bytes, doc.get(), maxPieces);
-    doc->moveToThread(here);
-    read = std::move(doc);
-  });
-  if (r.ok) {
-    QTextDocument* previous = cxRichEdit1->document();
-    read->setParent(cxRichEdit1);  // freed with the editor, or when the next file replaces it
-    cxRichEdit1->setDocument(read.release());
-    if (previous->parent() == cxRichEdit1) delete previous;
-  } else {
-    // A file that is no RTF at all is shown as its text rather than as nothing.
-    cxRichEdit1->setPlainText(QString::fromLocal8Bit(bytes));
-  }
+  const RtfReadResult r = ReadRtf(bytes, cxRichEdit1->document(), MaxPieces);
+  // A file that is no RTF at all is shown as its text rather than as nothing.
+  if (!r.ok) cxRichEdit1->setPlainText(QString::fromLocal8Bit(bytes));
   DroppedContent = r.droppedContent || (!r.ok && !bytes.isEmpty());
   return r.ok && r.cut ? r.readBytes : bytes.size();
 }

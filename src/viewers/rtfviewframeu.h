@@ -1,7 +1,6 @@
 #pragma once
 // The viewer of RTF pages: the rich text in an editable rich edit, stored back as RTF by
-// the program's own reader and writer (platform/richtext). The file is read on a worker under
-// the wait window into a document that the rich edit then takes.
+// the program's own reader and writer (platform/richtext).
 #include "platform/richtext/rtfreader.h"
 #include "viewers/editviewframe.h"
 
