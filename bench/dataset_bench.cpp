@@ -17,6 +17,7 @@
 #include "platform/db/datasource.h"
 #include "platform/db/fbenvironment.h"
 #include "platform/db/transaction.h"
+#include "sidebyside.h"
 
 using namespace kelpo::db;
 using namespace Firebird;
@@ -190,8 +191,6 @@ void FirstPagePlain(benchmark::State& state) {
   for (auto _ : state) PlainFirstPage(p);
 }
 
-// Both sides in turn within each iteration, so that load on the machine hits both alike:
-// the counters give each side's mean time and their ratio.
 // The first page as the grid shows it, through the model.
 void LayerFirstPage(Layer& layer) { ShowFirstPage(*layer.ds, layer.model); }
 
@@ -229,26 +228,19 @@ void PlainFullFetch(Plain& p) {
   rs->close(&p.st);
 }
 
-// Both sides in turn within each iteration, so that load on the machine hits both alike.
+// The two sides in turn, A B B A, until each has run three times and two seconds have passed
+// (sidebyside.h): the counters give each side's median time and the min, median and max of
+// their ratio.
 template <void (*LayerSide)(Layer&), void (*PlainSide)(Plain&), bool WithModel = false>
 void SideBySide(benchmark::State& state) {
   Layer layer(state, WithModel);
   Plain p(QString(kSelect).arg(TableFor(state)));
-  double layerNs = 0, plainNs = 0;
-  using Clock = std::chrono::steady_clock;
   for (auto _ : state) {
-    auto t0 = Clock::now();
-    LayerSide(layer);
-    auto t1 = Clock::now();
-    PlainSide(p);
-    auto t2 = Clock::now();
-    layerNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-    plainNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    const kelpo::bench::SideBySideFigures f = kelpo::bench::RunSideBySide(
+        [&] { return kelpo::bench::TimeMs([&] { LayerSide(layer); }); },
+        [&] { return kelpo::bench::TimeMs([&] { PlainSide(p); }); });
+    kelpo::bench::PutSideBySide(state, f, "layer", "plain");
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["layer_ms"] = layerNs / n / 1e6;
-  state.counters["plain_ms"] = plainNs / n / 1e6;
-  state.counters["ratio"] = plainNs > 0 ? layerNs / plainNs : 0;
 }
 
 void FirstPageSideBySide(benchmark::State& state) { SideBySide<LayerFirstPage, PlainFirstPage, true>(state); }
@@ -259,9 +251,9 @@ void FullFetchSideBySide(benchmark::State& state) { SideBySide<LayerFullFetch, P
 
 BENCHMARK(FirstPageLayer)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FirstPagePlain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(FirstPageSideBySide)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(LastSideBySide)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(FullFetchSideBySide)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstPageSideBySide)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(LastSideBySide)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FullFetchSideBySide)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

@@ -1,7 +1,7 @@
 // The file list as the program shows it (its frame with the grid's nine columns, bound to the
 // data module's files) beside the same select read by a dataset alone, on job files of 100,000
-// and 1,000,000 files. The two sides run in turn within each iteration, so that load on the
-// machine hits both alike.
+// and 1,000,000 files. Side-by-side cases run their sides in turn, A B B A, until each has run
+// three times and two seconds have passed, and give the min, median and max of the ratio.
 //  - Last: "Последняя" until the grid has drawn the last rows, against the dataset's Last
 //    (goal: at most 1.5 times); the heap each side holds afterwards (goal: at most 1.5 times).
 //  - NumberSearch: typing the last file's number into the list, against fetching every row
@@ -11,6 +11,8 @@
 //  - Save: saving a new file in the file form over the list of 100,000 files, its place among
 //    the rows already fetched, until the form shows it counted and the list, shown again, has
 //    drawn it in its place (goal: 50 ms).
+//  - SaveAtEnd: the same with a new last number, beside the same save in a list of 1,000 files
+//    (goal: at most 1.5 times at any length).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -36,6 +38,7 @@
 #include "platform/db/field.h"
 #include "platform/ui/kelpoapplication.h"
 #include "nodialogs.h"
+#include "sidebyside.h"
 
 using namespace kelpo;
 
@@ -133,14 +136,23 @@ struct Job {
   }
 };
 
-// Made and freed within main(): its window may not outlive the application object.
+// Made and freed within main(): their windows may not outlive the application object.
 std::unique_ptr<Job> job;
+std::unique_ptr<Job> small;  // 1,000 files, beside the long list's saves
+
+// The data module the frames reach through the globals is job's.
+void Use(Job& job) {
+  SetProgramFolder(job.dir.path());
+  KelpoDM = job.dm.get();
+  BaseDM = job.dm.get();
+}
 
 Job& JobOf(const benchmark::State& state) {
   if (!job || job->files != state.range(0)) {
     job.reset();
     job = std::make_unique<Job>(static_cast<int>(state.range(0)));
   }
+  Use(*job);
   return *job;
 }
 
@@ -153,72 +165,72 @@ int StatusCount(const Job& job) {
 
 void Last(benchmark::State& state) {
   Job& job = JobOf(state);
-  double listMs = 0, aloneMs = 0, listHeap = 0, aloneHeap = 0;
+  std::vector<double> listHeap, aloneHeap;
   for (auto _ : state) {
-    job.ReopenList();
-    job.alone->Close();
-    const double before = HeapMb();
-    auto t0 = Clock::now();
-    job.list->LastBtn->click();
-    job.Settle();
-    auto t1 = Clock::now();
-    listMs += Ms(t0, t1);
-    listHeap = HeapMb() - before;
-    if (job.dm->Delo.RecNo() != job.files) state.SkipWithError("the list is not on its last file");
-    job.dm->Delo.Close();
-    job.Settle();
-
-    const double beforeAlone = HeapMb();
-    job.alone->Open();
-    t0 = Clock::now();
-    job.alone->Last();
-    t1 = Clock::now();
-    aloneMs += Ms(t0, t1);
-    aloneHeap = HeapMb() - beforeAlone;
-    job.alone->Close();
-    job.dm->Delo.Open();
+    const kelpo::bench::SideBySideFigures f = kelpo::bench::RunSideBySide(
+        [&] {
+          job.ReopenList();
+          const double before = HeapMb();
+          const double ms = kelpo::bench::TimeMs([&] {
+            job.list->LastBtn->click();
+            job.Settle();
+          });
+          listHeap.push_back(HeapMb() - before);
+          if (job.dm->Delo.RecNo() != job.files) state.SkipWithError("the list is not on its last file");
+          job.dm->Delo.Close();
+          job.Settle();
+          return ms;
+        },
+        [&] {
+          const double before = HeapMb();
+          job.alone->Open();
+          const double ms = kelpo::bench::TimeMs([&] { job.alone->Last(); });
+          aloneHeap.push_back(HeapMb() - before);
+          job.alone->Close();
+          return ms;
+        });
+    kelpo::bench::PutSideBySide(state, f, "list", "dataset");  // goal: ratio <= 1.5
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["list_ms"] = listMs / n;
-  state.counters["dataset_ms"] = aloneMs / n;
-  state.counters["ratio"] = aloneMs > 0 ? listMs / aloneMs : 0;  // goal <= 1.5
-  state.counters["list_heap_mb"] = listHeap;
-  state.counters["dataset_heap_mb"] = aloneHeap;
-  state.counters["heap_ratio"] = aloneHeap > 0 ? listHeap / aloneHeap : 0;  // goal <= 1.5
+  job.dm->Delo.Open();
+  const double l = kelpo::bench::Median(listHeap), d = kelpo::bench::Median(aloneHeap);
+  state.counters["list_heap_mb"] = l;
+  state.counters["dataset_heap_mb"] = d;
+  state.counters["heap_ratio"] = d > 0 ? l / d : 0;  // goal <= 1.5
 }
 
 void NumberSearch(benchmark::State& state) {
   Job& job = JobOf(state);
   const QString wanted = QString::number(job.files);
-  double listMs = 0, aloneMs = 0;
   for (auto _ : state) {
-    job.ReopenList();
-    auto t0 = Clock::now();
-    const int found = job.list->NumberSearch->Find(wanted);
-    job.Settle();
-    auto t1 = Clock::now();
-    listMs += Ms(t0, t1);
-    job.list->NumberSearch->EndSearch();
-    if (found != job.files - 1) state.SkipWithError("the list did not find the last file");
-
-    job.alone->Close();
-    job.alone->Open();
-    t0 = Clock::now();
-    job.alone->FetchAll();
-    const db::Field& number = job.alone->FieldByName(QStringLiteral("FULLNOMER"));
-    int row = -1;
-    for (int r = 0; r < job.alone->RowCount() && row < 0; ++r)
-      if (job.alone->ValueAt(r, number).toString().startsWith(wanted, Qt::CaseInsensitive)) row = r;
-    job.alone->MoveBy(row - job.alone->CurrentRow());
-    t1 = Clock::now();
-    aloneMs += Ms(t0, t1);
-    if (row != job.files - 1) state.SkipWithError("the loop did not find the last file");
-    job.alone->Close();
+    const kelpo::bench::SideBySideFigures f = kelpo::bench::RunSideBySide(
+        [&] {
+          job.ReopenList();
+          int found = -1;
+          const double ms = kelpo::bench::TimeMs([&] {
+            found = job.list->NumberSearch->Find(wanted);
+            job.Settle();
+          });
+          job.list->NumberSearch->EndSearch();
+          if (found != job.files - 1) state.SkipWithError("the list did not find the last file");
+          return ms;
+        },
+        [&] {
+          job.alone->Close();
+          job.alone->Open();
+          int row = -1;
+          const double ms = kelpo::bench::TimeMs([&] {
+            job.alone->FetchAll();
+            const db::Field& number = job.alone->FieldByName(QStringLiteral("FULLNOMER"));
+            for (int r = 0; r < job.alone->RowCount() && row < 0; ++r)
+              if (job.alone->ValueAt(r, number).toString().startsWith(wanted, Qt::CaseInsensitive)) row = r;
+            job.alone->MoveBy(row - job.alone->CurrentRow());
+          });
+          if (row != job.files - 1) state.SkipWithError("the loop did not find the last file");
+          job.alone->Close();
+          return ms;
+        });
+    kelpo::bench::PutSideBySide(state, f, "list", "dataset");
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["list_ms"] = listMs / n;
-  state.counters["dataset_ms"] = aloneMs / n;
-  state.counters["ratio"] = aloneMs > 0 ? listMs / aloneMs : 0;
 }
 
 // As the program opens the list: the frame shown over its closed dataset.
@@ -244,25 +256,19 @@ void Open(benchmark::State& state) {
   state.counters["count_landed_ms"] = countMs / n;
 }
 
-// A new file numbered 25 with the letter "б" goes to place 26, among the rows the list has
-// fetched. Timed: "Сохранить" in the form, its count, and the list shown again with the file
-// drawn in its place. Untimed: adding it in the form, and deleting it afterwards.
-void Save(benchmark::State& state) {
-  Job& job = JobOf(state);
+// Saving a new file in the file form: "Сохранить", its count, and the list shown again with
+// the file drawn in its place. Untimed: adding it in the form, and deleting it afterwards.
+// dnom and dliter: the new file's number; place: its 1-based place in the list.
+double SaveOnce(benchmark::State& state, Job& job, int dnom, const QString& dliter, int place) {
   db::Dataset& files = job.dm->Delo;
-  job.ReopenList();
-  job.WaitForCount();
-  for (int n = 1; n <= 6; ++n) job.dm->Sprav(n)->Open();
-  double saveMs = 0;
-  for (auto _ : state) {
-    job.list->hide();
-    job.form->ShowFrame();
-    job.form->show();
-    job.form->AppendBtn->click();
-    files.FieldByName(QStringLiteral("DNOM")).SetAsInteger(25);
-    files.FieldByName(QStringLiteral("DLITER")).SetAsString(QStringLiteral("б"));
-    job.Settle();
-    auto t0 = Clock::now();
+  job.list->hide();
+  job.form->ShowFrame();
+  job.form->show();
+  job.form->AppendBtn->click();
+  files.FieldByName(QStringLiteral("DNOM")).SetAsInteger(dnom);
+  files.FieldByName(QStringLiteral("DLITER")).SetAsString(dliter);
+  job.Settle();
+  const double ms = kelpo::bench::TimeMs([&] {
     job.form->SaveBtn->click();
     QCoreApplication::processEvents();
     job.form->ExitFrame();
@@ -270,27 +276,65 @@ void Save(benchmark::State& state) {
     job.list->show();
     job.list->ShowFrame();
     job.DrawList();
-    auto t1 = Clock::now();
-    saveMs += Ms(t0, t1);
-    if (files.RecNo() != 26 || job.list->Table->currentIndex().row() != 25)
-      state.SkipWithError("the new file is not in its place");
-    if (StatusCount(job) != job.files + 1) state.SkipWithError("the status line counts wrong");
-    files.Delete();
-    job.list->ExecuteQuery();
-    job.WaitForCount();
-  }
+  });
+  if (files.RecNo() != place) state.SkipWithError("the new file is not in its place");
+  if (StatusCount(job) != job.files + 1) state.SkipWithError("the status line counts wrong");
+  files.Delete();
+  job.list->ExecuteQuery();
+  job.WaitForCount();
+  return ms;
+}
+
+void PrepareSave(Job& job) {
+  Use(job);
+  job.ReopenList();
+  job.WaitForCount();
+  for (int n = 1; n <= 6; ++n) job.dm->Sprav(n)->Open();
+}
+
+// A new file numbered 25 with the letter "б" goes to place 26, among the rows the list has
+// fetched (goal: 50 ms).
+void Save(benchmark::State& state) {
+  Job& job = JobOf(state);
+  PrepareSave(job);
+  double saveMs = 0;
+  for (auto _ : state) saveMs += SaveOnce(state, job, 25, QStringLiteral("б"), 26);
   state.counters["save_ms"] = saveMs / static_cast<double>(state.iterations());  // goal: 50
+}
+
+// The common case: a new file numbered after the last one, at the end of the list, beside the
+// same save in a list of 1,000 files, in turn (goal: ratio at most 1.5 at any length).
+void SaveAtEnd(benchmark::State& state) {
+  Job& job = JobOf(state);
+  if (!small) small = std::make_unique<Job>(1000);
+  PrepareSave(*small);
+  PrepareSave(job);
+  for (auto _ : state) {
+    const kelpo::bench::SideBySideFigures f = kelpo::bench::RunSideBySide(
+        [&] {
+          Use(job);
+          return SaveOnce(state, job, job.files + 1, QString(), job.files + 1);
+        },
+        [&] {
+          Use(*small);
+          return SaveOnce(state, *small, small->files + 1, QString(), small->files + 1);
+        });
+    kelpo::bench::PutSideBySide(state, f, "long", "list1000");
+  }
+  Use(job);
 }
 
 }  // namespace
 
 BENCHMARK(Open)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(Save)->Arg(100000)->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(Last)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(NumberSearch)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveAtEnd)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Last)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(NumberSearch)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Open)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(Last)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(NumberSearch)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveAtEnd)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Last)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(NumberSearch)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -300,6 +344,7 @@ int main(int argc, char** argv) {
   kelpo::bench::RefuseDialogs();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
+  small.reset();
   job.reset();
   benchmark::Shutdown();
   return 0;

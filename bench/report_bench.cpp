@@ -2,7 +2,8 @@
 // same rows and writes the same thumbnail files, on 2,000 files with 10,000 thumbnail pages.
 // Both run as the report runner runs a template (php -c php.ini -f ... -- db user password 0)
 // and report their peak memory (memory_get_peak_usage) through a shutdown function.
-// Goals: the template's time at most 1.5 times, its peak memory at most twice the script's.
+// Goals: the template's time at most 1.5 times, its peak memory at most twice the script's. The
+// two run in turn, A B B A, until each has run three times and two seconds have passed.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 
 #include "platform/db/database.h"
 #include "platform/db/fbenvironment.h"
+#include "sidebyside.h"
 
 using namespace kelpo::db;
 
@@ -101,16 +103,6 @@ Fixture& Shared() {
   return f;
 }
 
-struct Measure {
-  double seconds = 0;
-  double peakBytes = 0;
-  int runs = 0;
-};
-std::map<std::string, Measure>& Measures() {
-  static std::map<std::string, Measure> m;
-  return m;
-}
-
 // One run of script over the job file in report mode; returns its peak memory in bytes.
 qint64 RunPhp(const QString& script, const QString& pictures) {
   QProcess php;
@@ -130,36 +122,47 @@ qint64 RunPhp(const QString& script, const QString& pictures) {
   return peak.open(QIODevice::ReadOnly) ? peak.readAll().trimmed().toLongLong() : 0;
 }
 
-void Run(benchmark::State& state, const QString& script, const std::string& key) {
-  Measure& m = Measures()[key];
+// One run of script with a fresh picture folder: its time in ms, its peak memory in peakBytes.
+double TimedRun(benchmark::State& state, const QString& script, double& peakBytes) {
+  QTemporaryDir pictures;
   qint64 peak = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    QTemporaryDir pictures;
-    state.ResumeTiming();
-    const auto start = std::chrono::steady_clock::now();
-    peak = RunPhp(script, pictures.path());
-    m.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    m.peakBytes += double(peak);
-    ++m.runs;
-    state.PauseTiming();
-    if (QDir(pictures.path()).entryList(QDir::Files).size() != 10000)
-      state.SkipWithError("the run did not write the 10,000 thumbnails");
-    state.ResumeTiming();
-  }
-  state.counters["peak_MB"] = double(peak) / 1048576.0;
+  const double ms = kelpo::bench::TimeMs([&] { peak = RunPhp(script, pictures.path()); });
+  peakBytes = double(peak);
+  if (QDir(pictures.path()).entryList(QDir::Files).size() != 10000)
+    state.SkipWithError("the run did not write the 10,000 thumbnails");
+  return ms;
 }
 
-void Template(benchmark::State& state) { Run(state, programFile("Templates/opis_del_im.php"), "template"); }
-void Baseline(benchmark::State& state) { Run(state, Shared().baseline, "baseline"); }
+// The template and the plain script in turn, A B B A (sidebyside.h): time ratio min / median /
+// max (goal: at most 1.5) and the peak memory's ratio (goal: at most 2).
+void TemplateBesideBaseline(benchmark::State& state) {
+  const QString templ = programFile("Templates/opis_del_im.php");
+  std::vector<double> templatePeak, baselinePeak;
+  for (auto _ : state) {
+    const kelpo::bench::SideBySideFigures f = kelpo::bench::RunSideBySide(
+        [&] {
+          double peak = 0;
+          const double ms = TimedRun(state, templ, peak);
+          templatePeak.push_back(peak);
+          return ms;
+        },
+        [&] {
+          double peak = 0;
+          const double ms = TimedRun(state, Shared().baseline, peak);
+          baselinePeak.push_back(peak);
+          return ms;
+        });
+    kelpo::bench::PutSideBySide(state, f, "template", "baseline");
+  }
+  const double t = kelpo::bench::Median(templatePeak), b = kelpo::bench::Median(baselinePeak);
+  state.counters["template_peak_MB"] = t / 1048576.0;
+  state.counters["baseline_peak_MB"] = b / 1048576.0;
+  state.counters["peak_ratio"] = b > 0 ? t / b : 0;
+}
 
 }  // namespace
 
-// Interleaved so that both sides meet the same state of the machine's caches.
-BENCHMARK(Baseline)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Template)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Baseline)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Template)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TemplateBesideBaseline)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -168,12 +171,5 @@ int main(int argc, char** argv) {
   Shared();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  const Measure& t = Measures()["template"];
-  const Measure& b = Measures()["baseline"];
-  if (t.runs > 0 && b.runs > 0) {
-    const double time = (t.seconds / t.runs) / (b.seconds / b.runs);
-    const double memory = (t.peakBytes / t.runs) / (b.peakBytes / b.runs);
-    std::printf("template / baseline: time %.2f (goal <= 1.5), peak memory %.2f (goal <= 2)\n", time, memory);
-  }
   return 0;
 }

@@ -5,7 +5,10 @@
 set(KELPO_JOBCODE_SOURCE ${CMAKE_BINARY_DIR}/generated/jobcodelists.cpp)
 add_custom_command(
   OUTPUT ${KELPO_JOBCODE_SOURCE}
-  COMMAND ${CMAKE_COMMAND} -E env FIREBIRD=${KELPO_FIREBIRD_ROOT} FIREBIRD_LOCK=${KELPO_FIREBIRD_ROOT}/lock
+  # A lock folder of this step's own: the program folder keeps none (each user's engine locks
+  # in a private folder of that user's).
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated/engine-lock
+  COMMAND ${CMAKE_COMMAND} -E env FIREBIRD=${KELPO_FIREBIRD_ROOT} FIREBIRD_LOCK=${CMAKE_BINARY_DIR}/generated/engine-lock
     $<TARGET_FILE:kelpo_codeprint> --source ${KELPO_JOBCODE_SOURCE} ${KELPO_PROGRAM_DIR}/Templates/kelpo10.fdb
     ${CMAKE_BINARY_DIR}/generated/engine ${PROJECT_SOURCE_DIR}/db/kelpo10.code
   DEPENDS kelpo_codeprint ${KELPO_PROGRAM_DIR}/Templates/kelpo10.fdb ${PROJECT_SOURCE_DIR}/db/kelpo10.code

@@ -97,16 +97,24 @@ CREATE TABLE KATALOG (
                              IIF(KTYPE > 0, LISTS, DLITER))), '')),
   /* Card order keys: cards with a fond number before those without (F), with
      an inventory before those without (O), cards of a whole file before cards
-     of sheets within it (ISDOC). */
-  F               COMPUTED BY (IIF(COALESCE(FNOM, 0) <> 0, 0, 1)),
-  O               COMPUTED BY (IIF(COALESCE(ONOM, 0) <> 0 OR COALESCE(OLITER, '') <> '', 0, 1)),
-  ISDOC           COMPUTED BY (IIF(COALESCE(LNOM, 0) <> 0 OR COALESCE(LISTS, '') <> '', 1, 0)),
+     of sheets within it (ISDOC). Stored, set by KATALOG_DERIVE, so that an
+     index can serve the card list's order. */
+  F               SMALLINT,
+  O               SMALLINT,
+  ISDOC           SMALLINT,
   CONSTRAINT PK_KATALOG PRIMARY KEY (GUID)
 );
 CREATE INDEX KATALOG_GUID_PARENT ON KATALOG (GUID_PARENT);
 CREATE INDEX KATALOG_KTYPE ON KATALOG (KTYPE);
 /* The file list's order, read along this index instead of sorting the table. */
 CREATE INDEX KATALOG_DNOM_DLITER ON KATALOG (DNOM, DLITER);
+/* The last file number (max(DNOM)) and the end of the file list, read from
+   the end: a new file saved at the end of the list finds its place there. */
+CREATE DESCENDING INDEX KATALOG_DNOM_DESC ON KATALOG (DNOM, DLITER);
+/* The card list's cipher order (also after a click on the cipher or a date
+   header), its title order and its date order. */
+CREATE INDEX KATALOG_CARD_ORDER ON KATALOG (F, USERIM, FNOM, O, ONOM, OLITER, BEGYEAR, ENDYEAR, DNOM, DLITER, ISDOC, LNOM, SORT1);
+CREATE INDEX KATALOG_SORT1 ON KATALOG (SORT1);
 
 /* Page images and attached files of a catalogue record. */
 CREATE TABLE IMAGES (
@@ -249,6 +257,10 @@ BEGIN
     NEW.OLITER = COALESCE(NEW.OLITER, '');
     NEW.USERIM = COALESCE(NEW.USERIM, 0);
   END
+
+  NEW.F = IIF(COALESCE(NEW.FNOM, 0) <> 0, 0, 1);
+  NEW.O = IIF(COALESCE(NEW.ONOM, 0) <> 0 OR COALESCE(NEW.OLITER, '') <> '', 0, 1);
+  NEW.ISDOC = IIF(COALESCE(NEW.LNOM, 0) <> 0 OR COALESCE(NEW.LISTS, '') <> '', 1, 0);
 
   /* Line breaks and leading blanks would put a title out of its place. */
   HEAD = CAST(SUBSTRING(NEW.NAME FROM 1 FOR 400) AS VARCHAR(400));

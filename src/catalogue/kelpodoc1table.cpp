@@ -6,6 +6,7 @@
 #include "catalogue/formupkeep.h"
 #include "catalogue/hiddenparams.h"
 #include "catalogue/iconcolumndelegate.h"
+#include "catalogue/listcount.h"
 #include "catalogue/listlayout.h"
 #include "catalogue/listupkeep.h"
 #include "common/vars.h"
@@ -59,6 +60,7 @@ TKelpoDoc1Table::TKelpoDoc1Table(QWidget* owner) : TBaseTableFrame(owner) {
   });
   Table->setItemDelegateForColumn(0, new TIconColumnDelegate(Table, {{1, kImagePages}}));
   Table->OnDblClick = [this](QObject*) { TableDblClick(); };
+  Counter = new TBackgroundCount(this);
   FrameResize();
 }
 
@@ -70,21 +72,17 @@ void TKelpoDoc1Table::ShowFrame() {
 
 void TKelpoDoc1Table::ExecuteQuery() {
   if (!KelpoDM) return;
-  HiddenParams hidden(SLabel, QStringLiteral("count;fcount"));
-  if (!HasCurrentFile()) {
+  if (!HasCurrentFile() || !DataSet || !DataSet->Active()) {
+    Counter->Drop();
     SLabel->SetParam(QStringLiteral("count"), QStringLiteral("0"));
     SLabel->SetParam(QStringLiteral("fcount"), QStringLiteral("0"));
     return;
   }
-  db::Query& q = KelpoDM->Query;
-  q.Close();
-  q.SetSQL(QStringLiteral(
-      "Select count(*), sum(FILECOUNT) from KATALOG where KTYPE>0 and GUID_PARENT=CHAR_TO_UUID(:GUID)"));
-  q.ParamByName(QStringLiteral("GUID")).SetString(KelpoDM->Delo.FieldByName(QStringLiteral("GUID")).AsString());
-  q.ExecQuery();
-  SLabel->SetParam(QStringLiteral("count"), q.Fields(0).AsString());
-  SLabel->SetParam(QStringLiteral("fcount"), q.Fields(1).AsString());
-  q.Close();
+  CountListInBackground(
+      *this, *Counter,
+      QStringLiteral("Select count(*), sum(FILECOUNT) from KATALOG where KTYPE>0 and GUID_PARENT=CHAR_TO_UUID(:GUID)"),
+      {QStringLiteral("count"), QStringLiteral("fcount")},
+      {{QStringLiteral("GUID"), KelpoDM->Delo.FieldByName(QStringLiteral("GUID")).AsString()}});
 }
 
 void TKelpoDoc1Table::UpdateButtons() {

@@ -10,6 +10,7 @@ class QPushButton;
 namespace kelpo {
 
 class TaDBWebLabel;
+class TBackgroundCount;
 
 class TKelpoDoc1Table : public TBaseTableFrame {
   Q_OBJECT
@@ -19,10 +20,11 @@ class TKelpoDoc1Table : public TBaseTableFrame {
   QFrame* FondPanel = nullptr;
   TaDBWebLabel* aDBWebLabel3 = nullptr;
   QPushButton* StatRecalcBtn = nullptr;
+  TBackgroundCount* Counter = nullptr;  // the status line's count and sum
 
   // Opens the files first: the documents are those of the current file.
   void ShowFrame() override;
-  // The file's documents and their page images into the status line.
+  // The file's documents and their page images into the status line, counted in the background.
   void ExecuteQuery() override;
   // "Добавить" only while there is a file to add to.
   void UpdateButtons() override;

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "catalogue/fondselectform.h"
-#include "catalogue/hiddenparams.h"
 #include "catalogue/iconcolumndelegate.h"
+#include "catalogue/listcount.h"
 #include "catalogue/listlayout.h"
 #include "catalogue/listupkeep.h"
 #include "common/vars.h"
@@ -84,6 +84,7 @@ TKelpoDoc2Table::TKelpoDoc2Table(QWidget* owner) : TBaseTableFrame(owner) {
   });
   Table->setItemDelegateForColumn(0, new TIconColumnDelegate(Table, {{1, kImagePages}}));
   Table->OnDblClick = [this](QObject*) { TableDblClick(); };
+  Counter = new TBackgroundCount(this);
   FrameResize();
 }
 
@@ -102,14 +103,10 @@ void TKelpoDoc2Table::FrameResize() {
 void TKelpoDoc2Table::ExecuteQuery() {
   // Nothing to count while no database file is open (its opening failed and was reported).
   if (!KelpoDM || !DataSet || !DataSet->Active()) return;
-  HiddenParams hidden(SLabel, QStringLiteral("count;fcount"));
-  db::Query& q = KelpoDM->Query;
-  q.Close();
-  q.SetSQL(QStringLiteral("Select count(*),sum(filecount) from KATALOG k where ") + DataSet->MainWhereClause());
-  q.ExecQuery();
-  SLabel->SetParam(QStringLiteral("count"), q.Fields(0).AsString());
-  SLabel->SetParam(QStringLiteral("fcount"), q.Fields(1).AsString());
-  q.Close();
+  // The count reads every card the filters let through: it runs in the background.
+  CountListInBackground(*this, *Counter,
+                        QStringLiteral("Select count(*),sum(filecount) from KATALOG k where ") + DataSet->MainWhereClause(),
+                        {QStringLiteral("count"), QStringLiteral("fcount")});
 }
 
 QString TKelpoDoc2Table::GridFieldToSortField(const QString& Field, bool Desc) {

@@ -12,6 +12,8 @@ class QLineEdit;
 
 namespace kelpo {
 
+class TBackgroundCount;
+
 class TKelpoDoc2Table : public TBaseTableFrame {
   Q_OBJECT
  public:
@@ -29,8 +31,10 @@ class TKelpoDoc2Table : public TBaseTableFrame {
   QPushButton* FondSelectButton = nullptr;  // FondButton's button 0, "Выбрать"
   QPushButton* FondResetButton = nullptr;   // FondButton's button 1, "Сброс"
   QPushButton* StatRecalcBtn = nullptr;
+  TBackgroundCount* Counter = nullptr;  // the status line's count and sum
 
-  // Cards and their page images of the filtered list into the status line.
+  // Cards and their page images of the filtered list into the status line, counted in the
+  // background.
   void ExecuteQuery() override;
   QString GridFieldToSortField(const QString& Field, bool Desc) override;
   void FrameResize() override;

@@ -3,6 +3,8 @@
 #include <xcb/xcb.h>
 
 #include <QtGlobal>
+
+#include "platform/db/breakoff.h"
 #include <bit>
 #include <cstdlib>
 
@@ -54,6 +56,27 @@ std::vector<std::uint8_t> toServerPixels(const QImage& source, const xcb_visualt
   return out;
 }
 
+// The key codes that give the Escape key symbol on this display's keyboard.
+std::vector<std::uint8_t> escapeKeyCodes(xcb_connection_t* c, const xcb_setup_t* setup) {
+  constexpr std::uint32_t kEscape = 0xff1b;
+  std::vector<std::uint8_t> codes;
+  const int first = setup->min_keycode;
+  const int count = setup->max_keycode - first + 1;
+  xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(
+      c, xcb_get_keyboard_mapping(c, std::uint8_t(first), std::uint8_t(count)), nullptr);
+  if (!reply) return codes;
+  const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
+  const int perCode = reply->keysyms_per_keycode;
+  for (int i = 0; i < count && perCode > 0; ++i)
+    for (int k = 0; k < perCode; ++k)
+      if (syms[i * perCode + k] == kEscape) {
+        codes.push_back(std::uint8_t(first + i));
+        break;
+      }
+  std::free(reply);
+  return codes;
+}
+
 }  // namespace
 
 std::unique_ptr<XcbWaitWindow> XcbWaitWindow::Open(const QByteArray& display, const QRect& rect,
@@ -100,6 +123,14 @@ bool XcbWaitWindow::setUp(const QByteArray& display, const QRect& rect, const st
   gc_ = xcb_generate_id(c_);
   xcb_create_gc(c_, gc_, window_, 0, nullptr);
   xcb_map_window(c_, window_);
+  // While the window stands the keyboard and the mouse are its own: what the user types or
+  // clicks meanwhile is dropped here instead of reaching the busy program's windows afterwards,
+  // and Esc breaks the long read off. The grabs end with the window. Another program holding a
+  // grab (an open menu) simply keeps it.
+  escapeCodes_ = escapeKeyCodes(c_, setup);
+  xcb_grab_keyboard(c_, 0, window_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+  xcb_grab_pointer(c_, 0, window_, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
+                   XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
   return true;
 }
 
@@ -130,6 +161,12 @@ bool XcbWaitWindow::Dispatch() {
       case XCB_EXPOSE:
         if (reinterpret_cast<xcb_expose_event_t*>(event)->count == 0) Draw(index_);
         break;
+      case XCB_KEY_PRESS: {
+        const std::uint8_t code = reinterpret_cast<xcb_key_press_event_t*>(event)->detail;
+        for (std::uint8_t escape : escapeCodes_)
+          if (code == escape) db::RequestBreakOff();
+        break;
+      }
       case XCB_VISIBILITY_NOTIFY:
         if (reinterpret_cast<xcb_visibility_notify_event_t*>(event)->state != XCB_VISIBILITY_UNOBSCURED) {
           const std::uint32_t above = XCB_STACK_MODE_ABOVE;

@@ -15,7 +15,9 @@ namespace kelpo {
 class XcbWaitWindow {
  public:
   // Connects to display (empty: $DISPLAY) and maps an override-redirect window at rect, above
-  // every other window, showing images[index]. The window takes neither focus nor input.
+  // every other window, showing images[index]. The window takes no focus; while it stands it
+  // holds the keyboard and the mouse, drops what they give, and asks on Esc to break off the
+  // long read running (db::RequestBreakOff).
   // nullptr when the display cannot be reached or has no 32-bit true-colour pixels.
   static std::unique_ptr<XcbWaitWindow> Open(const QByteArray& display, const QRect& rect,
                                              const std::vector<QImage>& images, int index);
@@ -27,7 +29,7 @@ class XcbWaitWindow {
   // Shows images[index]; nothing when there are no images.
   void Draw(int index);
   // Handles what the server has sent without blocking (repaints exposed parts, raises the window
-  // when something covers it) and flushes. False once the connection is broken.
+  // when something covers it, drops input, passes Esc on) and flushes. False once the connection is broken.
   bool Dispatch();
 
  private:
@@ -41,7 +43,8 @@ class XcbWaitWindow {
   int width_ = 0;
   int height_ = 0;
   int index_ = 0;
-  std::vector<std::vector<std::uint8_t>> pixels_;  // one frame each, in the server's layout
+  std::vector<std::vector<std::uint8_t>> pixels_;
+  std::vector<std::uint8_t> escapeCodes_;  // one frame each, in the server's layout
 };
 
 }  // namespace kelpo

@@ -25,6 +25,34 @@ bool HasFileOrderIndex(db::Database& db) {
   return found;
 }
 
+bool HasLastNumberIndex(db::Database& db) {
+  db::Transaction tr(db, db::Transaction::ReadOptions());
+  db::Query q(db, &tr);
+  q.SetSQL(QStringLiteral(
+      "select count(*) from RDB$INDICES i where i.RDB$RELATION_NAME = 'KATALOG' and i.RDB$SEGMENT_COUNT = 2 "
+      "and i.RDB$INDEX_TYPE = 1 and coalesce(i.RDB$INDEX_INACTIVE, 0) = 0 "
+      "and exists (select 1 from RDB$INDEX_SEGMENTS s where s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+      "and s.RDB$FIELD_NAME = 'DNOM' and s.RDB$FIELD_POSITION = 0) "
+      "and exists (select 1 from RDB$INDEX_SEGMENTS s where s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+      "and s.RDB$FIELD_NAME = 'DLITER' and s.RDB$FIELD_POSITION = 1)"));
+  q.ExecQuery();
+  const bool found = q.Fields(0).AsIntegerOr(0) > 0;
+  q.Close();
+  return found;
+}
+
+bool EnsureLastNumberIndex(db::Database& db) {
+  try {
+    if (HasLastNumberIndex(db)) return true;
+    WaitGuard wait(AppWaitSplash());
+    // About two seconds on a million files.
+    db.Execute(QStringLiteral("CREATE DESCENDING INDEX %1 ON KATALOG (DNOM, DLITER)").arg(kLastNumberIndex));
+    return true;
+  } catch (const db::DbError&) {
+    return false;
+  }
+}
+
 bool EnsureFileOrderIndex(db::Database& db) {
   try {
     if (HasFileOrderIndex(db)) return true;

@@ -116,28 +116,30 @@ QStringList TJobCode::Foreign(db::Database& db, int version) {
   for (const db::CodeObject& o : objects)
     if (const QString line = o.Line(); !accepted.engine.contains(line)) own.insert(line);
 
-  // The revision the file is closest to; versions 3 to 9 carry no code.
+  // Versions 3 to 9 carry no code. Version 10 carries the code of one revision of the template,
+  // and an object of another revision is the program's all the same (an opening may add what a
+  // later revision carries to a file of an earlier one): foreign is what no revision holds,
+  // missing what the closest revision holds and the file lacks.
   const std::vector<Lines> none{Lines()};
-  const std::vector<Lines>& candidates = version == kCurrentSchemaVersion ? accepted.revisions : none;
-  const Lines* best = nullptr;
-  qsizetype bestDifference = 0;
-  for (const Lines& revision : candidates) {
+  const std::vector<Lines>& revisions = version == kCurrentSchemaVersion ? accepted.revisions : none;
+  Lines known;
+  for (const Lines& revision : revisions) known.unite(revision);
+  const Lines* closest = nullptr;
+  qsizetype closestDifference = 0;
+  for (const Lines& revision : revisions) {
     const qsizetype difference = (own - revision).size() + (revision - own).size();
-    if (!best || difference < bestDifference) best = &revision, bestDifference = difference;
+    if (!closest || difference < closestDifference) closest = &revision, closestDifference = difference;
   }
-  if (bestDifference == 0) return foreign;
 
-  QStringList extra = (own - *best).values();
+  QStringList extra = (own - known).values();
   extra.sort();
-  QSet<QString> named;
-  for (const QString& line : extra) {
-    foreign << Described(line);
-    named.insert(KindAndName(line));
-  }
-  QStringList missing = (*best - own).values();
+  QSet<QString> present;
+  for (const QString& line : own) present.insert(KindAndName(line));
+  for (const QString& line : extra) foreign << Described(line);
+  QStringList missing = (*closest - own).values();
   missing.sort();
   for (const QString& line : missing)
-    if (!named.contains(KindAndName(line))) foreign << Described(line) + QStringLiteral(" (отсутствует)");
+    if (!present.contains(KindAndName(line))) foreign << Described(line) + QStringLiteral(" (отсутствует)");
   return foreign;
 }
 

@@ -198,9 +198,9 @@ bool TKelpoDM::AcceptCode(int version) {
   return true;
 }
 
-QString TKelpoDM::ClaimedElsewhere(const QString& Path) {
+QString TKelpoDM::ClaimedElsewhere(const QString& Path, db::FileClaim* claim) {
   try {
-    const db::FileClaim probe(Path);
+    *claim = db::FileClaim(Path);
   } catch (const db::FileClaimRefused& e) {
     return e.Message();
   }
@@ -217,8 +217,10 @@ bool TKelpoDM::Refuse(const QString& message) {
 }
 
 bool TKelpoDM::OpenLocalBase(const QString& Path) {
-  // Nothing beside the file is sorted out while another program is at work on it.
-  if (const QString busy = ClaimedElsewhere(Path); !busy.isEmpty()) {
+  // Nothing beside the file is sorted out while another program is at work on it; the claim
+  // stays until the connection has its own, so that no upgrade starts meanwhile.
+  db::FileClaim claim;
+  if (const QString busy = ClaimedElsewhere(Path, &claim); !busy.isEmpty()) {
     MessageDlg(busy, MsgType::Information, mbOK);
     return false;
   }
@@ -271,6 +273,7 @@ bool TKelpoDM::OpenLocalBase(const QString& Path) {
       if (!AcceptCode(kCurrentSchemaVersion)) return false;
     }
     EnsureFileOrderIndex(ibase);
+    EnsureLastNumberIndex(ibase);
     return OpenDataSets();
   });
 }

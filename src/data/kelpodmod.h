@@ -115,8 +115,8 @@ class TKelpoDM : public TBaseDM {
   // Sorts out what an upgrade step ended midway (a killed process) left beside Path.
   void RecoverInterruptedUpgrade(const QString& Path);
   // Why Path cannot be opened now: another OS user has it, or another program upgrades it
-  // (its files beside Path are held); empty when it can.
-  static QString ClaimedElsewhere(const QString& Path);
+  // (its files beside Path are held); empty when it can, and *claim then holds Path's claim.
+  static QString ClaimedElsewhere(const QString& Path, db::FileClaim* claim);
   // After the chain: tells the user what the step from version 3 could not carry over.
   void ReportDroppedRows();
 

@@ -17,7 +17,8 @@ std::function<void()> TBackgroundCount::TestHook;
 // the statement, and what came of it.
 class TCountWorker : public QThread {
  public:
-  TCountWorker(quint64 ticket, const QString& sql) : Ticket(ticket), qdm_(nullptr), sql_(sql) {}
+  TCountWorker(quint64 ticket, const QString& sql, const TBackgroundCount::ParamValues& params)
+      : Ticket(ticket), qdm_(nullptr), sql_(sql), params_(params) {}
 
   const quint64 Ticket;
   QStringList Values;
@@ -32,6 +33,7 @@ class TCountWorker : public QThread {
       qdm_.ibase.Open();
       db::Query& query = qdm_.Query;
       query.SetSQL(sql_);
+      for (const auto& [name, value] : params_) query.ParamByName(name).SetString(value);
       query.ExecQuery();
       for (int i = 0; i < query.FieldCount(); ++i) Values << (query.Eof() ? QString() : query.Fields(i).AsString());
       query.Close();
@@ -49,6 +51,7 @@ class TCountWorker : public QThread {
  private:
   TQDM qdm_;  // copies BaseDM's login and file name when made
   QString sql_;
+  TBackgroundCount::ParamValues params_;
 };
 
 // Breaks the count off when its dataset closes.
@@ -78,11 +81,13 @@ void TBackgroundCount::BreakOff() {
   }
 }
 
-void TBackgroundCount::Start(db::DataSource& source, const QString& sql, Done done, Failed failed) {
+void TBackgroundCount::Start(db::DataSource& source, const QString& sql, Done done, Failed failed,
+                             const ParamValues& params) {
   if (closeLink_->GetDataSource() != &source) closeLink_->SetDataSource(&source);
   db::Dataset& ds = *source.DataSet();
   ds_ = &ds;
   sql_ = sql;
+  params_ = params;
   done_ = std::move(done);
   failed_ = std::move(failed);
   Run();
@@ -92,7 +97,7 @@ void TBackgroundCount::Run() {
   Drop();
   stamp_ = ds_->ChangeStamp();
   ticket_ = ++lastTicket_;
-  auto* worker = new TCountWorker(ticket_, sql_);
+  auto* worker = new TCountWorker(ticket_, sql_, params_);
   connect(worker, &QThread::finished, this, [this, worker] { Arrived(worker); }, Qt::QueuedConnection);
   workers_.removeAll(nullptr);
   workers_ << worker;

@@ -10,6 +10,7 @@
 //
 // Created and used on the user-interface thread.
 #include <QList>
+#include <QPair>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -30,15 +31,16 @@ class TBackgroundCount : public QObject {
  public:
   using Done = std::function<void(const QStringList& values)>;
   using Failed = std::function<void(const QString& message)>;
+  // Values of the statement's parameters, by name, as text.
+  using ParamValues = QList<QPair<QString, QString>>;
 
   explicit TBackgroundCount(QObject* owner);
   // Breaks off the running statements and waits for their workers.
   ~TBackgroundCount() override;
 
-  // Counts with sql (no parameters) on a connection of its own to BaseDM's database, for the
-  // dataset of source; done gets the first row, failed the engine's message. Drops a count
-  // still running.
-  void Start(db::DataSource& source, const QString& sql, Done done, Failed failed);
+  // Counts with sql on a connection of its own to BaseDM's database, for the dataset of source;
+  // done gets the first row, failed the engine's message. Drops a count still running.
+  void Start(db::DataSource& source, const QString& sql, Done done, Failed failed, const ParamValues& params = {});
   // Drops the running count: nothing will be handed over.
   void Drop();
   // A count was started and has neither been handed over nor dropped.
@@ -59,6 +61,7 @@ class TBackgroundCount : public QObject {
 
   db::Dataset* ds_ = nullptr;
   QString sql_;
+  ParamValues params_;
   Done done_;
   Failed failed_;
   quint64 stamp_ = 0;

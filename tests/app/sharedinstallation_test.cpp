@@ -97,9 +97,13 @@ class SharedInstallationTest : public ::testing::Test {
     program_ = dir_.path() + "/kelpo";
     ASSERT_TRUE(QDir().mkpath(program_));
     const QString built = test::BuiltProgramFolder();
-    // The build's firebird/ holds no lock files: each user's engine locks in a folder of its own.
-    for (const char* item : {"Templates", "PHP", "firebird", "Dictionary", "Help", "INSTALL"})
+    for (const char* item : {"Templates", "PHP", "Dictionary", "Help", "INSTALL"})
       ASSERT_EQ(run("cp", {"-a", built + item, program_ + "/"}), 0) << item;
+    // Without a lock folder, should one be there: another test's engine may add and remove
+    // files in it while they are copied, and the installation has none.
+    ASSERT_TRUE(QDir().mkpath(program_ + "/firebird"));
+    for (const QString& item : QDir(built + "firebird").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System))
+      if (item != "lock") ASSERT_EQ(run("cp", {"-a", built + "firebird/" + item, program_ + "/firebird/"}), 0) << item.toStdString();
     ASSERT_EQ(run("cp", {"/bin/true", program_ + "/kelpo"}), 0);  // stands for the executable
     for (const char* folder : {"elsewhere/firebird", "elsewhere/lock"}) {
       ASSERT_TRUE(QDir().mkpath(dir_.path() + "/" + folder));

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -21,6 +22,7 @@
 #include "common/vars.h"
 #include "controls/patternlabel.h"
 #include "data/kelpopictures.h"
+#include "frames/backgroundcount.h"
 #include "frames/gridview.h"
 #include "platform/db/dataset.h"
 #include "support/scripteddialogs.h"
@@ -59,7 +61,9 @@ class CardListTest : public test::MainFrameTest {
     for (int row = 0; row < model->rowCount(); ++row) values << model->index(row, 2).data().toString();
     return values;
   }
+  // The status line once its background count has landed.
   static QStringList status(TKelpoDoc2Table* list) {
+    EXPECT_TRUE(QTest::qWaitFor([list] { return !list->Counter->Running(); }, 10000));
     return {test::StatusParam(list->SLabel, "count"), test::StatusParam(list->SLabel, "fcount")};
   }
   // Clicks "Выбрать"; work runs on the open fond window.

@@ -24,6 +24,7 @@
 #include "controls/adbweblabel.h"
 #include "controls/patternlabel.h"
 #include "data/kelpopictures.h"
+#include "frames/backgroundcount.h"
 #include "frames/gridview.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
@@ -149,6 +150,8 @@ TEST_F(DocumentsTest, ListShowsTheCurrentFilesDocumentsUnderItsLink) {
   EXPECT_TRUE(list->ClearBtn->isVisible());
   EXPECT_EQ(sheets(list), (QStringList{"1", "2", "5"}));
   EXPECT_TRUE(list->aDBWebLabel3->Caption().startsWith(QStringLiteral("Дело № 1.")));
+  // Counted in the background.
+  ASSERT_TRUE(QTest::qWaitFor([list] { return !list->Counter->Running(); }, 10000));
   EXPECT_EQ(test::StatusParam(list->SLabel, "count"), "3");
   EXPECT_EQ(test::StatusParam(list->SLabel, "fcount"), "7");
   list->Table->horizontalHeader()->sectionClicked(2);
@@ -281,6 +284,7 @@ TEST_F(DocumentsTest, ClearTakesOnlyTheCurrentFilesDocuments) {
   EXPECT_EQ(documentCount(2), "2");
   EXPECT_EQ(ReadBack("select count(*) from IMAGES"), "0");
   EXPECT_EQ(ReadBack("select count(*) from KATALOG where KTYPE<0"), "2");
+  ASSERT_TRUE(QTest::qWaitFor([list] { return !list->Counter->Running(); }, 10000));
   EXPECT_EQ(test::StatusParam(list->SLabel, "count"), "0");
   EXPECT_EQ(sheets(list), QStringList());
   EXPECT_EQ(dm_->Delo.FieldByName("CHILDCOUNT").AsIntegerOr(0), 0);

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
+#include <QProcess>
+#include <QStandardPaths>
 #include <memory>
 #include <set>
 
 #include "controls/waitimages.h"
+#include "platform/db/breakoff.h"
 #include "waittesting.h"
 
 namespace kelpo {
@@ -154,6 +159,75 @@ TEST(WaitWindowThreadOnX, ManyShortWaitsLeaveNoWindow) {
   test::XClient x(server.Display());
   ASSERT_TRUE(x.Connected());
   EXPECT_TRUE(x.WaitWindows().empty());
+}
+
+// A window of another client (standing in for the busy program's own) that notes the clicks and
+// keys it is given.
+class InputWindow {
+ public:
+  explicit InputWindow(const QByteArray& display) : c_(xcb_connect(display.constData(), nullptr)) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    window_ = xcb_generate_id(c_);
+    const std::uint32_t values[] = {1, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_KEY_PRESS};
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 640, 480, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
+                      values);
+    xcb_map_window(c_, window_);
+    xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+  }
+  ~InputWindow() { xcb_disconnect(c_); }
+  // Input events that reached the window so far.
+  int Received() {
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+      const int type = e->response_type & 0x7f;
+      if (type == XCB_BUTTON_PRESS || type == XCB_KEY_PRESS) ++received_;
+      std::free(e);
+    }
+    return received_;
+  }
+
+ private:
+  xcb_connection_t* c_;
+  xcb_window_t window_ = 0;
+  int received_ = 0;
+};
+
+// xdotool's input goes through the X server as a user's does.
+void UserInput(const QByteArray& display, const QStringList& args) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+  p.setProcessEnvironment(env);
+  p.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")), args);
+  ASSERT_TRUE(p.waitForFinished(10000));
+}
+
+// While the wait window stands, clicks and keys meant for the program's window are dropped (the
+// busy program would otherwise get them afterwards, on whatever row is then under the pointer),
+// and Esc asks to break the long read off. Once the window is gone, input reaches the program
+// again.
+TEST(WaitWindowThreadOnX, InputGivenWhileTheWindowStandsIsDroppedAndEscBreaksOff) {
+  test::XvfbServer server;
+  if (!server.Running()) GTEST_SKIP() << "Xvfb is not installed: nothing to draw on";
+  if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+  InputWindow program(server.Display());
+  db::ClearBreakOff();
+
+  auto w = windowWith(40, WaitImages(), server.Display());
+  test::XClient x(server.Display());
+  ASSERT_TRUE(WaitUntil([&] { return x.WaitWindows().size() == 1; }));
+  UserInput(server.Display(), {"mousemove", "20", "20", "click", "1", "type", "abc"});
+  UserInput(server.Display(), {"key", "Escape"});
+  EXPECT_TRUE(WaitUntil([] { return db::TakeBreakOff(); }, 5s)) << "Esc did not ask to break off";
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(program.Received(), 0) << "input given during the wait reached the program";
+
+  w.reset();
+  ASSERT_TRUE(WaitUntil([&] { return x.WaitWindows().empty(); }));
+  UserInput(server.Display(), {"mousemove", "20", "20", "click", "1"});
+  EXPECT_TRUE(WaitUntil([&] { return program.Received() > 0; }, 5s)) << "a click after the wait was lost";
+  EXPECT_FALSE(db::TakeBreakOff());
 }
 
 }  // namespace

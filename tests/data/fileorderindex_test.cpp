@@ -1,5 +1,6 @@
-// The index that serves the file list's order: in new files, in upgraded ones, and added to a
-// file of the current version that lacks it; the list reads along it.
+// The indexes that serve the file list's order and its last number: in new files, in upgraded
+// ones, and added to a file of the current version that lacks them; the statements read along
+// them. The card list's order index of new files, over the stored card order columns.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -17,22 +18,30 @@ namespace {
 
 using sql::Text;
 
-bool FileHasIndex(const QString& path) {
+struct ListIndex {
+  QString name;
+  bool (*has)(db::Database&);
+};
+const ListIndex kListIndexes[] = {{kFileOrderIndex, HasFileOrderIndex}, {kLastNumberIndex, HasLastNumberIndex}};
+
+bool FileHasIndex(const QString& path, const ListIndex& index) {
   db::Database d;
   d.SetDatabaseName(path);
   d.Open();
-  const bool has = HasFileOrderIndex(d);
+  const bool has = index.has(d);
   d.Close();
   return has;
 }
 
-TEST_F(DataModuleTest, NewFileHasTheListIndex) { EXPECT_TRUE(FileHasIndex(JobPath())); }
+TEST_F(DataModuleTest, NewFileHasTheListIndexes) {
+  for (const ListIndex& index : kListIndexes) EXPECT_TRUE(FileHasIndex(JobPath(), index)) << index.name.toStdString();
+}
 
-TEST_F(DataModuleTest, OpeningAFileWithoutTheListIndexAddsIt) {
-  exec(QStringLiteral("DROP INDEX KATALOG_DNOM_DLITER;"));
-  ASSERT_FALSE(FileHasIndex(JobPath()));
+TEST_F(DataModuleTest, OpeningAFileWithoutAListIndexAddsIt) {
+  exec(QStringLiteral("DROP INDEX KATALOG_DNOM_DLITER;\nDROP INDEX KATALOG_DNOM_DESC;"));
+  for (const ListIndex& index : kListIndexes) ASSERT_FALSE(FileHasIndex(JobPath(), index)) << index.name.toStdString();
   ASSERT_TRUE(dm_->OpenLocalBase(JobPath()));
-  EXPECT_TRUE(HasFileOrderIndex(dm_->ibase));
+  for (const ListIndex& index : kListIndexes) EXPECT_TRUE(index.has(dm_->ibase)) << index.name.toStdString();
   EXPECT_TRUE(TestDialogs().shown.empty());
 }
 
@@ -45,7 +54,7 @@ TEST_F(DataModuleTest, UpgradedFileHasTheListIndex) {
   SetProgramFolder(QString());
   ASSERT_TRUE(opened);
   EXPECT_EQ(VersionOf(path), kCurrentSchemaVersion);
-  EXPECT_TRUE(HasFileOrderIndex(dm_->ibase));
+  for (const ListIndex& index : kListIndexes) EXPECT_TRUE(index.has(dm_->ibase)) << index.name.toStdString();
 }
 
 TEST_F(DataModuleTest, FileListReadsInNumberOrderAlongTheIndex) {
@@ -61,6 +70,32 @@ TEST_F(DataModuleTest, FileListReadsInNumberOrderAlongTheIndex) {
 
   const IsqlResult plan = db_.run(QStringLiteral("SET PLANONLY ON;\n") + dm_->Delo.SelectText() + QStringLiteral(";"));
   EXPECT_TRUE(plan.output.contains(QStringLiteral("ORDER ") + kFileOrderIndex)) << plan.output.toStdString()
+                                                                               << plan.errors.toStdString();
+  // "Добавить" reads the last number from the end of the descending index.
+  const IsqlResult last =
+      db_.run(QStringLiteral("SET PLANONLY ON;\nselect max(DNOM) from KATALOG where KTYPE<0;"));
+  EXPECT_TRUE(last.output.contains(QStringLiteral("ORDER ") + kLastNumberIndex)) << last.output.toStdString();
+}
+
+// The card order keys are stored by the file itself on every insert and update, and the card
+// list reads along its order index: cards with a fond and an inventory first, a whole file's card
+// before the cards of its sheets.
+TEST_F(DataModuleTest, CardListReadsInCipherOrderAlongItsIndex) {
+  exec(AddCardSql(1, {{"FNOM", "2"}, {"ONOM", "1"}, {"DNOM", "5"}, {"LNOM", "3"}, {"NAME", Text("Ф2 Д5 Л3")}}) +
+       AddCardSql(2, {{"FNOM", "2"}, {"ONOM", "1"}, {"DNOM", "5"}, {"NAME", Text("Ф2 Д5")}}) +
+       AddCardSql(3, {{"FNOM", "0"}, {"ONOM", "1"}, {"DNOM", "1"}, {"NAME", Text("без фонда")}}) +
+       AddCardSql(4, {{"FNOM", "1"}, {"ONOM", "0"}, {"DNOM", "1"}, {"NAME", Text("Ф1 без описи")}}) +
+       AddCardSql(5, {{"FNOM", "1"}, {"ONOM", "2"}, {"DNOM", "9"}, {"NAME", Text("Ф1 Оп2")}}) +
+       AddCardSql(6, {{"FNOM", "0"}, {"ONOM", "3"}, {"DNOM", "1"}, {"NAME", Text("получит фонд")}}));
+  // An update recomputes the keys: this card gains a fond and moves up.
+  exec(QStringLiteral("update KATALOG set FNOM = 3 where NAME = 'получит фонд';"));
+  ASSERT_TRUE(dm_->OpenLocalBase(JobPath()));
+  QStringList names;
+  for (dm_->Docs.First(); !dm_->Docs.Eof(); dm_->Docs.Next()) names << dm_->Docs.FieldByName("NAME").AsString();
+  EXPECT_EQ(names, (QStringList{"Ф1 Оп2", "Ф1 без описи", "Ф2 Д5", "Ф2 Д5 Л3", "получит фонд", "без фонда"}));
+
+  const IsqlResult plan = db_.run(QStringLiteral("SET PLANONLY ON;\n") + dm_->Docs.SelectText() + QStringLiteral(";"));
+  EXPECT_TRUE(plan.output.contains(QStringLiteral("ORDER KATALOG_CARD_ORDER"))) << plan.output.toStdString()
                                                                                << plan.errors.toStdString();
 }
 

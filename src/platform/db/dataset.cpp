@@ -27,7 +27,7 @@ class Dataset::MasterLink : public DataLink {
   Dataset& detail_;
 };
 
-Dataset::Dataset(Database& db) : db_(&db), select_(&db), insert_(&db), update_(&db), delete_(&db), refresh_(&db), rowCheck_(&db) {
+Dataset::Dataset(Database& db) : db_(&db), select_(&db), insert_(&db), update_(&db), delete_(&db), refresh_(&db), rowCheck_(&db), reverse_(&db) {
   db_->AddDataSet(this);
 }
 
@@ -263,6 +263,7 @@ void Dataset::Open() {
   rs_ = select_.OpenCursor(tr);
   serverCount_ = -1;
   countDelta_ = 0;
+  gap_ = tailStart_ = 0;
   ++changeStamp_;
   cur_ = -1;
   state_ = DataSetState::Browse;
@@ -289,6 +290,7 @@ void Dataset::Close() {
   editCalc_.clear();
   modified_ = false;
   store_.Clear();
+  gap_ = tailStart_ = 0;
   ++changeStamp_;
   cur_ = -1;
   bof_ = eof_ = true;

@@ -204,6 +204,14 @@ class Dataset : public RecordSource, public TransactionClient {
   void TransactionEnding(Transaction& t) noexcept override;
   void TransactionDestroyed(Transaction& t) noexcept override;
 
+ public:
+  // The columns an update writes as stored now (read and locked in the update transaction);
+  // found false when the row is gone.
+  struct CheckedRow {
+    bool found = false;
+    std::vector<std::pair<Field*, QVariant>> values;
+  };
+
  private:
   class MasterLink;
   friend class MasterLink;
@@ -241,14 +249,25 @@ class Dataset : public RecordSource, public TransactionClient {
   // A posted row goes to its place in the select's order (dataset_placing.cpp).
   void PlacePostedRow();
   std::vector<QVariant> OrderValues(const std::vector<RowOrder::Key>& keys, int row) const;
-  // The first row of [first, last] that sorts after values; last + 1 when none does.
-  int FirstAfter(const std::vector<RowOrder::Key>& keys, const std::vector<QVariant>& values, int first, int last);
+  // The first row of [first, last] that sorts after values; last + 1 when none does. skip: a row
+  // left out (the rows after it counted one lower), -1 for none.
+  int FirstAfter(const std::vector<RowOrder::Key>& keys, const std::vector<QVariant>& values, int first, int last,
+                 int skip = -1);
+  // A posted row that sorts past every row fetched goes to the end of the list read backwards,
+  // with the rows around it, without fetching the rows between (the tail); false when that
+  // cannot be done (the count is not known, the order not reversible, the row not near the end).
+  bool PlaceInTail(const std::vector<RowOrder::Key>& keys, int row);
+  // Drops the tail's rows but keep, which goes to the end of the rows fetched.
+  void DropTail(int keep);
   void DropCopiesOf(const std::vector<RowOrder::Key>& keys, const std::vector<QVariant>& values, int row, int from);
   bool SameRecord(int a, int b) const;
   void MoveRow(int from, int to);
   // The update may go on: the row still holds what was read, or the user chose to write over
   // another user's change. False: the user took the stored row (nothing written).
   bool ConfirmRowUnchanged();
+  CheckedRow ReadCheckedRow(Transaction& tr);
+  // Another user changed a column the update writes since the row was read.
+  bool ChangedSinceRead(const CheckedRow& row) const;
   // Leaves edit for the row as stored now.
   void TakeStoredRow();
   void MasterChanged();
@@ -291,6 +310,12 @@ class Dataset : public RecordSource, public TransactionClient {
   quint64 changeStamp_ = 0;
 
   std::unique_ptr<RowOrder> order_;  // the order of the post being placed
+  // The tail: rows from tailStart_ on are the end of the list, read backwards when a posted row
+  // went there; gap_ rows of the list, not fetched yet, lie between them and the rows before.
+  // The cursor fills the gap in front of the tail; gap_ 0: no tail.
+  int gap_ = 0;
+  int tailStart_ = 0;
+  Statement reverse_;  // the select in reverse order, for the tail
 
   std::vector<QVariant> edit_;      // data fields of the record being typed
   std::vector<QVariant> editCalc_;  // its calculated fields

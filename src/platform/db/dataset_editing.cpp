@@ -32,6 +32,7 @@ void Dataset::Append() {
 }
 
 void Dataset::StartInsert(int at) {
+  if (gap_ > 0 && at < tailStart_) ++tailStart_;
   Notify(DataEvent::RowsAboutToBeInserted, at, 1);
   Row r;
   r.Extra().values.assign(dataDescs_.size(), QVariant());
@@ -86,6 +87,11 @@ void Dataset::Cancel() {
 void Dataset::RemoveRow(int row) {
   Notify(DataEvent::RowsAboutToBeRemoved, row, 1);
   store_.rows.erase(store_.rows.begin() + row);
+  if (gap_ > 0) {
+    if (row < tailStart_) --tailStart_;
+    // The tail's last row gone: what is left to read simply follows the rows fetched.
+    if (tailStart_ >= RowCount()) gap_ = tailStart_ = 0;
+  }
   Notify(DataEvent::RowsRemoved, row, 1);
   // Stand on the row that took its place; past the end, fetch one more or step back. The
   // position is valid also when that fetch fails.
@@ -177,11 +183,16 @@ void Dataset::Post() {
   if (sql.trimmed().isEmpty())
     throw DbError(inserting ? QStringLiteral("Для набора данных не задан запрос добавления")
                             : QStringLiteral("Для набора данных не задан запрос изменения"));
-  if (!inserting && !ConfirmRowUnchanged()) {
-    TakeStoredRow();
-    return;
+  try {
+    if (!inserting && !ConfirmRowUnchanged()) {
+      TakeStoredRow();
+      return;
+    }
+    Execute(inserting ? insert_ : update_, sql, inserting, edit_, cur_);
+  } catch (const DbError& e) {
+    if (e.IsLockConflict()) throw DbError(rowcheck::LockConflictMessage(), e.Code(), e.SqlState());
+    throw;
   }
-  Execute(inserting ? insert_ : update_, sql, inserting, edit_, cur_);
 
   // The posted values become the row's own; the old blob contents go with them.
   Row& r = store_.rows[static_cast<size_t>(cur_)];
@@ -212,7 +223,12 @@ void Dataset::Delete() {
   if (RowCount() == 0) throw DbError(QStringLiteral("Нечего удалять: набор данных пуст"));
   if (deleteSQL_.trimmed().isEmpty()) throw DbError(QStringLiteral("Для набора данных не задан запрос удаления"));
   std::vector<QVariant> current = RowValues(cur_);
-  Execute(delete_, deleteSQL_, false, current, cur_);
+  try {
+    Execute(delete_, deleteSQL_, false, current, cur_);
+  } catch (const DbError& e) {
+    if (e.IsLockConflict()) throw DbError(rowcheck::LockConflictMessage(), e.Code(), e.SqlState());
+    throw;
+  }
   --countDelta_;
   ++changeStamp_;
   RemoveRow(cur_);

@@ -2,6 +2,8 @@
 #include <firebird/Interface.h>
 
 #include "platform/db/dataset.h"
+
+#include "platform/db/breakoff.h"
 #include "platform/db/query.h"
 
 namespace kelpo::db {
@@ -16,6 +18,9 @@ int Dataset::FetchRows(int count) {
     explicit Busy(bool& f) : flag(f) { flag = true; }
     ~Busy() { flag = false; }
   } busy(fetching_);
+  // With a tail the rows come into the gap in front of it, as many as the gap holds.
+  const bool tail = gap_ > 0;
+  if (tail) count = qMin(count, gap_);
   std::vector<Row> batch;
   batch.reserve(static_cast<size_t>(qMin(count, 4096)));
   Database& db = Db();
@@ -37,11 +42,24 @@ int Dataset::FetchRows(int count) {
     if (batch.empty()) throw;
   }
   const int n = static_cast<int>(batch.size());
-  if (n == 0) return 0;
-  const int first = RowCount();
-  Notify(DataEvent::RowsAboutToBeInserted, first, n);
-  for (Row& r : batch) store_.rows.push_back(std::move(r));
-  Notify(DataEvent::RowsInserted, first, n);
+  const int first = tail ? tailStart_ : RowCount();
+  if (n > 0) {
+    Notify(DataEvent::RowsAboutToBeInserted, first, n);
+    store_.rows.insert(store_.rows.begin() + first, std::make_move_iterator(batch.begin()),
+                       std::make_move_iterator(batch.end()));
+    if (tail && cur_ >= first) cur_ += n;
+    Notify(DataEvent::RowsInserted, first, n);
+  }
+  if (tail) {
+    tailStart_ += n;
+    gap_ -= n;
+    // The gap is filled (or the list ended before it, rows deleted meanwhile): the tail is the
+    // list's end, nothing more to read.
+    if (gap_ <= 0 || !rs_) {
+      gap_ = tailStart_ = 0;
+      CloseCursor();
+    }
+  }
   return n;
 }
 
@@ -71,9 +89,12 @@ void Dataset::First() {
 void Dataset::Last() {
   CheckActive();
   CheckBrowseMode();
-  FetchAll();
+  // A long list may be broken off (Esc under the wait window): the dataset then stands on the
+  // last row read so far, the rest still to come.
+  ClearBreakOff();
+  while (rs_ && !TakeBreakOff()) FetchRows(4096);
   if (RowCount() > 0) MoveTo(RowCount() - 1);
-  eof_ = true;
+  eof_ = AllFetched();
   bof_ = RowCount() == 0;
 }
 
@@ -88,9 +109,15 @@ int Dataset::MoveBy(int distance) {
     bof_ = eof_ = true;
     return 0;
   }
+  // Back from the tail into the gap: the rows between are read first.
+  if (gap_ > 0 && cur_ >= tailStart_ && cur_ + distance < tailStart_)
+    while (gap_ > 0 && FetchRows(4096) > 0) {}
   int target = cur_ + distance;
   if (distance > 0) {
     bof_ = false;
+    // On from the rows fetched into the gap: read up to the target (distances count the rows
+    // of the list).
+    if (gap_ > 0 && cur_ < tailStart_ && target >= tailStart_) FetchRows(qMax(target - tailStart_ + 1, 50));
     // Reading ahead by a portion keeps a walk through the rows from fetching one at a time.
     if (target >= RowCount()) FetchRows(qMax(target - RowCount() + 1, 50));
     if (target >= RowCount()) {
@@ -115,7 +142,7 @@ int Dataset::MoveBy(int distance) {
 
 int Dataset::RecNo() const {
   if (!Active() || cur_ < 0) return 0;
-  return cur_ + 1;
+  return cur_ + 1 + (gap_ > 0 && cur_ >= tailStart_ ? gap_ : 0);
 }
 
 void Dataset::SetRecNo(int recNo) {
@@ -172,6 +199,8 @@ bool Dataset::Locate(const QString& fieldName, const QVariant& value) {
   Field& field = FieldByName(fieldName);
   const QVariant wanted = field.Converted(value);
   for (int row = 0;; ++row) {
+    // The rows of the gap come before the tail's.
+    if (gap_ > 0 && row == tailStart_) FetchRows(50);
     if (row >= RowCount() && FetchRows(50) == 0) return false;
     if (ValueAt(row, field) == wanted) {
       MoveTo(row);

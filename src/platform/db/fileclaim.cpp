@@ -122,9 +122,11 @@ std::map<std::pair<dev_t, ino_t>, std::weak_ptr<FileClaim::Entry>> g_entries;
 // Opens path for a claim: for writing when the user may (an upgrade's hold needs it).
 int openForClaim(const QString& path) {
   const QByteArray name = QFile::encodeName(path);
-  int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+  // O_NONBLOCK: a FIFO put at the path must not hold the opening (it is no regular file, and
+  // not claimed).
+  int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
-    fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   return fd;
 }
 

@@ -57,6 +57,10 @@ QString GoneMessage() {
       "Запись не сохранена: в базе данных её больше нет (удалена другим пользователем?). Набранное осталось в форме.");
 }
 
+QString LockConflictMessage() {
+  return QStringLiteral("Запись сейчас сохраняет другой пользователь; попробуйте ещё раз");
+}
+
 bool SameValue(const QVariant& a, const QVariant& b) {
   if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
   return a == b;

@@ -19,6 +19,10 @@ QString CheckSelect(const QString& update);
 // An update found no row: another user deleted it meanwhile.
 QString GoneMessage();
 
+// Another user's save holds the row (the engine's lock conflict): nothing was written, the
+// typing stays.
+QString LockConflictMessage();
+
 // Equal as a field holds them: NULL equals only NULL.
 bool SameValue(const QVariant& a, const QVariant& b);
 

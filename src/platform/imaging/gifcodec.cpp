@@ -242,7 +242,7 @@ int ForEachGifFrame(const QByteArray& bytes, const std::function<bool(const QIma
     QImage canvas(screen, QImage::Format_RGBA8888);
     if (canvas.isNull()) return 0;
     canvas.fill(Qt::transparent);
-    int count = 0;
+    int count = 0, handed = 0;
     GifFrames::Frame f;
     while (frames.next(f)) {
       const QRect area(f.x0, f.y0, f.x1 - f.x0, f.y1 - f.y0);
@@ -259,7 +259,11 @@ int ForEachGifFrame(const QByteArray& bytes, const std::function<bool(const QIma
           line[3] = 255;
         }
       });
-      if (!read) break;
+      if (!read) {
+        visit(QImage());  // the frame that cannot be read (damaged, or past the budget)
+        ++handed;
+        break;
+      }
       ++count;
       // The frame as shown: without an alpha channel when every pixel is covered.
       bool opaque = true;
@@ -272,7 +276,11 @@ int ForEachGifFrame(const QByteArray& bytes, const std::function<bool(const QIma
           }
       }
       // Each frame handed over is a screen's worth of pixels from the same budget.
-      if (!frames.charge(qint64(width) * canvas.height())) break;
+      ++handed;
+      if (!frames.charge(qint64(width) * canvas.height())) {
+        visit(QImage());
+        break;
+      }
       if (!visit(opaque ? canvas.convertToFormat(QImage::Format_RGB888) : canvas.copy())) break;
       // What the frame leaves for the next one.
       if (f.disposal == DISPOSE_BACKGROUND && !area.isEmpty()) {
@@ -284,7 +292,7 @@ int ForEachGifFrame(const QByteArray& bytes, const std::function<bool(const QIma
                       canvas.scanLine(area.top() + y) + size_t(area.left()) * 4);
       }
     }
-    return count;
+    return handed;
   } catch (const std::bad_alloc&) {
     return 0;
   }
@@ -300,6 +308,20 @@ QImage DecodeGif(const QByteArray& bytes, int frame) {
     return false;
   });
   return found;
+}
+
+qint64 GifDecodeCost(const QByteArray& bytes) {
+  if (!GifWalker(bytes).firstFrameComplete()) return -1;
+  GifFrames frames(bytes, 0);
+  const QSize screen = frames.screen();
+  GifFrames::Frame f;
+  qint64 cost = 0;
+  while (frames.next(f) && frames.skip()) {
+    // The lines read decides: all of an interlaced frame's, a plain one's down to the screen's end.
+    if (f.x0 < f.x1 && f.y0 < f.y1) cost += qint64(f.width) * (f.interlaced ? f.height : f.y1 - f.top);
+    cost += qint64(screen.width()) * screen.height();
+  }
+  return cost;
 }
 
 int CountGifFrames(const QByteArray& bytes) {

@@ -14,12 +14,16 @@ namespace kelpo {
 QImage DecodeGif(const QByteArray& bytes, int frame = 0);
 // Hands each frame, as DecodeGif gives it (Format_RGB888, or Format_RGBA8888 with straight
 // alpha while some of the screen is uncovered), to visit in order, until visit returns false
-// or a frame cannot be read; the number of frames handed over. All frames together decode at
+// or a frame cannot be read, which is handed over as a null QImage; the number of frames
+// handed over (the null one too). All frames together decode at
 // most kMaxDecodedPixels pixels, and the screen's buffers (GifFramesMemory) stay within
 // FullDecodeMemory().
 int ForEachGifFrame(const QByteArray& bytes, const std::function<bool(const QImage&)>& visit);
 // What ForEachGifFrame takes for a screen of that size.
 qint64 GifFramesMemory(QSize screen);
+// The pixels ForEachGifFrame decodes and hands over for the whole file, counted without
+// decoding; -1 when the bytes are no GIF.
+qint64 GifDecodeCost(const QByteArray& bytes);
 // The number of frames; 0 when the bytes are no GIF.
 int CountGifFrames(const QByteArray& bytes);
 

@@ -52,7 +52,9 @@ TPictureTrouble WhyNotDecoded(const QByteArray& bytes, ImageFormat format) {
   if (!size.isValid()) return TPictureTrouble::Damaged;
   if (!PixelCountAllowed(size.width(), size.height())) return TPictureTrouble::TooLarge;
   if (format == ImageFormat::Jpeg && JpegWholePictureBytes(bytes) > kThumbnailDecodeMemory) return TPictureTrouble::TooLarge;
-  if (format == ImageFormat::Gif && GifFramesMemory(size) > FullDecodeMemory()) return TPictureTrouble::TooLarge;
+  if (format == ImageFormat::Gif &&
+      (GifFramesMemory(size) > FullDecodeMemory() || GifDecodeCost(bytes) > kMaxDecodedPixels))
+    return TPictureTrouble::TooLarge;
   if (format == ImageFormat::Tiff && !TiffKindReadable(bytes)) return TPictureTrouble::Unsupported;
   return TPictureTrouble::Damaged;
 }

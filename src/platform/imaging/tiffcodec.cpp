@@ -306,8 +306,8 @@ qint64 mostUnpackedPerByte(uint16_t compression) {
   }
 }
 
-// Whether every strip or tile lies in the file and its stored bytes can hold what it claims
-// to unpack to, and a tile is no larger than the picture needs: a few bytes claiming a huge
+// Whether every strip or tile begins in the file and its stored bytes there can hold what it
+// claims to unpack to, and a tile is no larger than the picture needs: a few bytes claiming a huge
 // page or tile are refused before anything is allocated for them.
 bool chunksBounded(TIFF* tif, const Page& p, toff_t fileSize) {
   uint16_t compression = COMPRESSION_NONE;
@@ -329,8 +329,11 @@ bool chunksBounded(TIFF* tif, const Page& p, toff_t fileSize) {
   const uint64_t ratio = uint64_t(mostUnpackedPerByte(compression));
   const bool fax = IsFaxCoding(compression);
   for (uint32_t i = 0; i < chunks; ++i) {
-    const uint64_t offset = TIFFGetStrileOffset(tif, i), count = TIFFGetStrileByteCount(tif, i);
-    if (offset == 0 || count == 0 || offset >= fileSize || count > fileSize - offset) return false;
+    const uint64_t offset = TIFFGetStrileOffset(tif, i);
+    if (offset == 0 || offset >= fileSize) return false;
+    // A count past the file's end is read to the end (libtiff does), and holds no more.
+    const uint64_t count = std::min<uint64_t>(TIFFGetStrileByteCount(tif, i), fileSize - offset);
+    if (count == 0) return false;
     // The last strip of a plane holds only the page's remaining rows.
     const uint32_t rows = p.tiled ? chunkRows : std::min(chunkRows, p.height - std::min(p.height, (i % stripsPerPlane) * chunkRows));
     if (fax ? rows > count * 8 : (p.tiled ? tileBytes : TIFFVStripSize64(tif, rows)) > count * ratio) return false;

@@ -2,6 +2,8 @@
 // refresh of one row, calculated fields and the notifications of bound controls.
 #include <gtest/gtest.h>
 
+#include "platform/db/breakoff.h"
+#include "platform/db/datalink.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/query.h"
@@ -246,6 +248,120 @@ TEST(Dataset, PostOverAChangeMadeElsewhereAsksAndDoesWhatTheAnswerSays) {
   other->Execute("update CARDS set PRIM = 'пятый'" + where);
   ds.Post();
   EXPECT_EQ(asked, 2);
+}
+
+// While the changed-record question waits for a person, no lock is held: another program saves
+// the same record meanwhile without a conflict. The answer is weighed against the row as it is
+// after the question: changed once more, the user is asked again.
+TEST(Dataset, TheChangedRecordQuestionHoldsNoLockAndAsksAgainAfterAnotherChange) {
+  TestDb t;
+  t.FillCards(2);
+  Dataset ds(t.Db());
+  SetUpCards(ds);
+  ds.Open();
+  const QString guid = ds.FieldByName("GUID").AsString();
+  const QString where = " where GUID = CHAR_TO_UUID('" + guid + "')";
+  auto other = t.Connect();
+  // The other program saves as this one does: its own dataset, its row read and locked first.
+  Transaction otherRead(*other, Transaction::ReadOptions()), otherWrite(*other, Transaction::WriteOptions());
+  Dataset theirs(*other);
+  SetUpCards(theirs);
+  theirs.SetTransaction(&otherRead);
+  theirs.SetUpdateTransaction(&otherWrite);
+  theirs.Open();
+
+  ds.Edit();
+  ds.FieldByName("PRIM").SetAsString("моё");
+  other->Execute("update CARDS set CODE = 'ч1'" + where);
+  int asked = 0;
+  t.Db().SetOnRowChanged([&](Database&) {
+    ++asked;
+    if (asked == 1) {
+      // The question is open: the other program saves the record again.
+      theirs.Close();
+      theirs.Open();
+      theirs.Edit();
+      theirs.FieldByName("CODE").SetAsString("ч2");
+      theirs.FieldByName("NAME").SetAsString("чужое");
+      theirs.Post();
+    }
+    return Database::ChangedRowChoice::Overwrite;
+  });
+  ds.Post();
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(ds.State(), DataSetState::Browse);
+  EXPECT_EQ(t.Scalar("select PRIM from CARDS" + where).toString(), QStringLiteral("моё"));
+  // The memo left alone here keeps what the other program saved.
+  EXPECT_EQ(t.Scalar("select NAME from CARDS" + where).toString(), QStringLiteral("чужое"));
+  EXPECT_FALSE(t.Write().Active());
+}
+
+// Another program's save in progress holds the row: the post says so in Russian, nothing is
+// written and the typing stays, ready to be saved again once the other is done.
+TEST(Dataset, APostMeetingAnotherSaveInProgressSaysSoAndKeepsTheTyping) {
+  TestDb t;
+  t.FillCards(2);
+  Dataset ds(t.Db());
+  SetUpCards(ds);
+  ds.Open();
+  const QString where = " where GUID = CHAR_TO_UUID('" + ds.FieldByName("GUID").AsString() + "')";
+  auto other = t.Connect();
+  auto otherWrite = std::make_unique<Transaction>(*other, Transaction::WriteOptions());
+  Query saving(*other, otherWrite.get());
+  saving.SetSQL("update CARDS set KTYPE = 0" + where);
+  saving.ExecQuery();  // not committed: the other save is in progress
+
+  ds.Edit();
+  ds.FieldByName("PRIM").SetAsString("набранное");
+  try {
+    ds.Post();
+    ADD_FAILURE() << "the post went through a locked row";
+  } catch (const DbError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Запись сейчас сохраняет другой пользователь; попробуйте ещё раз"));
+    EXPECT_TRUE(e.IsLockConflict());
+  }
+  EXPECT_EQ(ds.State(), DataSetState::Edit);
+  EXPECT_EQ(ds.FieldByName("PRIM").AsString(), QStringLiteral("набранное"));
+  EXPECT_FALSE(t.Write().Active());
+
+  otherWrite->Commit();
+  ds.Post();
+  EXPECT_EQ(t.Scalar("select PRIM from CARDS" + where).toString(), QStringLiteral("набранное"));
+}
+
+// Esc under the wait window asks, from the window's thread, to break the long read off: going to
+// the last row stops at the portion in hand and stands on the last row read; the next Last reads
+// on. A request left from before a read does not cut the next one short.
+TEST(Dataset, GoingToTheLastRowStopsWhereABreakOffFindsIt) {
+  TestDb t;
+  t.FillCards(10000);
+  Dataset ds(t.Db());
+  SetUpCards(ds);
+  DataSource source(&ds);
+  struct BreakOnFirstRows : DataLink {
+    bool armed = false;
+    void RowsInserted(int, int) override {
+      if (armed) RequestBreakOff();
+      armed = false;
+    }
+  } link;
+  link.SetDataSource(&source);
+  ds.Open();
+  link.armed = true;
+  ds.DisableControls();
+  ds.Last();
+  ds.EnableControls();
+  EXPECT_LT(ds.RecNo(), 10000);
+  EXPECT_GT(ds.RecNo(), 1);
+  EXPECT_EQ(ds.RecNo(), ds.RowCount());
+  EXPECT_FALSE(ds.Eof());
+  EXPECT_EQ(ds.FieldByName("NOM").AsInteger(), ds.RecNo());
+
+  RequestBreakOff();  // nothing was reading: dropped by the next read
+  ds.Last();
+  EXPECT_EQ(ds.RecNo(), 10000);
+  EXPECT_TRUE(ds.Eof());
+  EXPECT_FALSE(TakeBreakOff());
 }
 
 TEST(Dataset, FailedAfterInsertHandlerLeavesNoNewRow) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -154,4 +155,13 @@ TEST_F(FileClaimTest, WholeFileLockOfAnotherHostIsNotTakenForAUser) {
     EXPECT_TRUE(claim.Held());
   });
   ::close(other);
+}
+
+// A member may put a FIFO where a job file is looked for; one this user may only read would
+// hold the opening for ever.
+TEST_F(FileClaimTest, FifoInTheFilesPlaceNeitherBlocksNorIsClaimed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root: the claim runs as nobody, who may only read the FIFO";
+  path_ = dir_.filePath("fifo.fdb");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path_).constData(), 0644), 0);
+  EXPECT_EQ(claimInChild("nobody"), "CLAIMED");
 }

@@ -2,6 +2,8 @@
 // a change of its key, and by texts compared in their column's collation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/db/dataset.h"
 #include "platform/db/datasetmodel.h"
 #include "platform/db/datasource.h"
@@ -138,6 +140,59 @@ TEST(RowPlace, PlacePastTheFetchedRowsIsFetchedUpToWithoutACopy) {
   EXPECT_EQ(ds.RowCount(), 1001);
   EXPECT_EQ(Column(ds, "ID").count("5000"), 1);
   EXPECT_EQ(ds.ValueAt(200, ds.FieldByName("ID")).toInt(), 5000);
+}
+
+// A new row past the end of the rows fetched, in a list whose count is known, is placed by
+// reading the end of the list backwards: its number is its place, the rows between are not
+// fetched, and moving about reads them in order when needed (a table of where the next rows go,
+// walked at the end: every row once, in order). Without a count the rows up to it are fetched.
+TEST(RowPlace, ANewRowAtTheEndOfALongListIsPlacedWithoutFetchingTheRowsBetween) {
+  struct Step {
+    int id, nom, recNo;
+  };
+  const std::vector<Step> steps = {
+      {5001, 3000, 1001},  // the common case: a new last number
+      {5002, 3001, 1002},  // and the next one
+      {5003, 1990, 996},   // among the end's rows read backwards
+      {5004, 700, 351},    // in the middle of the rows not fetched
+  };
+  for (const bool countKnown : {true, false}) {
+    SCOPED_TRACE(countKnown ? "count known" : "count unknown");
+    Words w;
+    w.t.Db().Execute("execute block as declare i integer = 1; begin while (i <= 1000) do begin "
+                     "insert into WORDS (ID, NOM) values (:i, :i * 2); i = i + 1; end end");
+    Dataset ds(w.t.Db());
+    SetUpWords(ds, "NOM");
+    DataSource source(&ds);
+    DatasetModel model;
+    model.SetDataSource(&source);
+    ds.Open();
+    while (ds.RowCount() < 50) ds.FetchMore(50 - ds.RowCount());
+    if (countKnown) ds.TakeRecordCount(1000, ds.ChangeStamp());
+    for (size_t i = 0; i < steps.size(); ++i) {
+      Insert(ds, steps[i].id, steps[i].nom);
+      EXPECT_EQ(ds.RecNo(), steps[i].recNo) << i;
+      EXPECT_EQ(ds.FieldByName("ID").AsInteger(), steps[i].id) << i;
+      EXPECT_EQ(model.rowCount(), ds.RowCount());
+      if (i == 0 && countKnown) EXPECT_LT(ds.RowCount(), 300) << "the rows between were fetched";
+    }
+    // Back and on from the last one saved at the end.
+    ASSERT_TRUE(ds.Locate("ID", 5002));
+    ds.Prior();
+    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 5001);
+    EXPECT_EQ(ds.RecNo(), 1003);
+
+    ds.First();
+    std::vector<int> noms;
+    for (; !ds.Eof(); ds.Next()) {
+      noms.push_back(ds.FieldByName("NOM").AsInteger());
+      EXPECT_EQ(ds.RecNo(), static_cast<int>(noms.size()));
+    }
+    ASSERT_EQ(noms.size(), 1004u);
+    EXPECT_TRUE(std::is_sorted(noms.begin(), noms.end()));
+    EXPECT_EQ(ds.RowCount(), 1004);
+    EXPECT_EQ(model.rowCount(), 1004);
+  }
 }
 
 TEST(RowPlace, TextsCompareInTheirColumnsCollation) {

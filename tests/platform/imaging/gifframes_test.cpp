@@ -74,6 +74,25 @@ TEST(GifFrames, AFrameFarLargerThanTheScreenIsClippedAndOnlyItsLinesOnTheScreenD
   QSize full;
   EXPECT_FALSE(MakeThumbnail(gif, 3, &full).isEmpty());
   EXPECT_EQ(full, QSize(10, 8));
+  // What the budget counts, known without decoding: the lines on the screen and each frame
+  // handed over.
+  EXPECT_EQ(GifDecodeCost(gif), 3000 * 8 + 80 + 3000 * 4 + 80);
+}
+
+// A frame whose data is cut short is handed over as a null frame, so that an export names
+// it instead of dropping it unsaid.
+TEST(GifFrames, AFrameCutShortIsHandedOverAsNull) {
+  const QByteArray whole = GifOf(40, 40, {{0, 0, 40, 40, 1, 0}, {0, 0, 40, 40, 1, 2}, {0, 0, 40, 40, 1, 1}});
+  // Each frame starts with its control block (21 F9): cut half way through the second frame.
+  const qsizetype second = whole.indexOf("\x21\xF9", 30), third = whole.lastIndexOf("\x21\xF9");
+  ASSERT_GT(third, second);
+  const QByteArray cut = whole.left((second + third) / 2);
+  std::vector<bool> frames;
+  ForEachFrame(cut, ImageFormat::Gif, [&](const QImage& f) {
+    frames.push_back(!f.isNull());
+    return true;
+  });
+  EXPECT_EQ(frames, (std::vector<bool>{true, false}));
 }
 
 TEST(GifFrames, AFrameThatRestoresThePreviousLeavesTheScreenAsItWasBeforeIt) {
