@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -39,9 +40,9 @@
 #include "common/externalapps.h"
 #include "common/programfolder.h"
 #include "common/tempfolder.h"
-#include "nodialogs.h"
 #include "platform/db/database.h"
 #include "platform/db/fbenvironment.h"
+#include "platform/ui/dialogservice.h"
 #include "platform/ui/kelpoapplication.h"
 #include "reports/reportformu.h"
 #include "reports/reportprintpreview.h"
@@ -256,11 +257,12 @@ void PrintInventory(benchmark::State& state) {
   }
   QSignalSpy loaded(form.Browser, &QWebEngineView::loadFinished);
   form.ShowFile(report.html);
-  if (!loaded.wait(600000) || !loaded.at(0).at(0).toBool()) {
+  const bool shown = loaded.wait(600000) && loaded.at(0).at(0).toBool();
+  QTest::qWait(500);
+  if (!shown && form.EngineNotice->isHidden()) {
     state.SkipWithError("the report did not load");
     return;
   }
-  QTest::qWait(500);
 
   const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
   bool withChromium = !chromium.isEmpty();
@@ -345,7 +347,20 @@ int main(int argc, char** argv) {
   PrepareWebEngine();
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   KelpoApplication app(argc, argv);
-  bench::RefuseDialogs();
+  // At 100,000 files the report window's renderer cannot hold the page and the window asks
+  // whether to save the file instead: "Нет", and "Печать" prints from the file. Any other box
+  // ends the run.
+  static struct : DialogService {
+    int show(const QString& text, MsgType, int, const QString&) override {
+      if (text.startsWith(QStringLiteral("Веб-движок не смог показать отчёт"))) {
+        std::fprintf(stderr, "the report window's renderer ended: printed from the file\n");
+        return mbNo;
+      }
+      std::fprintf(stderr, "A message box came up in the bench: %s\n", text.toUtf8().constData());
+      std::exit(2);
+    }
+  } dialogs;
+  SetDialogService(&dialogs);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -18,6 +18,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <cerrno>
+#include <memory>
 
 #include "common/externalapps.h"
 #include "common/fileprocs.h"
@@ -32,6 +33,8 @@
 #include "platform/ui/filedialogdates.h"
 #include "platform/web/webcontextmenu.h"
 #include "reports/reportpage.h"
+#include "reports/reportfileparts.h"
+#include "reports/reportparts.h"
 #include "reports/reportpdfmaker.h"
 #include "reports/reportprintpreview.h"
 #include "reports/reportprintprogress.h"
@@ -202,9 +205,10 @@ void TReportForm::BrowserEngineEnded() {
                                       "завершился (например, от нехватки памяти).");
   EngineNotice->setText(what);
   EngineNotice->show();
-  for (QPushButton* button : {cxButton3, cxButton4, cxButton5}) button->setEnabled(false);
+  for (QPushButton* button : {cxButton3, cxButton5}) button->setEnabled(false);
   cxCheckBox1->setEnabled(false);
   cxButton1->setEnabled(local);
+  cxButton4->setEnabled(local);  // printed from the file
   if (!local) {
     ShowError(what);
     return;
@@ -244,7 +248,13 @@ void TReportForm::cxButton4Click() {
   NewGuid(guid);
   const QString pdf = TempFolder() + guid.toString(QUuid::WithBraces).toLower() + QStringLiteral(".pdf");
   const auto removePdf = qScopeGuard([&pdf] { QFile::remove(pdf); });
-  TReportPdfMaker maker(Browser->page(), pdf);
+  // Without its renderer the page cannot be read: its file is, as the template wrote it.
+  std::unique_ptr<TPartSource> source;
+  if (engineDown_)
+    source = std::make_unique<TReportFileParts>(FileName);
+  else
+    source = std::make_unique<TReportParts>(Browser->page());
+  TReportPdfMaker maker(std::move(source), Browser->page()->profile(), pdf);
   TReportPrintProgress progress(&maker, this);
   if (progress.exec() != QDialog::Accepted) {
     if (!maker.Error().isEmpty()) ShowError(maker.Error());

@@ -4,6 +4,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 
+#include "reports/reportpage.h"
+
 namespace kelpo {
 namespace {
 
@@ -135,11 +137,6 @@ const char* const kPart = R"(
 })(%1, %2);
 )";
 
-// Added to every part after the document's own rules.
-const char* const kPrintRules =
-    "thead { display: table-header-group } tfoot { display: table-footer-group } "
-    "tr { break-inside: avoid; page-break-inside: avoid }";
-
 QString JsString(const QString& text) {
   QString quoted = text;
   quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
@@ -148,7 +145,12 @@ QString JsString(const QString& text) {
 
 }  // namespace
 
-TPartLimits& TReportParts::Limits() {
+const char* TPartSource::PrintRules() {
+  return "thead { display: table-header-group } tfoot { display: table-footer-group } "
+         "tr { break-inside: avoid; page-break-inside: avoid }";
+}
+
+TPartLimits& TPartSource::Limits() {
   static TPartLimits limits;
   return limits;
 }
@@ -163,12 +165,14 @@ void TReportParts::MakePlan(std::function<void(Plan)> done) {
 }
 
 void TReportParts::PartHtml(int index, std::function<void(const QString&, int)> done) {
-  const QString script = QString::fromLatin1(kPart).arg(index).arg(JsString(QString::fromLatin1(kPrintRules)));
+  const QString script = QString::fromLatin1(kPart).arg(index).arg(JsString(QString::fromLatin1(PrintRules())));
   page_->runJavaScript(script, kWorld, [done = std::move(done)](const QVariant& value) {
     const QVariantList answer = value.toList();
     done(answer.value(0).toString(), answer.value(1).toInt());
   });
 }
+
+QStringList TReportParts::PageMargins() { return TReportPage(page_).PageMargins(); }
 
 void TReportParts::Release() {
   page_->runJavaScript(QStringLiteral("delete window.kelpoPrintPlan;"), kWorld, [](const QVariant&) {});

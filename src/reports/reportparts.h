@@ -12,6 +12,7 @@
 // User-interface thread only.
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWebEnginePage;
@@ -24,12 +25,11 @@ struct TPartLimits {
   int images = 300;        // pictures in a part
 };
 
-class TReportParts {
+// Where the parts of a report come from: the shown page (TReportParts) or, when the web engine
+// could not hold the page, the report's file (TReportFileParts).
+class TPartSource {
  public:
-  explicit TReportParts(QWebEnginePage* page) : page_(page) {}
-
-  // The limits every new plan uses (tests set small ones to make many parts).
-  static TPartLimits& Limits();
+  virtual ~TPartSource() = default;
 
   struct Plan {
     int parts = 0;  // 0 when the document could not be read
@@ -37,12 +37,33 @@ class TReportParts {
   };
   // Cuts the document; done is called with the plan later, from the event loop (the caller
   // guards against having gone meanwhile).
-  void MakePlan(std::function<void(Plan)> done);
-  // The markup of part index (0-based) of the last plan: a whole document whose relative
-  // addresses resolve against the shown document's. rows is how many table rows it holds.
-  void PartHtml(int index, std::function<void(const QString& html, int rows)> done);
-  // Lets go of the plan kept in the page.
-  void Release();
+  virtual void MakePlan(std::function<void(Plan)> done) = 0;
+  // The markup of part index (0-based, asked in order) of the plan: a whole document whose
+  // relative addresses resolve against the report's. rows is how many table rows it holds;
+  // an empty html means the part could not be read.
+  virtual void PartHtml(int index, std::function<void(const QString& html, int rows)> done) = 0;
+  // The margins of the document's @page rule, as TReportPage::PageMargins gives them.
+  virtual QStringList PageMargins() = 0;
+  // Lets go of the plan.
+  virtual void Release() {}
+  // Why the source could not be read, in Russian; empty when it could.
+  virtual QString Problem() const { return QString(); }
+
+  // The limits every new plan uses (tests set small ones to make many parts).
+  static TPartLimits& Limits();
+  // The print rules added to every part after the document's own.
+  static const char* PrintRules();
+};
+
+// The parts of the live document of a page.
+class TReportParts : public TPartSource {
+ public:
+  explicit TReportParts(QWebEnginePage* page) : page_(page) {}
+
+  void MakePlan(std::function<void(Plan)> done) override;
+  void PartHtml(int index, std::function<void(const QString& html, int rows)> done) override;
+  QStringList PageMargins() override;
+  void Release() override;
 
  private:
   QWebEnginePage* page_;

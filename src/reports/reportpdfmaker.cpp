@@ -16,7 +16,6 @@
 #include "common/tempfolder.h"
 #include "platform/print/pdfjoin.h"
 #include "platform/system/systemerror.h"
-#include "reports/reportpage.h"
 #include "reports/reportpdf.h"
 
 namespace kelpo {
@@ -32,8 +31,9 @@ int PageCount(const QString& pdf) {
 
 }  // namespace
 
-TReportPdfMaker::TReportPdfMaker(QWebEnginePage* shown, const QString& target, QObject* parent)
-    : QObject(parent), shown_(shown), target_(target), parts_(shown) {
+TReportPdfMaker::TReportPdfMaker(std::unique_ptr<TPartSource> source, QWebEngineProfile* profile, const QString& target,
+                                 QObject* parent)
+    : QObject(parent), parts_(std::move(source)), profile_(profile), target_(target) {
   partTimer_.setSingleShot(true);
   partTimer_.setInterval(kPartWaitMs);
   connect(&partTimer_, &QTimer::timeout, this,
@@ -61,22 +61,22 @@ void TReportPdfMaker::Start() {
     Fail(QStringLiteral("Не удалось создать папку «%1».").arg(QDir::toNativeSeparators(folder_)));
     return;
   }
-  if (!shown_) {
-    Fail(QStringLiteral("Страница отчёта закрыта."));
-    return;
-  }
-  layout_ = TReportPdf::LayoutFor(TReportPage(shown_).PageMargins());
   QPointer self(this);
-  parts_.MakePlan([self](TReportParts::Plan plan) {
-    if (self && self->running_) self->PlanMade(plan);
+  parts_->MakePlan([self](TPartSource::Plan plan) {
+    // Not within the page's answer: reading the margins waits for another one.
+    QTimer::singleShot(0, self, [self, plan] {
+      if (self && self->running_) self->PlanMade(plan);
+    });
   });
 }
 
-void TReportPdfMaker::PlanMade(TReportParts::Plan plan) {
+void TReportPdfMaker::PlanMade(TPartSource::Plan plan) {
   if (plan.parts < 1) {
-    Fail(QStringLiteral("Не удалось прочитать страницу отчёта для печати."));
+    Fail(parts_->Problem().isEmpty() ? QStringLiteral("Не удалось прочитать страницу отчёта для печати.")
+                                     : parts_->Problem());
     return;
   }
+  layout_ = TReportPdf::LayoutFor(parts_->PageMargins());
   partCount_ = plan.parts;
   rowsInAll_ = plan.rows;
   emit Progress(0, 0, rowsInAll_);
@@ -85,24 +85,21 @@ void TReportPdfMaker::PlanMade(TReportParts::Plan plan) {
 
 void TReportPdfMaker::NextPart() {
   if (next_ >= partCount_) {
-    if (shown_) parts_.Release();
+    parts_->Release();
     Join();
-    return;
-  }
-  if (!shown_) {
-    Fail(QStringLiteral("Страница отчёта закрыта."));
     return;
   }
   partTimer_.start();
   QPointer self(this);
-  parts_.PartHtml(next_, [self](const QString& html, int rows) {
+  parts_->PartHtml(next_, [self](const QString& html, int rows) {
     if (self && self->running_) self->PartReady(html, rows);
   });
 }
 
 void TReportPdfMaker::PartReady(const QString& html, int rows) {
   if (html.isEmpty()) {
-    Fail(QStringLiteral("Не удалось прочитать страницу отчёта для печати."));
+    Fail(parts_->Problem().isEmpty() ? QStringLiteral("Не удалось прочитать страницу отчёта для печати.")
+                                     : parts_->Problem());
     return;
   }
   partRows_ = rows;
@@ -116,7 +113,7 @@ void TReportPdfMaker::PartReady(const QString& html, int rows) {
     return;
   }
   // A page of its own for each part: its renderer, with the part's layout, ends with it.
-  printPage_ = new QWebEnginePage(shown_->profile(), this);
+  printPage_ = new QWebEnginePage(profile_, this);
   printPage_->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
   connect(printPage_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
     if (!ok) {
@@ -195,7 +192,7 @@ void TReportPdfMaker::End(bool ok) {
     join_->deleteLater();
     join_ = nullptr;
   }
-  if (shown_ && !ok) parts_.Release();
+  if (!ok) parts_->Release();
   if (!folder_.isEmpty()) QDir(folder_).removeRecursively();
   emit Finished(ok);
 }

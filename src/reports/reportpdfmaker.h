@@ -1,6 +1,6 @@
 #pragma once
-// The PDF of a shown report made in parts of bounded size: the document is cut between table
-// rows (TReportParts), each part is laid out and printed to PDF by a web page of its own, whose
+// The PDF of a report made in parts of bounded size: the document is cut between table rows
+// (TReportParts on the shown page, TReportFileParts on its file), each part is laid out and printed to PDF by a web page of its own, whose
 // renderer process ends with it, and the parts are joined with qpdf (TPdfJoin). The memory at
 // any moment is that of one part, whatever the report's size; the work runs in the event loop,
 // so that a progress window can show it and cancel it. The parts live in a folder of their own
@@ -11,10 +11,12 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <memory>
 
 #include "reports/reportparts.h"
 
 class QWebEnginePage;
+class QWebEngineProfile;
 
 namespace kelpo {
 
@@ -23,8 +25,10 @@ class TPdfJoin;
 class TReportPdfMaker : public QObject {
   Q_OBJECT
  public:
-  // shown: the report window's page (read, never changed); target: the PDF to write.
-  TReportPdfMaker(QWebEnginePage* shown, const QString& target, QObject* parent = nullptr);
+  // source: where the parts come from; profile: the web engine profile of the pages that print
+  // them; target: the PDF to write.
+  TReportPdfMaker(std::unique_ptr<TPartSource> source, QWebEngineProfile* profile, const QString& target,
+                  QObject* parent = nullptr);
   ~TReportPdfMaker() override;
 
   void Start();
@@ -41,7 +45,7 @@ class TReportPdfMaker : public QObject {
   void Finished(bool ok);
 
  private:
-  void PlanMade(TReportParts::Plan plan);
+  void PlanMade(TPartSource::Plan plan);
   void NextPart();
   void PartReady(const QString& html, int rows);
   void PartPrinted(const QString& file, bool success);
@@ -51,9 +55,9 @@ class TReportPdfMaker : public QObject {
   void DropPrintPage();
   QString PartFile(int index, const char* suffix) const;
 
-  QPointer<QWebEnginePage> shown_;
+  std::unique_ptr<TPartSource> parts_;
+  QWebEngineProfile* profile_;
   QString target_;
-  TReportParts parts_;
   QPageLayout layout_;
   QString folder_;       // the parts' folder, with a trailing "/"
   QStringList printed_;  // the parts' PDFs so far

@@ -307,7 +307,8 @@ TEST_F(ReportFormTest, ARendererThatDiesIsReportedAndTheFileCanBeSaved) {
   EXPECT_TRUE(test::TestDialogs().shown[0].text.contains("Сохранить отчёт как веб-страницу")) ;
   EXPECT_EQ(read(out("отчёт.html")), kPictureReport);
   EXPECT_EQ(read(out("chart.png")), "chart.png");
-  EXPECT_FALSE(form_->cxButton4->isEnabled());
+  EXPECT_FALSE(form_->cxButton3->isEnabled());  // the browser would show nothing either
+  EXPECT_TRUE(form_->cxButton4->isEnabled());   // printed from the file
 }
 
 TEST_F(ReportFormTest, ForeignReportGetsNumberedPicturesAndKeepsItsHead) {

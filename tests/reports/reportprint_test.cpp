@@ -28,7 +28,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <QWebEngineView>
+#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -182,6 +184,53 @@ class ReportPrintTest : public ::testing::Test {
 
   QString sent() const { return dir_.filePath("sent.pdf"); }
 
+  // 100 files: 60 of the first kind, 40 of the personal staff's.
+  void addSections() {
+    for (int n = 1; n <= 100; ++n)
+      job_->AddFile(n, n <= 60 ? -1 : -3, n, QString(), QStringLiteral("Дело номер %1 о делах учреждения").arg(n), 10);
+  }
+  // The inventory of addSections printed in parts of 12 rows reads as the whole report would:
+  // in order, each section on a page of its own, its heading with its first rows, and the
+  // closing record once, at the end.
+  void checkSections(const QString& target) {
+    QPdfDocument pdf;
+    ASSERT_EQ(pdf.load(target), QPdfDocument::Error::None);
+    EXPECT_EQ(pdf.pageCount(), previewPages_);
+    QStringList pages;
+    for (int i = 0; i < pdf.pageCount(); ++i) pages << pdf.getAllText(i).text().simplified();
+    ASSERT_GE(pages.size(), 9) << "100 rows in parts of 12 make at least 9 parts";
+    EXPECT_TRUE(pages.first().startsWith("Опись дел учреждений")) << pages.first().left(200).toStdString();
+    EXPECT_TRUE(pages.first().contains("Управленческая документация № п/п"));
+    EXPECT_TRUE(pages.first().contains("Дело номер 1 о делах"));
+    // Every file once, in order, across the pages.
+    const QString all = pages.join(' ');
+    qsizetype at = 0;
+    for (int n = 1; n <= 100; ++n) {
+      const qsizetype found = all.indexOf(QStringLiteral("Дело номер %1 о делах").arg(n), at);
+      ASSERT_GE(found, at) << "file " << n;
+      EXPECT_EQ(all.indexOf(QStringLiteral("Дело номер %1 о делах").arg(n), found + 1), -1) << "file " << n;
+      at = found;
+    }
+    EXPECT_EQ(all.count("В опись внесено"), 1);
+    EXPECT_TRUE(pages.last().contains("В опись внесено 100 дел с № 1 по № 100")) << pages.last().toStdString();
+    EXPECT_TRUE(pages.last().contains("Дело номер 100 о делах"));
+    int sectionPage = -1;
+    for (int i = 0; i < pages.size(); ++i) {
+      if (pages[i].contains("Документы по личному составу")) sectionPage = i;
+      // A page after the first starts with a section's heading or the table's header.
+      if (i > 0)
+        EXPECT_TRUE(pages[i].startsWith("№ п/п") || pages[i].startsWith("Документы по личному составу"))
+            << i << ": " << pages[i].left(100).toStdString();
+    }
+    ASSERT_GT(sectionPage, 0);
+    // The second section begins where a part would have been cut by count: its heading keeps
+    // its first row.
+    EXPECT_TRUE(pages[sectionPage].startsWith("Документы по личному составу № п/п"));
+    EXPECT_TRUE(pages[sectionPage].contains("Дело номер 61 о делах")) << pages[sectionPage].toStdString();
+    EXPECT_TRUE(pages[sectionPage - 1].contains("В раздел внесено 60 дел."));
+    EXPECT_TRUE(QDir(TempFolder()).entryList({"print-*"}, QDir::Dirs).isEmpty()) << "the parts are left behind";
+  }
+
   QTemporaryDir dir_;
   ReportFolder folder_;
   std::unique_ptr<ReportJob> job_;
@@ -313,49 +362,32 @@ TEST_F(ReportPrintTest, AReportPrintedInManyPartsReadsAsOneInOrder) {
   const TPartLimits saved = TReportParts::Limits();
   const auto restore = qScopeGuard([saved] { TReportParts::Limits() = saved; });
   TReportParts::Limits().rows = 12;
-  for (int n = 1; n <= 100; ++n)
-    job_->AddFile(n, n <= 60 ? -1 : -3, n, QString(), QStringLiteral("Дело номер %1 о делах учреждения").arg(n), 10);
+  addSections();
   ASSERT_NO_FATAL_FAILURE(show("opis_del_uch.php"));
   const QString target = dir_.filePath("опись.pdf");
   dialog_.answer.outputFile = target;
   print();
+  ASSERT_NO_FATAL_FAILURE(checkSections(target));
+}
 
-  QPdfDocument pdf;
-  ASSERT_EQ(pdf.load(target), QPdfDocument::Error::None);
-  EXPECT_EQ(pdf.pageCount(), previewPages_);
-  QStringList pages;
-  for (int i = 0; i < pdf.pageCount(); ++i) pages << pdf.getAllText(i).text().simplified();
-  ASSERT_GE(pages.size(), 9) << "100 rows in parts of 12 make at least 9 parts";
-  EXPECT_TRUE(pages.first().startsWith("Опись дел учреждений")) << pages.first().left(200).toStdString();
-  EXPECT_TRUE(pages.first().contains("Управленческая документация № п/п"));
-  EXPECT_TRUE(pages.first().contains("Дело номер 1 о делах"));
-  // Every file once, in order, across the pages.
-  const QString all = pages.join(' ');
-  qsizetype at = 0;
-  for (int n = 1; n <= 100; ++n) {
-    const qsizetype found = all.indexOf(QStringLiteral("Дело номер %1 о делах").arg(n), at);
-    ASSERT_GE(found, at) << "file " << n;
-    EXPECT_EQ(all.indexOf(QStringLiteral("Дело номер %1 о делах").arg(n), found + 1), -1) << "file " << n;
-    at = found;
-  }
-  EXPECT_EQ(all.count("В опись внесено"), 1);
-  EXPECT_TRUE(pages.last().contains("В опись внесено 100 дел с № 1 по № 100")) << pages.last().toStdString();
-  EXPECT_TRUE(pages.last().contains("Дело номер 100 о делах"));
-  int sectionPage = -1;
-  for (int i = 0; i < pages.size(); ++i) {
-    if (pages[i].contains("Документы по личному составу")) sectionPage = i;
-    // A page after the first starts with a section's heading or the table's header.
-    if (i > 0)
-      EXPECT_TRUE(pages[i].startsWith("№ п/п") || pages[i].startsWith("Документы по личному составу"))
-          << i << ": " << pages[i].left(100).toStdString();
-  }
-  ASSERT_GT(sectionPage, 0);
-  // The second section begins where a part would have been cut by count: its heading keeps
-  // its first row.
-  EXPECT_TRUE(pages[sectionPage].startsWith("Документы по личному составу № п/п"));
-  EXPECT_TRUE(pages[sectionPage].contains("Дело номер 61 о делах")) << pages[sectionPage].toStdString();
-  EXPECT_TRUE(pages[sectionPage - 1].contains("В раздел внесено 60 дел."));
-  EXPECT_TRUE(QDir(TempFolder()).entryList({"print-*"}, QDir::Dirs).isEmpty()) << "the parts are left behind";
+// A page too large for the web engine's renderer (it ended) is printed from the report's file,
+// in parts, reading as the page would.
+TEST_F(ReportPrintTest, WithoutTheRendererTheReportPrintsFromItsFile) {
+  const TPartLimits saved = TReportParts::Limits();
+  const auto restore = qScopeGuard([saved] { TReportParts::Limits() = saved; });
+  TReportParts::Limits().rows = 12;
+  addSections();
+  ASSERT_NO_FATAL_FAILURE(show("opis_del_uch.php"));
+  TestDialogs().answer(mbNo);  // no saving
+  ASSERT_EQ(::kill(pid_t(form_->Browser->page()->renderProcessPid()), SIGKILL), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form_->EngineNotice->isHidden(); }, 20000));
+  ASSERT_TRUE(form_->cxButton4->isEnabled());
+  TestDialogs().clear();
+  const QString target = dir_.filePath("опись.pdf");
+  dialog_.answer.outputFile = target;
+  print();
+  EXPECT_TRUE(TestDialogs().shown.empty()) << TestDialogs().texts().join('\n').toStdString();
+  ASSERT_NO_FATAL_FAILURE(checkSections(target));
 }
 
 // A list's export has its headings as the table's first row and no print rules: printed, the
