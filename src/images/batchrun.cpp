@@ -59,6 +59,7 @@ TPageStorer& TBatchRun::Storer() {
       failure_ = QStringLiteral("Ошибка подключения к базе: ") + message;
     });
     connect(storer_.get(), &TPageStorer::Finished, this, &TBatchRun::Finished);
+    storer_->Start();
   }
   return *storer_;
 }

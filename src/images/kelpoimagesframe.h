@@ -317,6 +317,8 @@ class TKelpoImagesFrame : public TBaseFrame, public TPictureOwner {
   bool IsOwnDrag(const QMimeData* data, OwnDrag kind) const;
   QByteArray OwnerTag() const;
   void FreeFrame();
+  // The page's file for the viewer (a large one read on a worker); false when unreadable.
+  bool ReadForViewer(const TSmallImage& im, QByteArray* stream);
   // The viewer's unsaved typing, if any, is saved or dropped as the user answers.
   void AskViewerToSave();
   // Before pages are deleted: the viewer's unsaved typing is saved or dropped as the user says;

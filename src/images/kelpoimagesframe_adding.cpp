@@ -25,6 +25,8 @@
 #include "common/vars.h"
 #include "controls/appsplash.h"
 #include "data/kelpodmod.h"
+#include "data/writingfailure.h"
+#include "images/addingrun.h"
 #include "frames/baseformframe.h"
 #include "images/batchpattern.h"
 #include "images/kelpoimagesframe.h"
@@ -149,7 +151,11 @@ void TKelpoImagesFrame::InsertRow(const QString& guid, int fType, const QByteArr
   WIQuery.ParamByName(QStringLiteral("NOM")).SetInteger(nom);
   WIQuery.ParamByName(QStringLiteral("ORIGINAL_IMAGE")).SetBytes(bytes);
   WIQuery.ParamByName(QStringLiteral("SMALL_IMAGE")).SetBytes(small.isEmpty() ? QByteArray() : small);
-  WIQuery.ExecQuery();
+  try {
+    WIQuery.ExecQuery();
+  } catch (const db::DbError& e) {
+    throw WithWritingFailureText(e);  // a full disk by its name
+  }
   WIQuery.Close();
 }
 
@@ -239,36 +245,73 @@ TPreparedPage TKelpoImagesFrame::AddFile(const QString& Path, int nomer) {
 void TKelpoImagesFrame::LoadFiles(const QStringList& paths, QStringList skipped) {
   TProgressPanel& splash = AppSplash();
   const int n = static_cast<int>(paths.size());
-  QStringList undecodable;
+  // Dangling and looping links, pipes, devices and folders are named, never read; a file that
+  // is not there at all is unreadable, which ends the adding.
+  std::vector<QString> notAdded(n);  // why, in the order of the files
+  QStringList toStore;
+  std::vector<int> fileOf;  // the position in paths of each file stored
+  for (int i = 0; i < n; ++i) {
+    const QFileInfo info(paths[i]);
+    const QString why = info.exists() || info.isSymLink() ? NotRegularFileReason(paths[i]) : QString();
+    if (!why.isEmpty()) {
+      notAdded[i] = info.fileName() + QStringLiteral(" (") + why + QStringLiteral(")");
+    } else {
+      fileOf.push_back(i);
+      toStore << paths[i];
+    }
+  }
+  auto showProgress = [&](int handled) {
+    splash.SetCaption(kLoading + QStringLiteral("\nОбработано: ") + QString::number(handled) + QStringLiteral(" из ") +
+                      QString::number(n));
+    splash.SetPosition(ProgressPercent(handled - 1, n - 1));
+  };
+  QStringList tooLarge, undecodable;
   QString failure;
   splash.Open(kLoading, 100);
   try {
-    for (int i = 0; i < n; ++i) {
-      // Dangling and looping links, pipes, devices and folders are named, never read; a file
-      // that is not there at all is unreadable, which ends the loop.
-      const QFileInfo info(paths[i]);
-      const QString why = info.exists() || info.isSymLink() ? NotRegularFileReason(paths[i]) : QString();
-      const QString name = info.fileName();
-      const TPreparedPage page = why.isEmpty() ? AddFile(paths[i]) : TPreparedPage{};
-      if (!why.isEmpty()) skipped << name + QStringLiteral(" (") + why + QStringLiteral(")");
-      else if (page.State == TPreparedPage::TState::UnknownType) skipped << name + QStringLiteral(" (неизвестный тип файла)");
-      else if (page.State == TPreparedPage::TState::NotRegular) skipped << name + QStringLiteral(" (не обычный файл)");
-      if (page.Undecodable) undecodable << name + QStringLiteral(": ") + page.Trouble;
-      splash.SetCaption(kLoading + QStringLiteral("\nОбработано: ") + QString::number(i + 1) +
-                        QStringLiteral(" из ") + QString::number(n));
-      splash.SetPosition(ProgressPercent(i, n - 1));
+    // The pages are stored over a connection of their own: a record being typed is saved first.
+    PostParent();
+    const int before = n - int(toStore.size());
+    if (before > 0) showProgress(before);
+    if (!toStore.isEmpty()) {
+      TAddingRun run(KelpoDM->ibase, ParentCurrentGuid(), toStore);
+      run.Exec([&](int handled) { showProgress(before + handled); });
+      failure = run.Failure();
+      for (std::size_t k = 0; k < run.Results().size(); ++k) {
+        const std::optional<TStoredPage>& page = run.Results()[k];
+        if (!page) continue;
+        const QString name = QFileInfo(toStore[k]).fileName();
+        if (!page->DbError.isEmpty()) {
+          failure = QStringLiteral("Файл %1 не сохранён в базе:\r%2").arg(name, page->DbError);
+          continue;
+        }
+        switch (page->State) {
+          case TPreparedPage::TState::TooLarge: tooLarge << page->Error; break;
+          case TPreparedPage::TState::Unreadable: failure = page->Error; break;
+          case TPreparedPage::TState::UnknownType:
+            notAdded[fileOf[k]] = name + QStringLiteral(" (неизвестный тип файла)");
+            break;
+          case TPreparedPage::TState::NotRegular: notAdded[fileOf[k]] = name + QStringLiteral(" (не обычный файл)"); break;
+          case TPreparedPage::TState::Ready:
+            if (page->Undecodable && !page->Abandoned) undecodable << name + QStringLiteral(": ") + page->Trouble;
+            break;
+        }
+      }
     }
   } catch (const std::exception& e) {
     failure = QString::fromUtf8(e.what());
   }
   splash.Close();
+  for (const QString& text : tooLarge) ShowWarning(text);
   if (!failure.isEmpty()) ShowError(failure);
+  for (const QString& why : notAdded)
+    if (!why.isEmpty()) skipped << why;
   if (!skipped.isEmpty())
     ShowWarning(QStringLiteral("Пропущены файлы, они не загружены:\r") + skipped.join(QLatin1Char('\r')));
   if (!undecodable.isEmpty())
     ShowWarning(QStringLiteral("Изображения не удалось прочитать, они сохранены без миниатюр:\r") +
                 undecodable.join(QLatin1Char('\r')));
-  // The pages written before a failure show too.
+  // The pages written before a failure or a stop show too.
   RefreshBtnClick();
 }
 

@@ -8,6 +8,10 @@
 #include "common/filetypes.h"
 #include "controls/appwait.h"
 #include "controls/waitguard.h"
+#include "controls/workerwait.h"
+#include "common/vars.h"
+#include "data/kelpodmod.h"
+#include "images/pagereader.h"
 #include "images/kelpoimagesframe.h"
 #include "images/picviewframeu.h"
 #include "images/thumbnailview.h"
@@ -69,7 +73,7 @@ void TKelpoImagesFrame::ViewPicFromBase() {
   if (!CurrentFrame) return;
   CurrentFrame->show();
   QByteArray stream;
-  if (GetImage(im, &stream)) {
+  if (ReadForViewer(im, &stream)) {
     shownHash_ = QCryptographicHash::hash(stream, QCryptographicHash::Sha1);
     LoadStreamToFrame(stream, im.FType, ReadOnly);
   } else {
@@ -77,6 +81,24 @@ void TKelpoImagesFrame::ViewPicFromBase() {
     CurrentFrame->Clear();
     SetROFrame();
   }
+}
+
+bool TKelpoImagesFrame::ReadForViewer(const TSmallImage& im, QByteArray* stream) {
+  // A large file is read over a connection of its own on a worker, while the window goes on
+  // answering; a small one costs less than that connection.
+  constexpr qint64 kReadOnWorker = qint64(16) << 20;
+  if (im.FSize < kReadOnWorker || !KelpoDM) return GetImage(im, stream);
+  bool read = false;
+  try {
+    const db::Database& source = KelpoDM->ibase;
+    RunWithWait([&] {
+      TPageReader reader(source);
+      read = reader.Read(im.Guid, stream);
+    });
+  } catch (const std::exception&) {
+    read = false;
+  }
+  return read;
 }
 
 void TKelpoImagesFrame::CreateFileFrame(int FType) {

@@ -14,6 +14,10 @@
 #include "common/programfolder.h"
 #include "controls/appsplash.h"
 #include "controls/appwait.h"
+#include "controls/progressloop.h"
+#include "common/vars.h"
+#include "data/kelpodmod.h"
+#include "images/pagereader.h"
 #include "controls/waitguard.h"
 #include "controls/workerwait.h"
 #include "images/kelpoimagesframe.h"
@@ -265,33 +269,54 @@ void TKelpoImagesFrame::SaveAllToPdf(const QString& folder) {
     ShowError(pdf.Error());
     return;
   }
+  // The pages are read over a connection of their own and put into the PDF on a worker, while
+  // the window stays painted; "Отмена" or Esc stop after the page in hand.
   QList<int> skipped;
   QMap<int, QString> reasons;
+  bool stopped = false;
+  QString failure;
+  const db::Database& source = KelpoDM->ibase;
   {
     SplashGuard splash(kSavingPdf);
-    for (int i = 1; i <= n && !pdf.WriteFailed() && !ProgramEndRequested(); ++i) {
-      const TSmallImage& im = pages[i - 1];
-      if (IsPictureType(im.FType)) {
-        QByteArray bytes;
-        if (!GetImage(im, &bytes)) {
-          skipped << i;
-        } else if (!pdf.AddPicture(bytes, *PictureFormat(im.FType)) && !pdf.WriteFailed()) {
-          // A damaged picture is left out, never passed as a blank page: the user is told why.
-          skipped << i;
-          reasons[i] = PictureTroubleText(bytes, *PictureFormat(im.FType));
-        }
-      }
-      AppSplash().SetCaption(kSavingPdf + QStringLiteral("\nОбработано: %1 из %2").arg(i).arg(n));
-      AppSplash().SetPosition(ProgressPercent(i - 1, n - 1));
+    try {
+      stopped = RunWithProgress(
+          [&](const std::atomic<bool>& stop, const std::function<void(int)>& progress) {
+            TPageReader reader(source);
+            for (int i = 1; i <= n && !pdf.WriteFailed() && !stop && !ProgramEndRequested(); ++i) {
+              const TSmallImage& im = pages[i - 1];
+              if (IsPictureType(im.FType)) {
+                QByteArray bytes;
+                if (!reader.Read(im.Guid, &bytes)) {
+                  skipped << i;
+                } else if (!pdf.AddPicture(bytes, *PictureFormat(im.FType)) && !pdf.WriteFailed()) {
+                  // A damaged picture is left out, never passed as a blank page: the user is told why.
+                  skipped << i;
+                  reasons[i] = PictureTroubleText(bytes, *PictureFormat(im.FType));
+                }
+              }
+              progress(i);
+            }
+          },
+          [&](int i) {
+            AppSplash().SetCaption(kSavingPdf + QStringLiteral("\nОбработано: %1 из %2").arg(i).arg(n));
+            AppSplash().SetPosition(ProgressPercent(i - 1, n - 1));
+          });
+    } catch (const std::exception& e) {
+      failure = QStringLiteral("Ошибка подключения к базе: ") + QString::fromUtf8(e.what());
     }
+  }
+  if (!failure.isEmpty()) {
+    pdf.Cancel();
+    ShowError(failure);
+    return;
   }
   if (pdf.WriteFailed()) {
     pdf.Cancel();
     ShowError(pdf.Error());
     return;
   }
-  // Stopped by the program's end: a PDF short of pages would pass for the whole record.
-  if (ProgramEndRequested()) {
+  // Stopped by the user or the program's end: a PDF short of pages would pass for the whole record.
+  if (stopped || ProgramEndRequested()) {
     pdf.Cancel();
     return;
   }

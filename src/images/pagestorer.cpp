@@ -1,5 +1,7 @@
 #include "images/pagestorer.h"
 
+#include "data/writingfailure.h"
+
 #include "platform/db/database.h"
 #include "platform/db/params.h"
 #include "platform/db/query.h"
@@ -17,15 +19,24 @@ const QString kLastNom = QStringLiteral("select max(NOM) from IMAGES where GUID_
 
 }  // namespace
 
-TPageStorer::TPageStorer(const db::Database& db, int threads, qint64 budget) : pipeline_(threads, budget) {
+TPageStorer::TPageStorer(const db::Database& db, int threads, qint64 budget)
+    : pipeline_(threads, budget),
+      path_(db.DatabaseName()),
+      user_(db.UserName()),
+      password_(db.Password()),
+      charSet_(db.CharSet()),
+      noDbTriggers_(db.NoDbTriggers()) {
   qRegisterMetaType<TStoredPage>();
-  thread_ = std::thread(&TPageStorer::Run, this, db.DatabaseName(), db.UserName(), db.Password(), db.CharSet(),
-                        db.NoDbTriggers());
+}
+
+void TPageStorer::Start() {
+  if (thread_.joinable()) return;
+  thread_ = std::thread(&TPageStorer::Run, this, path_, user_, password_, charSet_, noDbTriggers_);
 }
 
 TPageStorer::~TPageStorer() {
   Stop();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 int TPageStorer::Add(const QString& recordGuid, const QString& path) {
@@ -42,6 +53,13 @@ void TPageStorer::Finish() { pipeline_.Finish(); }
 void TPageStorer::Stop() {
   stop_ = true;
   pipeline_.Stop();
+}
+
+void TPageStorer::Abandon() {
+  abandon_ = true;
+  Stop();
+  std::lock_guard lock(attachedMutex_);
+  if (attached_) attached_->CancelOperation();
 }
 
 QString TPageStorer::RecordOf(int index) {
@@ -66,9 +84,20 @@ void TPageStorer::Run(QString path, QString user, QString password, QString char
       emit Finished();
       return;
     }
+    {
+      std::lock_guard lock(attachedMutex_);
+      attached_ = &db;
+    }
+    struct Detached {
+      TPageStorer* self;
+      ~Detached() {
+        std::lock_guard lock(self->attachedMutex_);
+        self->attached_ = nullptr;
+      }
+    } detached{this};
     db::Transaction write(db, db::Transaction::WriteOptions());
     db::Query insert(db, &write);
-    insert.SetAutoCommit(true);  // one commit a page
+    insert.SetAutoCommit(false);  // one commit a page, unless the page was abandoned meanwhile
     insert.SetSQL(kInsertPage);
     db::Query lastNom(db, &write);
     lastNom.SetAutoCommit(true);
@@ -84,7 +113,7 @@ void TPageStorer::Run(QString path, QString user, QString password, QString char
       result.Error = page->Error;
       result.Undecodable = page->Undecodable;
       result.Trouble = page->Trouble;
-      if (page->State == TPreparedPage::TState::Ready) {
+      if (page->State == TPreparedPage::TState::Ready && !abandon_) {
         try {
           const QString owner = RecordOf(i);
           if (owner != record) {
@@ -104,18 +133,37 @@ void TPageStorer::Run(QString path, QString user, QString password, QString char
           insert.ParamByName(QStringLiteral("SMALL_IMAGE")).SetBytes(page->Small.isEmpty() ? QByteArray() : page->Small);
           insert.ExecQuery();
           insert.Close();
-          result.Nom = nom++;
+          // Decided here, before the commit: a page abandoned while it was written is not stored.
+          if (abandon_) {
+            write.Rollback();
+            result.Abandoned = true;
+          } else {
+            write.Commit();
+            result.Nom = nom++;
+          }
+        } catch (const db::DbError& e) {
+          write.Rollback();
+          if (abandon_) result.Abandoned = true;  // the write was broken off on purpose
+          else result.DbError = WritingFailureText(e);  // a full disk by name, not the engine's English
         } catch (const std::exception& e) {
+          write.Rollback();
           result.DbError = QString::fromUtf8(e.what());
         }
+      } else if (page->State == TPreparedPage::TState::Ready) {
+        result.Abandoned = true;
       }
       page.reset();
       pipeline_.Done(i);
       emit Stored(result);
       // The program's end stops the run after the page in hand, even while the interface
       // thread is busy.
-      if (!result.DbError.isEmpty() || ProgramEndRequested()) break;
+      if (!result.DbError.isEmpty() || result.Abandoned || ProgramEndRequested()) break;
+      if (stopAtUnreadable_ && result.State == TPreparedPage::TState::Unreadable) break;
     }
+  } catch (const db::DbError& e) {
+    TStoredPage result;
+    result.DbError = WritingFailureText(e);
+    emit Stored(result);
   } catch (const std::exception& e) {
     TStoredPage result;
     result.DbError = QString::fromUtf8(e.what());

@@ -199,11 +199,20 @@ void TPicViewFrame::LoadImage(const QByteArray& Stream, int ftype, bool ReadOnly
   frame_ = 0;
   kind_ = {};
   if (format_) {
-    picture = DecodeImage(Stream, *format_);
-    frames_ = std::max(1, CountFrames(Stream, *format_));
-    kind_ = PictureKindOf(Stream, *format_);
+    // Decoded on a worker: a large scan takes seconds, and the window goes on answering.
+    QSize size;
+    int frames = 1;
+    TPictureKind kind;
+    const ImageFormat format = *format_;
+    RunWithWait([&] {
+      picture = DecodeImage(Stream, format);
+      frames = std::max(1, CountFrames(Stream, format));
+      kind = PictureKindOf(Stream, format);
+      size = PictureSize(Stream, format);
+    });
+    frames_ = frames;
+    kind_ = kind;
     // A page the machine cannot hold is not opened at full size; its thumbnail still shows.
-    const QSize size = PictureSize(Stream, *format_);
     if (picture.isNull() && size.isValid() && !FitsFullSize(size))
       ShowError(QStringLiteral("Изображение %1 × %2 пикселей слишком велико, чтобы открыть его в полный размер: "
                                "для него не хватит памяти.")

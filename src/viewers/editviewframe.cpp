@@ -76,15 +76,19 @@ void TEditViewFrame::LoadBytes(const QByteArray& bytes, bool ReadOnly) {
     if ((bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) && shown % 2 != 0) ++shown;
   }
   MStream = partial_ ? bytes.left(shown) : bytes;
+  PageGuid = Owner() ? Owner()->SelectedGuid() : QString();
+  loading_ = true;
+  const qsizetype filled = FillEditor(MStream);
+  loading_ = false;
+  if (filled < MStream.size()) {
+    partial_ = true;
+    shown = filled;
+  }
   PartLabel->setVisible(partial_);
   if (partial_)
     PartLabel->setText(QStringLiteral("Показано начало файла: %1 из %2, только для чтения. "
                                       "Весь файл можно сохранить на диск кнопкой «S».")
                            .arg(FileSizeText(shown), FileSizeText(bytes.size())));
-  PageGuid = Owner() ? Owner()->SelectedGuid() : QString();
-  loading_ = true;
-  FillEditor(MStream);
-  loading_ = false;
   SaveBtn->setEnabled(false);
   CancelBtn->setEnabled(false);
   SetReadOnly(ReadOnly);

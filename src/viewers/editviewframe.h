@@ -55,7 +55,9 @@ class TEditViewFrame : public TViewerFrame {
   // Forgets the file shown (for Clear): the line about a large file's beginning goes too.
   void ForgetFile();
 
-  virtual void FillEditor(const QByteArray& bytes) = 0;
+  // Returns how many of the bytes the editor shows: fewer when it stopped at a limit of its
+  // own (the file then shows its beginning, read-only).
+  virtual qsizetype FillEditor(const QByteArray& bytes) = 0;
   // The editor's content as the file to store; empty with *cancel set when the user declined.
   virtual QByteArray EditorBytes(bool* cancel) = 0;
 

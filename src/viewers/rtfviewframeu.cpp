@@ -33,11 +33,12 @@ void TRTFViewFrame::LoadFile(const QString& Path, bool ReadOnly) {
   LoadBytes(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), ReadOnly);
 }
 
-void TRTFViewFrame::FillEditor(const QByteArray& bytes) {
-  const RtfReadResult r = ReadRtf(bytes, cxRichEdit1->document());
+qsizetype TRTFViewFrame::FillEditor(const QByteArray& bytes) {
+  const RtfReadResult r = ReadRtf(bytes, cxRichEdit1->document(), MaxPieces);
   // A file that is no RTF at all is shown as its text rather than as nothing.
   if (!r.ok) cxRichEdit1->setPlainText(QString::fromLocal8Bit(bytes));
   DroppedContent = r.droppedContent || (!r.ok && !bytes.isEmpty());
+  return r.ok && r.cut ? r.readBytes : bytes.size();
 }
 
 QByteArray TRTFViewFrame::EditorBytes(bool* cancel) {

@@ -1,6 +1,7 @@
 #pragma once
 // The viewer of RTF pages: the rich text in an editable rich edit, stored back as RTF by
 // the program's own reader and writer (platform/richtext).
+#include "platform/richtext/rtfreader.h"
 #include "viewers/editviewframe.h"
 
 class QTextEdit;
@@ -21,11 +22,14 @@ class TRTFViewFrame : public TEditViewFrame {
   QTextEdit* cxRichEdit1 = nullptr;
   // The loaded file held pictures, tables or objects that saving would lose.
   bool DroppedContent = false;
+  // Runs of one format and paragraphs read before the reading stops (a file cut there shows
+  // its beginning only, read-only).
+  int MaxPieces = kRtfMaxPieces;
 
  protected:
   // 1 MB of rich text reads in about a third of a second; 4 MB took 2 to 4 s.
   qsizetype ShownBytes() const override { return qsizetype(1) << 20; }
-  void FillEditor(const QByteArray& bytes) override;
+  qsizetype FillEditor(const QByteArray& bytes) override;
   QByteArray EditorBytes(bool* cancel) override;
 };
 

@@ -29,7 +29,10 @@ void TTxtViewFrame::LoadFile(const QString& Path, bool ReadOnly) {
   LoadBytes(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), ReadOnly);
 }
 
-void TTxtViewFrame::FillEditor(const QByteArray& bytes) { cxMemo1->setPlainText(DecodeText(bytes, &Format)); }
+qsizetype TTxtViewFrame::FillEditor(const QByteArray& bytes) {
+  cxMemo1->setPlainText(DecodeText(bytes, &Format));
+  return bytes.size();
+}
 
 QByteArray TTxtViewFrame::EditorBytes(bool*) {
   // toPlainText would turn no-break spaces into spaces; the raw text keeps every character.

@@ -23,7 +23,7 @@ class TTxtViewFrame : public TEditViewFrame {
   TTextFormat Format;  // how the loaded file was stored
 
  protected:
-  void FillEditor(const QByteArray& bytes) override;
+  qsizetype FillEditor(const QByteArray& bytes) override;
   QByteArray EditorBytes(bool* cancel) override;
 };
 

@@ -10,9 +10,14 @@
 #include <QTest>
 #include <thread>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "controls/appsplash.h"
+#include "controls/progresspanel.h"
+#include "images/batchrun.h"
 #include "controls/patternlabel.h"
 #include "images/stripfixture.h"
 #include "platform/db/dataset.h"
@@ -311,6 +316,132 @@ TEST_F(AddingTest, TheFirstFileOfAJobTakesPagesWhileItIsStillBeingTyped) {
   EXPECT_EQ(ReadBack(QStringLiteral("select count(*) from IMAGES where GUID_REC=CHAR_TO_UUID('%1')").arg(guid)),
             QStringLiteral("1"));
   EXPECT_EQ(strip->ImagesAr.size(), 1u);
+}
+
+// Large files are stored on threads of their own: the window is served meanwhile, input given
+// meanwhile is dropped (here a click on "Удалить все", which would have emptied the record),
+// and Esc abandons a single file: nothing of it is stored.
+TEST_F(AddingTest, EscAbandonsASingleFileAndInputMeanwhileIsDropped) {
+  AddPage(1, 1, 8, QByteArray("kept"));
+  strip->RefreshBtnClick();
+  const QString big = WriteFile("big.txt", QByteArray(48 << 20, 'x'));
+  ChooseFiles({big});
+  const TTicks ticks = TicksDuring([&] { Click(strip->AppBtn); },
+                                   [&] {
+                                     EXPECT_TRUE(AppSplash().isVisible());
+                                     Click(strip->ClearBtn);
+                                     QTest::keyClick(strip, Qt::Key_Escape);
+                                   });
+  EXPECT_GT(ticks.count, 0) << "the window was served while the file was stored";
+  const std::vector<PageRow> rows = Pages();
+  ASSERT_EQ(rows.size(), 1u) << "nothing of the abandoned file, and the click was not taken";
+  EXPECT_EQ(rows[0].original, QByteArray("kept"));
+  EXPECT_TRUE(TestDialogs().texts().isEmpty()) << TestDialogs().texts().join(" | ").toStdString();
+  EXPECT_FALSE(AppSplash().isVisible());
+  EXPECT_EQ(strip->ImagesAr.size(), 1u);
+}
+
+// "Отмена" on several files stops after the file in hand: the pages stored are whole and
+// numbered without gaps, the rest is not stored.
+TEST_F(AddingTest, CancelOnSeveralFilesStopsAfterTheFileInHand) {
+  QStringList paths;
+  std::vector<QByteArray> contents;
+  for (int i = 0; i < 4; ++i) {
+    contents.push_back(QByteArray(12 << 20, char('a' + i)));
+    paths << WriteFile(QStringLiteral("f%1.txt").arg(i), contents.back());
+  }
+  ChooseFiles(paths);
+  TicksDuring([&] { Click(strip->AppBtn); },
+              [&] {
+                QPushButton* cancel = AppSplash().CancelButton();
+                ASSERT_NE(cancel, nullptr);
+                ASSERT_TRUE(cancel->isVisible());
+                Click(cancel);
+              });
+  const std::vector<PageRow> rows = Pages();
+  ASSERT_LT(rows.size(), 4u);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].nom, int(i) + 1);
+    EXPECT_TRUE(rows[i].original == contents[i]);
+  }
+  EXPECT_TRUE(TestDialogs().texts().isEmpty()) << TestDialogs().texts().join(" | ").toStdString();
+  EXPECT_EQ(strip->ImagesAr.size(), rows.size());
+}
+
+// A job file on a full disk: adding pages names the cause in Russian, in "Добавить" and in the
+// batch load's report, and what was stored before stays. The disk is a small tmpfs in this
+// test's own mount namespace (root only) that holds the job file.
+class FullDiskTest : public AddingTest {
+ protected:
+  void SetUp() override {
+    const QString where = QDir::temp().filePath(QStringLiteral("kelpo-full-%1").arg(getpid()));
+    ASSERT_TRUE(QDir().mkpath(where));
+    if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", QFile::encodeName(where).constData(), "tmpfs", 0, "size=48m") != 0) {
+      QDir().rmdir(where);
+      GTEST_SKIP() << "no private tmpfs here";
+    }
+    mounted_ = where;
+    hadTmpDir_ = qEnvironmentVariableIsSet("TMPDIR");
+    tmpDir_ = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(where));  // the program folder, with the job file
+    AddingTest::SetUp();
+  }
+  void TearDown() override {
+    AddingTest::TearDown();
+    if (mounted_.isEmpty()) return;
+    if (hadTmpDir_) qputenv("TMPDIR", tmpDir_);
+    else qunsetenv("TMPDIR");
+    umount2(QFile::encodeName(mounted_).constData(), MNT_DETACH);
+    QDir().rmdir(mounted_);
+  }
+  // Fills the disk, then frees about `free` bytes.
+  void LeaveFree(qint64 free) {
+    QFile filler(mounted_ + "/filler");
+    ASSERT_TRUE(filler.open(QIODevice::ReadWrite));
+    const QByteArray block(1 << 16, 'f');
+    filler.seek(filler.size());
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    filler.close();
+    ASSERT_TRUE(QFile::resize(filler.fileName(), std::max<qint64>(0, QFileInfo(filler.fileName()).size() - free)));
+  }
+  QString mounted_;
+  bool hadTmpDir_ = false;
+  QByteArray tmpDir_;
+};
+
+TEST_F(FullDiskTest, AddingPagesNamesTheFullDiskAndKeepsWhatWasStored) {
+  const QString cause = QStringLiteral("недостаточно места на диске");
+  const QByteArray small = JpegOf(40, 20);
+  LeaveFree(2 << 20);
+  ChooseFiles({WriteFile("a.jpg", small), WriteFile("big.txt", QByteArray(8 << 20, 'b'))});
+  Click(strip->AppBtn);
+  QStringList texts = TestDialogs().texts();
+  ASSERT_EQ(texts.size(), 1) << texts.join(" | ").toStdString();
+  EXPECT_TRUE(texts[0].contains(cause)) << texts[0].toStdString();
+  EXPECT_TRUE(texts[0].contains("big.txt")) << texts[0].toStdString();
+  EXPECT_FALSE(texts[0].contains("No space")) << texts[0].toStdString();
+  std::vector<PageRow> rows = Pages();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_TRUE(rows[0].original == small);
+
+  // The batch load's report.
+  ASSERT_TRUE(QDir(files_.path()).mkpath("2"));  // on the real disk
+  WriteFile("2/a.jpg", small);
+  WriteFile("2/big.txt", QByteArray(8 << 20, 'c'));
+  LeaveFree(2 << 20);
+  TBatchRun::TSettings settings;
+  settings.Root = files_.path();
+  settings.Pattern = "[n]";
+  settings.From = settings.To = 2;
+  TBatchRun run(dm_->ibase, {TBatchRecord{Key(2), 2, "2"}}, settings);
+  run.Exec();
+  EXPECT_TRUE(run.Failure().contains(cause)) << run.Failure().toStdString();
+  rows = Pages(2);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_TRUE(rows[0].original == small);
+  EXPECT_EQ(Pages(1).size(), 1u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "common/globprocs.h"
 #include "controls/appsplash.h"
@@ -370,10 +371,13 @@ TEST_F(BatchLoadTest, TheProgressPanelShowsWholeAboveTheDialog) {
   RunDialog([&](TPatternMultiForm* d) {
     Fill(d, 1, 1, 0, "[n]");
     QObject::connect(d, &TPatternMultiForm::FileProcessed, d, [&](const QString&) {
-      EXPECT_TRUE(panel->isVisible());
-      EXPECT_TRUE(panel->isWindow());
-      EXPECT_EQ(panel->parentWidget(), d) << "a window of the dialog stays above it";
-      const QLabel* caption = panel->findChild<QLabel*>("SplashCaption");
+      const TProgressPanel* shown = panel->Shown();
+      EXPECT_TRUE(shown->isVisible());
+      EXPECT_FALSE(panel->isVisible());
+      EXPECT_TRUE(shown->isWindow());
+      EXPECT_EQ(shown->parentWidget(), d) << "a window of the dialog stays above it";
+      EXPECT_FALSE(panel->isWindow()) << "the main window's panel stays its child";
+      const QLabel* caption = shown->findChild<QLabel*>("SplashCaption");
       ASSERT_NE(caption, nullptr);
       EXPECT_GE(caption->height(), caption->sizeHint().height());
       EXPECT_GE(caption->width(), caption->sizeHint().width());
@@ -384,8 +388,45 @@ TEST_F(BatchLoadTest, TheProgressPanelShowsWholeAboveTheDialog) {
   ASSERT_EQ(captions.size(), 3);
   EXPECT_TRUE(captions[0].startsWith("Загрузка из: 1\nОбработано: 1 из 3 (0%)\n Осталось: ")) << captions[0].toStdString();
   EXPECT_TRUE(captions[2].startsWith("Загрузка из: 1\nОбработано: 3 из 3 (100%)\n"));
-  EXPECT_FALSE(panel->isVisible());
-  EXPECT_EQ(panel->parentWidget(), window_.get()) << "back in the main window when the load ends";
+  EXPECT_FALSE(panel->Showing());
+  EXPECT_EQ(panel->Shown(), panel);
+  EXPECT_EQ(panel->parentWidget(), window_.get());
+  SetAppSplash(nullptr);
+  delete panel;
+}
+
+// A page saved to disk with "S" while the strip shows it in file mode, then a batch load of
+// several records: the progress panel shows over the dialog for each record and goes with it,
+// and no window that went is painted again from the load's loop (under X this crashed).
+TEST_F(BatchLoadTest, SavingAPageInFileModeThenABatchLoadKeepsTheWindows) {
+  auto* panel = new TProgressPanel(window_.get());
+  SetAppSplash(panel);
+  AddPage(1, 1, 1, JpegOf(300, 200));
+  strip->RefreshBtnClick();
+  ClickThumbnail(0);
+  strip->Button2->setChecked(true);
+  strip->Button2Click();
+  ASSERT_NE(strip->CurrentFrame, nullptr);
+  TestFileDialogs().answer(FilePath("saved.png"));
+  QTest::mouseClick(strip->SBtn, Qt::LeftButton);
+  ASSERT_TRUE(QFileInfo::exists(FilePath("saved.png")));
+  MakeFolder("1", {"a.jpg", "b.png", "c.txt"});
+  MakeFolder("2", {"a.jpg", "b.png"});
+  int shownOverTheDialog = 0;
+  RunDialog([&](TPatternMultiForm* d) {
+    Fill(d, 1, 2, 0, "[n]");
+    QObject::connect(d, &TPatternMultiForm::FileProcessed, d, [&](const QString&) {
+      // Qt would paint a panel turned back and forth between child and window through the
+      // backing store of the window it had before.
+      EXPECT_FALSE(panel->isWindow());
+      EXPECT_EQ(panel->Shown()->parentWidget(), d);
+      shownOverTheDialog += panel->Showing();
+    });
+    QTest::mouseClick(d->cxButton1, Qt::LeftButton);
+  });
+  EXPECT_EQ(shownOverTheDialog, 5);
+  EXPECT_EQ(Noms(1), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(Noms(2), (std::vector<int>{1, 2}));
   SetAppSplash(nullptr);
   delete panel;
 }

@@ -6,8 +6,15 @@
 #include <chrono>
 #include <thread>
 
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "images/batchrun.h"
 #include "images/pagepipeline.h"
+#include "images/pagestorer.h"
 #include "images/stripfixture.h"
+#include "platform/db/database.h"
 
 namespace kelpo::test {
 namespace {
@@ -69,6 +76,37 @@ TEST(PagePipeline, StopEndsTheWaitOfTheConsumerAndTheWorkers) {
   pipeline.Stop();
   consumer.join();
   EXPECT_TRUE(returned);
+}
+
+// A job file that cannot be attached fails at once, before anyone had time to listen: the
+// storer waits for Start, and a batch run connects before it starts, so it ends with the cause.
+TEST(PageStorer, AFailureToAttachAtOnceReachesTheReceiversAndEndsTheRun) {
+  QTemporaryDir dir;
+  db::Database db;
+  db.SetDatabaseName(dir.filePath("gone.fdb"));
+  db.SetUserName("SYSDBA");
+  db.SetPassword("masterkey");
+  {
+    TPageStorer storer(db);
+    QTest::qWait(300);  // receivers that connect late
+    QSignalSpy failed(&storer, &TPageStorer::Failed);
+    QSignalSpy finished(&storer, &TPageStorer::Finished);
+    storer.Start();
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(30000));
+    EXPECT_EQ(failed.count(), 1);
+  }
+  ASSERT_TRUE(QDir(dir.path()).mkpath("1"));
+  QFile page(dir.filePath("1/a.jpg"));
+  ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+  page.write(JpegOf(40, 20));
+  page.close();
+  TBatchRun::TSettings settings;
+  settings.Root = dir.path();
+  settings.Pattern = "[n]";
+  settings.From = settings.To = 1;
+  TBatchRun run(db, {TBatchRecord{Key(1), 1, "1"}}, settings);
+  run.Exec();
+  EXPECT_TRUE(run.Failure().startsWith(QStringLiteral("Ошибка подключения к базе: "))) << run.Failure().toStdString();
 }
 
 }  // namespace

@@ -208,6 +208,36 @@ TEST_F(SavingTest, PagesThatCannotBeReadAreSkippedAndNamed) {
                         QStringLiteral("\nпозиция 7: ") + damaged});
 }
 
+// The PDF is written on a worker under the progress panel: the window is served meanwhile, a
+// click elsewhere is dropped, and "Отмена" stops it; a PDF short of pages is not left behind.
+TEST_F(SavingTest, CancellingThePdfLeavesNoFileAndInputMeanwhileIsDropped) {
+  // Pictures that must be encoded for the PDF: long enough to stop in the middle.
+  for (int k = 0; k < 40; ++k) AddPage(10 + k, k + 1, 4, PngOf(1200, 900, QColor(k * 6, 0, 0)));
+  strip->RefreshBtnClick();
+  TestFileDialogs().answer(Out());
+  TestFileDialogs().answer(Out("all.pdf"));
+  AnswerSaveAll(1, false);
+  int ticksWhileShown = 0;
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!AppSplash().isVisible() || ticksWhileShown++ > 0) return;  // the dialogs come first
+    QTest::mouseClick(strip->ClearBtn, Qt::LeftButton);
+    auto* cancel = AppSplash().CancelButton();
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_TRUE(cancel->isVisible());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+  });
+  poll.start();
+  QTest::mouseClick(strip->SaveAllBtn, Qt::LeftButton);
+  poll.stop();
+  EXPECT_GT(ticksWhileShown, 0) << "the window was served while the PDF was written";
+  EXPECT_TRUE(Files(Out()).isEmpty()) << Files(Out()).join(' ').toStdString();
+  EXPECT_TRUE(TestDialogs().shown.empty()) << TestDialogs().texts().join(" | ").toStdString();
+  EXPECT_EQ(Pages().size(), 40u) << "the click on \"Удалить все\" was not taken";
+  EXPECT_FALSE(AppSplash().isVisible());
+}
+
 TEST_F(SavingTest, AnExistingPdfIsKeptWhenTheUserSaysNo) {
   AddFivePages();
   QFile old(Out("all.pdf"));

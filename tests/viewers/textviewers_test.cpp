@@ -283,5 +283,29 @@ TEST_F(RtfViewerTest, SavingAFileWithAPictureAsksAndNoChangesNothing) {
   EXPECT_EQ(owner_.saves.size(), 1u);
 }
 
+// A file whose formatting reaches the reader's limit shows the beginning read before it,
+// read-only, as a cut file does: saving it back would lose the rest.
+TEST_F(RtfViewerTest, AFileCutAtThePieceLimitShowsItsBeginningReadOnly) {
+  QByteArray file = "{\\rtf1\\ansi ";
+  for (int i = 0; i < 200; ++i) file += i % 2 ? "\\b0 b" : "\\b a";
+  file += "}";
+  rtf->MaxPieces = 20;
+  rtf->LoadRTF(file, false);
+  EXPECT_TRUE(rtf->Partial());
+  ASSERT_TRUE(rtf->PartLabel->isVisible());
+  EXPECT_TRUE(rtf->PartLabel->text().startsWith(QStringLiteral("Показано начало файла: "))) << rtf->PartLabel->text().toStdString();
+  EXPECT_LT(rtf->cxRichEdit1->toPlainText().size(), 30);
+  EXPECT_TRUE(rtf->cxRichEdit1->isReadOnly());
+  Type(QStringLiteral("!"));
+  EXPECT_FALSE(rtf->SaveBtn->isEnabled());
+
+  rtf->MaxPieces = kRtfMaxPieces;
+  rtf->LoadRTF(file, false);
+  EXPECT_FALSE(rtf->Partial());
+  EXPECT_FALSE(rtf->PartLabel->isVisible());
+  EXPECT_EQ(rtf->cxRichEdit1->toPlainText().size(), 200);
+  EXPECT_FALSE(rtf->cxRichEdit1->isReadOnly());
+}
+
 }  // namespace
 }  // namespace kelpo::test

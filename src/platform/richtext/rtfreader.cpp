@@ -74,14 +74,29 @@ bool IsDroppedDestination(const QByteArray& word) {
 
 class RtfParser {
  public:
-  RtfParser(const QByteArray& in, QTextDocument* doc) : in_(in), doc_(doc), cursor_(doc) {}
+  RtfParser(const QByteArray& in, QTextDocument* doc, int maxPieces)
+      : in_(in), doc_(doc), cursor_(doc), maxPieces_(maxPieces) {}
 
   RtfReadResult Run() {
     RtfReadResult result;
+    // One edit for the whole read: the document is laid out once at its end instead of after
+    // every piece inserted, which grew with the square of the pieces in a paragraph.
+    const bool undo = doc_->isUndoRedoEnabled();
+    doc_->setUndoRedoEnabled(false);
     doc_->clear();
     cursor_ = QTextCursor(doc_);
+    cursor_.beginEditBlock();
+    struct EndEdit {
+      QTextCursor& cursor;
+      QTextDocument* doc;
+      bool undo;
+      ~EndEdit() {
+        cursor.endEditBlock();
+        doc->setUndoRedoEnabled(undo);
+      }
+    } endEdit{cursor_, doc_, undo};
     if (!in_.trimmed().startsWith("{\\rtf")) return result;
-    while (pos_ < in_.size()) {
+    while (pos_ < in_.size() && !cut_) {
       const char c = in_[pos_++];
       if (c == '{') {
         Flush();
@@ -112,6 +127,8 @@ class RtfParser {
     if (!paragraphPending_) cursor_.setBlockFormat(BlockFormat());
     result.ok = true;
     result.droppedContent = dropped_;
+    result.cut = cut_;
+    result.readBytes = cut_ ? pos_ : in_.size();
     return result;
   }
 
@@ -337,7 +354,13 @@ class RtfParser {
   void BeginPendingParagraph() {
     if (!paragraphPending_) return;
     paragraphPending_ = false;
+    CountPiece();
     cursor_.insertBlock(BlockFormat());
+  }
+
+  // The reading ends after the piece that reaches the limit.
+  void CountPiece() {
+    if (++pieces_ >= maxPieces_) cut_ = true;
   }
 
   QTextBlockFormat BlockFormat() const {
@@ -386,6 +409,7 @@ class RtfParser {
     DecodeBytes();
     if (text_.isEmpty()) return;
     BeginPendingParagraph();
+    CountPiece();
     cursor_.insertText(text_, CharFormat());
     text_.clear();
   }
@@ -413,10 +437,15 @@ class RtfParser {
   bool groupStart_ = false;
   bool dropped_ = false;
   bool paragraphPending_ = false;
+  const int maxPieces_;
+  int pieces_ = 0;
+  bool cut_ = false;
 };
 
 }  // namespace
 
-RtfReadResult ReadRtf(const QByteArray& rtf, QTextDocument* doc) { return RtfParser(rtf, doc).Run(); }
+RtfReadResult ReadRtf(const QByteArray& rtf, QTextDocument* doc, int maxPieces) {
+  return RtfParser(rtf, doc, maxPieces).Run();
+}
 
 }  // namespace kelpo

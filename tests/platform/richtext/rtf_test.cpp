@@ -83,6 +83,38 @@ TEST(RtfReader, TextThatIsNotRtfLeavesAnEmptyDocument) {
   EXPECT_TRUE(doc.isEmpty());
 }
 
+// The whole read is one edit of the document (one change told to its layout, no undo steps),
+// however many format changes and paragraphs the file has; at the piece limit the reading
+// stops and says how far it read.
+TEST(RtfReader, OneEditForTheWholeReadAndACutAtThePieceLimit) {
+  QByteArray rtf = "{\\rtf1\\ansi ";
+  for (int i = 0; i < 300; ++i) rtf += (i % 2 ? "\\b0 x" : "\\b y") + QByteArray(i % 10 == 9 ? "\\par " : "");
+  rtf += "}";
+  QTextDocument doc;
+  int changes = 0;
+  QObject::connect(&doc, &QTextDocument::contentsChange, [&](int, int, int) { ++changes; });
+  RtfReadResult r = ReadRtf(rtf, &doc);
+  EXPECT_TRUE(r.ok);
+  EXPECT_FALSE(r.cut);
+  EXPECT_EQ(r.readBytes, rtf.size());
+  EXPECT_EQ(doc.blockCount(), 30);
+  EXPECT_LE(changes, 2);
+  EXPECT_FALSE(doc.isUndoAvailable());
+  EXPECT_TRUE(doc.isUndoRedoEnabled());
+  EXPECT_EQ(FormatAt(doc, 0).fontWeight(), QFont::Bold);
+  EXPECT_EQ(FormatAt(doc, 1).fontWeight(), QFont::Normal);
+
+  r = ReadRtf(rtf, &doc, 50);
+  EXPECT_TRUE(r.ok);
+  EXPECT_TRUE(r.cut);
+  EXPECT_GT(r.readBytes, 0);
+  EXPECT_LT(r.readBytes, rtf.size() / 2);
+  EXPECT_LT(doc.characterCount(), 60);
+  QTextDocument head;
+  ReadRtf(rtf.left(r.readBytes) + "}", &head);
+  EXPECT_EQ(head.toPlainText(), doc.toPlainText()) << "what was read is the file's beginning";
+}
+
 TEST(RtfWriter, RoundTripKeepsTextAndFormats) {
   QTextDocument doc;
   QTextCursor c(&doc);
