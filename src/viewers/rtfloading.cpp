@@ -31,8 +31,8 @@ TRtfLoading::TRtfLoading(const QByteArray& bytes, QTextEdit* editor, int maxPiec
 TRtfLoading::~TRtfLoading() = default;
 
 TRtfLoading::Outcome TRtfLoading::Run() {
+  // Esc under the wait window (also while the caller read the file) breaks the reading off.
   WorkerWaitScope waiting;
-  db::ClearBreakOff();
   // The previous file goes at once: nothing of it may be seen, or saved, as this page's text.
   if (QTextDocument* doc = editor_->document()) {
     doc->setUndoRedoEnabled(false);

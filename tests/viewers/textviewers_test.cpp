@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/db/breakoff.h"
 #include "platform/richtext/rtfreader.h"
 #include "support/scripteddialogs.h"
 #include "viewers/rtfviewframeu.h"
@@ -395,9 +396,16 @@ TEST_F(RtfViewerTest, EscStopsTheReadingAndLeavesTheBeginningReadOnly) {
   const QString wholeText = rtf->cxRichEdit1->toPlainText();
   ASSERT_FALSE(rtf->Partial());
 
+  // Esc reaches the program as a key, or, once the wait window holds the keyboard, as its
+  // request to break off.
+  for (bool key : {true, false})
   for (When when : {When::Parsing, When::Writing}) {
     SCOPED_TRACE(when == When::Parsing ? "while parsing" : "while writing");
-    DuringReading(when, [this] { QTest::keyClick(rtf->cxRichEdit1, Qt::Key_Escape); });
+    SCOPED_TRACE(key ? "Esc key" : "break-off request");
+    DuringReading(when, [this, key] {
+      if (key) QTest::keyClick(rtf->cxRichEdit1, Qt::Key_Escape);
+      else db::RequestBreakOff();
+    });
     rtf->LoadRTF(big, false);
     EXPECT_TRUE(rtf->Partial());
     EXPECT_TRUE(rtf->PartLabel->isVisible());
