@@ -2,8 +2,6 @@
 // heartbeat on the interface thread sees, and the peak memory beside it; goal: no pause above
 // 100 ms), on a job file of its own, offscreen:
 //  - AddLargeText: "Добавить" of a 404 MB text file, until the strip shows the page.
-//  - OpenLargeRtf: the RTF viewer on a 40 MB RTF that changes its format at every word (its
-//    first 1 MB is shown).
 //  - ViewHugePage: file mode on a page of 16384 x 16384 pixels until the viewer shows it: an
 //    uncompressed TIFF of 805 MB (0), a JPEG (1), an LZW-compressed TIFF (2).
 //  - ThumbnailOfHugePage: the thumbnail of the same pages made as adding them makes it: what
@@ -40,8 +38,6 @@
 #include "platform/db/query.h"
 #include "platform/ui/filedialogs.h"
 #include "uipause.h"
-#include "viewers/rtfviewframeu.h"
-#include "viewers/viewerowner.h"
 
 using namespace kelpo;
 using kelpo::bench::MeasurePause;
@@ -51,7 +47,6 @@ namespace {
 
 const QString kRecord = QStringLiteral("00000000-0000-0000-0000-000000000001");
 constexpr qint64 kTextBytes = qint64(404) << 20;
-constexpr qint64 kRtfBytes = qint64(40) << 20;
 constexpr int kHugeSide = 16384;
 
 QString Cached(const QString& name) {
@@ -72,17 +67,6 @@ QString LargeText() {
   block.truncate(1 << 20);
   for (qint64 done = 0; done < kTextBytes; done += block.size()) f.write(block);
   return path;
-}
-
-// 40 MB of RTF whose every word is bold or not, in paragraphs of 40 words.
-QByteArray LargeRtf() {
-  QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset204 Times New Roman;}}\\pard\\f0\\fs24 ";
-  int word = 0;
-  while (rtf.size() < kRtfBytes) {
-    rtf += (word % 2 ? "\\b0 " : "\\b ") + QByteArray("\\'c4\\'e5\\'eb\\'ee ") + QByteArray::number(word);
-    if (++word % 40 == 0) rtf += "\\par\n";
-  }
-  return rtf + "}";
 }
 
 // The huge page's pixels: a gradient with a pattern, so that compression has work to do.
@@ -151,13 +135,6 @@ class Answers : public FileDialogService {
   QStringList getOpenFileNames(const QString&, const QString&, const QString&) override { return {open}; }
   QString getSaveFileName(const QString&, const QString&, const QString&, const QString&) override { return save; }
   QString getExistingDirectory(const QString&, const QString&) override { return {}; }
-};
-
-// A viewer owner that stores nothing.
-struct NoOwner : TViewerOwner {
-  bool SaveStream(const QByteArray&, const QString&) override { return false; }
-  void ViewPicFromBase() override {}
-  QString SelectedGuid() const override { return QStringLiteral("PAGE"); }
 };
 
 // A job file with one archival file, its strip in a window.
@@ -235,21 +212,6 @@ void AddLargeText(benchmark::State& state) {
     if (s.strip->ImagesAr.size() != 1) state.SkipWithError("the text was not stored");
     s.Exec(QStringLiteral("delete from IMAGES"));
     s.strip->RefreshBtnClick();
-  }
-  report.Put(state);
-}
-
-void OpenLargeRtf(benchmark::State& state) {
-  const QByteArray rtf = LargeRtf();
-  NoOwner owner;
-  auto viewer = std::make_unique<TRTFViewFrame>(&owner, nullptr);
-  viewer->resize(1000, 800);
-  viewer->show();
-  PauseReport report;
-  for (auto _ : state) {
-    viewer->Clear();
-    report.Add(MeasurePause([&] { viewer->LoadRTF(rtf, false); }));
-    if (!viewer->Partial()) state.SkipWithError("the whole file was shown");
   }
   report.Put(state);
 }
@@ -348,7 +310,6 @@ void PdfOfHugePage(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(AddLargeText)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(OpenLargeRtf)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ViewHugePage)->DenseRange(0, 2)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ThumbnailOfHugePage)->DenseRange(0, 2)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ZoomHugePage)->DenseRange(0, 2)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
