@@ -43,6 +43,14 @@ namespace kelpo {
 namespace {
 
 constexpr int kPanelWidth = 250;
+
+// Gives a page's bytes or a picture back on a worker: returning hundreds of megabytes to the
+// system holds the thread that does it for a tenth of a second. The last holder frees it.
+template <class T>
+void FreeOnWorker(T value) {
+  if (value.isNull()) return;
+  QThreadPool::globalInstance()->start([held = std::move(value)]() mutable { held = T(); });
+}
 constexpr int kAutoCropTolerance = 6;
 
 enum ZoomChoice { kZoomFit, kZoomWidth, kZoomHeight, kZoom100, kZoomOther };
@@ -198,7 +206,7 @@ void TPicViewFrame::LoadImage(const QByteArray& Stream, int ftype, bool ReadOnly
   FilePath.clear();
   pageGuid_ = Owner() ? Owner()->SelectedGuid() : QString();
   format_ = PictureFormat(ftype);
-  stream_ = Stream;
+  FreeOnWorker(std::exchange(stream_, Stream));
   QImage picture, reduced;
   QSize shown;
   frames_ = 1;
@@ -331,15 +339,17 @@ double TPicViewFrame::Angle(double l, double t, double w, double h) { return Lin
 
 void TPicViewFrame::Show(const QImage& picture) {
   ++viewGeneration_;
-  picture_ = picture;
+  QImage before = std::exchange(picture_, picture);
   Image->SetImage(picture_);
+  FreeOnWorker(std::move(before));
   WriteZoom();
 }
 
 void TPicViewFrame::ShowReduced(const QImage& reduced, QSize full) {
   ++viewGeneration_;
-  picture_ = QImage();
+  QImage before = std::exchange(picture_, QImage());
   Image->SetReducedImage(reduced, full);
+  FreeOnWorker(std::move(before));
   WriteZoom();
 }
 
