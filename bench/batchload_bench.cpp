@@ -1,13 +1,13 @@
 // The batch load by pattern on a fresh job file, offscreen: 200 A4 scans (2480 x 3508, JPEG
 // quality 80) in 20 record folders loaded through the dialog, beside a straight loop in the
 // same run that runs the same PreparePage and InsertPage one file after another on one thread.
-// Both sides work on copies of the same template, so with the same forced writes (counted as
-// forced_writes: 4 when all four runs had them on), one insert and one commit per page; they
-// run as loop, dialog, dialog, loop and each side is averaged.
-// Counters: both times and their ratio (goal: at most 0.75), the dialog's time over the loop's
-// storing time alone (store_ratio, goal: at most 1.15), the longest gap between ticks of a
-// 10 ms timer on the interface thread during the dialog's load (goal: at most 100 ms), and the
-// peak resident memory of each side. Run it on two pinned cores: taskset -c 0,1.
+// Both sides work on copies of the same template, so with the same forced writes (forced_writes
+// is 1 when every run had them on), one insert and one commit per page; they run in turn, A B B
+// A, until each has run three times and two seconds have passed (sidebyside.h).
+// Counters: both median times and the min, median and max of their ratio (goal: at most 0.75),
+// the dialog's time over the loop's storing time alone (store_ratio, goal: at most 1.15), the
+// longest gap between ticks of a 10 ms timer on the interface thread during the dialog's load
+// (goal: at most 100 ms), and the peak resident memory of each side. Run it on two pinned cores: taskset -c 0,1.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -29,7 +29,6 @@
 #include <QtEndian>
 #include <tiffio.h>
 
-#include "alternatesides.h"
 #include "common/programfolder.h"
 #include "images/pagepipeline.h"
 #include "common/vars.h"
@@ -42,6 +41,7 @@
 #include "platform/imaging/imageencoders.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/kelpoapplication.h"
+#include "sidebyside.h"
 
 using namespace kelpo;
 
@@ -145,17 +145,20 @@ void BM_BatchLoad(benchmark::State& state) {
   }
   pictures.clear();
 
-  // The two sides run as loop, dialog, dialog, loop and are averaged: a disk shared with other
-  // work changes its flush times over a minute, which would favour whichever side ran later.
+  // The two sides in turn, dialog, loop, loop, dialog, ... (sidebyside.h): a disk shared with
+  // other work changes its flush times over a minute, which would favour whichever side ran later.
   for (auto _ : state) {
-    double loopMs = 0, loopPeak = 0, prepareMs = 0, insertMs = 0;
-    int forcedWrites = 0;
+    std::vector<double> prepareMs, insertMs;
+    double loopPeak = 0, dialogPeak = 0;
+    int runs = 0, forcedWrites = 0;
     auto runLoop = [&] {
       Job job;
       forcedWrites += job.ForcedWrites();
+      ++runs;
       ResetPeak();
       QElapsedTimer clock;
       clock.start();
+      double prepare = 0, insert = 0;
       db::Dataset& delo = job.dm->Delo;
       delo.First();
       for (; !delo.Eof(); delo.Next()) {
@@ -166,19 +169,23 @@ void BM_BatchLoad(benchmark::State& state) {
           QElapsedTimer part;
           part.start();
           const TPreparedPage page = TKelpoImagesFrame::PreparePage(file);
-          prepareMs += part.restart() / 2.0;
+          prepare += part.nsecsElapsed() / 1e6;
+          part.restart();
           job.strip->InsertPage(page, nom++);
-          insertMs += part.elapsed() / 2.0;
+          insert += part.nsecsElapsed() / 1e6;
         }
       }
-      loopMs += clock.elapsed() / 2.0;
+      const double ms = clock.nsecsElapsed() / 1e6;
+      prepareMs.push_back(prepare);
+      insertMs.push_back(insert);
       loopPeak = std::max(loopPeak, PeakMb());
+      return ms;
     };
-    double dialogMs = 0, dialogPeak = 0;
     qint64 maxGap = 0;
     auto runDialog = [&] {
       Job job;
       forcedWrites += job.ForcedWrites();
+      ++runs;
       ResetPeak();
       TPatternMultiForm form(job.window.get());
       form.DataSet = &job.dm->Delo;
@@ -195,13 +202,14 @@ void BM_BatchLoad(benchmark::State& state) {
         const qint64 gap = tick.restart();
         maxGap = std::max(maxGap, gap);
       });
+      double ms = 0;
       QElapsedTimer clock;
       QTimer::singleShot(0, &form, [&] {
         clock.start();
         tick.start();
         timer.start();
         form.cxButton1Click();
-        dialogMs += clock.elapsed() / 2.0;
+        ms = clock.nsecsElapsed() / 1e6;
         timer.stop();
       });
       form.exec();
@@ -211,19 +219,16 @@ void BM_BatchLoad(benchmark::State& state) {
       job.dm->WQuery.ExecQuery();
       if (job.dm->WQuery.Fields(0).AsInteger() != kRecords * kPerRecord) state.SkipWithError("pages missing");
       job.dm->WQuery.Close();
+      return ms;
     };
-    runLoop();
-    runDialog();
-    runDialog();
-    runLoop();
-    state.counters["loop_ms"] = loopMs;
-    state.counters["loop_prepare_ms"] = prepareMs;
-    state.counters["loop_insert_ms"] = insertMs;
-    state.counters["dialog_ms"] = dialogMs;
-    state.counters["ratio"] = dialogMs / loopMs;
-    state.counters["store_ratio"] = dialogMs / insertMs;
-    state.counters["forced_writes"] = forcedWrites;  // 4: every run wrote through
-    state.counters["max_ui_gap_ms"] = double(maxGap);
+    const bench::SideBySideFigures f = bench::RunSideBySide(runDialog, runLoop);
+    bench::PutSideBySide(state, f, "dialog", "loop");  // goal: ratio at most 0.75
+    const double insert = bench::Median(insertMs);
+    state.counters["loop_prepare_ms"] = bench::Median(prepareMs);
+    state.counters["loop_insert_ms"] = insert;
+    state.counters["store_ratio"] = insert > 0 ? bench::Median(f.aMs) / insert : 0;  // goal: at most 1.15
+    state.counters["forced_writes"] = runs > 0 && forcedWrites == runs ? 1 : 0;     // 1: every run wrote through
+    state.counters["max_ui_gap_ms"] = double(maxGap);                                // goal: at most 100
     state.counters["loop_peak_mb"] = loopPeak;
     state.counters["dialog_peak_mb"] = dialogPeak;
   }
@@ -331,17 +336,13 @@ void BM_TiffBatchDirectoryAtTheEnd(benchmark::State& state) {
   TiffBatch batch;
   int readyEnd = 0, readyFront = 0;
   qint64 peakEnd = 0, peakFront = 0;
-  bench::TSideRatio r;
+  bench::SideBySideFigures f;
   for (auto _ : state)
-    r = bench::AlternateSides([&] { return PrepareBatch(batch.atEnd, &readyEnd, &peakEnd); },
-                              [&] { return PrepareBatch(batch.inFront, &readyFront, &peakFront); });
-  if (readyEnd != r.runs * 50 || readyFront != r.runs * 50) state.SkipWithError("a page did not come out whole");
-  state.counters["end_s"] = r.a;
-  state.counters["front_s"] = r.b;
-  state.counters["ratio_min"] = r.min;
-  state.counters["ratio_median"] = r.median;
-  state.counters["ratio_max"] = r.max;
-  state.counters["runs"] = r.runs;
+    f = bench::RunSideBySide([&] { return PrepareBatch(batch.atEnd, &readyEnd, &peakEnd) * 1e3; },
+                             [&] { return PrepareBatch(batch.inFront, &readyFront, &peakFront) * 1e3; });
+  const int runs = 2 * static_cast<int>(f.ratios.size());
+  if (readyEnd != runs * 50 || readyFront != runs * 50) state.SkipWithError("a page did not come out whole");
+  bench::PutSideBySide(state, f, "end", "front");  // goal: ratio (the median) at most 1.1
   state.counters["reserved_end_mb"] = double(peakEnd) / (1 << 20);
   state.counters["reserved_front_mb"] = double(peakFront) / (1 << 20);
 }

@@ -1,5 +1,7 @@
 // The file form and the file list's number search on a job file, each beside the work it is
-// measured against in the same run, the two sides in turn within each iteration:
+// measured against in the same run, the two sides in turn, A B B A, until each has run three
+// times and two seconds have passed (sidebyside.h: each side's median time and the min, median
+// and max of their ratio):
 //  - 1,000 record moves with the personal-file panel shown in the form (ten panels bound to
 //    the files) against the same moves with that panel alone bound;
 //  - finding the last of 100,000 files by its number against fetching every row and
@@ -9,7 +11,6 @@
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
-#include <chrono>
 #include <memory>
 
 #include "catalogue/delopanels.h"
@@ -26,6 +27,7 @@
 #include "platform/db/field.h"
 #include "platform/ui/kelpoapplication.h"
 #include "nodialogs.h"
+#include "sidebyside.h"
 
 using namespace kelpo;
 
@@ -62,9 +64,6 @@ struct Job {
   }
 };
 
-using Clock = std::chrono::steady_clock;
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
 void MoveThrough(db::Dataset& files) {
   files.First();
   for (int i = 1; i < kMoves; ++i) {
@@ -74,8 +73,7 @@ void MoveThrough(db::Dataset& files) {
 }
 
 // The form and the panel each on a data source of its own, only one of them enabled while it
-// is timed; the documents follow the files through the module's own source on both sides. The
-// sides run in turn within each iteration, so that load on the machine hits both alike.
+// is timed; the documents follow the files through the module's own source on both sides.
 void BM_FormWithTenPanelsBesideThePanelAlone(benchmark::State& state) {
   Job job(300);
   for (int n = 1; n <= 6; ++n) job.dm->Sprav(n)->Open();
@@ -96,29 +94,25 @@ void BM_FormWithTenPanelsBesideThePanelAlone(benchmark::State& state) {
   window.show();
   panelWindow.show();
   if (form->CurrentFrame != form->DeloFrames[3]) state.SkipWithError("the personal-file panel is not shown");
-  double formMs = 0, panelMs = 0;
   for (auto _ : state) {
-    panelSource.SetEnabled(false);
-    formSource.SetEnabled(true);
-    auto t0 = Clock::now();
-    MoveThrough(job.dm->Delo);
-    auto t1 = Clock::now();
-    formMs += Ms(t0, t1);
-    formSource.SetEnabled(false);
-    panelSource.SetEnabled(true);
-    t0 = Clock::now();
-    MoveThrough(job.dm->Delo);
-    t1 = Clock::now();
-    panelMs += Ms(t0, t1);
+    const bench::SideBySideFigures f = bench::RunSideBySide(
+        [&] {
+          panelSource.SetEnabled(false);
+          formSource.SetEnabled(true);
+          return bench::TimeMs([&] { MoveThrough(job.dm->Delo); });
+        },
+        [&] {
+          formSource.SetEnabled(false);
+          panelSource.SetEnabled(true);
+          return bench::TimeMs([&] { MoveThrough(job.dm->Delo); });
+        });
+    bench::PutSideBySide(state, f, "form", "panel");  // goal: ratio at most 1.3
   }
+  panelSource.SetEnabled(false);
   formSource.SetEnabled(true);
   form->ExitFrame();
-  const double n = static_cast<double>(state.iterations());
-  state.counters["form_ms"] = formMs / n;
-  state.counters["panel_ms"] = panelMs / n;
-  state.counters["ratio"] = panelMs > 0 ? formMs / panelMs : 0;  // goal <= 1.3
 }
-BENCHMARK(BM_FormWithTenPanelsBesideThePanelAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormWithTenPanelsBesideThePanelAlone)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 constexpr int kManyFiles = 100000;
 
@@ -131,35 +125,35 @@ void BM_NumberSearchBesideALoop(benchmark::State& state) {
   grid.SetDataSource(&job.dm->DSDelo);
   TIncrementalSearch search(&grid, 0);
   const QString wanted = QString::number(kManyFiles);
-  double searchMs = 0, loopMs = 0;
   for (auto _ : state) {
-    files.Close();
-    files.Open();
-    auto t0 = Clock::now();
-    if (search.Find(wanted) != kManyFiles - 1) state.SkipWithError("not found");
-    auto t1 = Clock::now();
-    searchMs += Ms(t0, t1);
-    search.EndSearch();
-
-    files.Close();
-    files.Open();
-    t0 = Clock::now();
-    files.FetchAll();
-    const db::Field& number = files.FieldByName(QStringLiteral("FULLNOMER"));
-    int found = -1;
-    for (int row = 0; row < files.RowCount() && found < 0; ++row)
-      if (files.ValueAt(row, number).toString().startsWith(wanted, Qt::CaseInsensitive)) found = row;
-    grid.DataModel()->SetCurrentRow(found);
-    t1 = Clock::now();
-    loopMs += Ms(t0, t1);
-    if (found != kManyFiles - 1) state.SkipWithError("not found");
+    const bench::SideBySideFigures f = bench::RunSideBySide(
+        [&] {
+          files.Close();
+          files.Open();
+          int found = -1;
+          const double ms = bench::TimeMs([&] { found = search.Find(wanted); });
+          search.EndSearch();
+          if (found != kManyFiles - 1) state.SkipWithError("the search did not find the last file");
+          return ms;
+        },
+        [&] {
+          files.Close();
+          files.Open();
+          int found = -1;
+          const double ms = bench::TimeMs([&] {
+            files.FetchAll();
+            const db::Field& number = files.FieldByName(QStringLiteral("FULLNOMER"));
+            for (int row = 0; row < files.RowCount() && found < 0; ++row)
+              if (files.ValueAt(row, number).toString().startsWith(wanted, Qt::CaseInsensitive)) found = row;
+            grid.DataModel()->SetCurrentRow(found);
+          });
+          if (found != kManyFiles - 1) state.SkipWithError("the loop did not find the last file");
+          return ms;
+        });
+    bench::PutSideBySide(state, f, "search", "loop");  // goal: ratio at most 1.2
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["search_ms"] = searchMs / n;
-  state.counters["loop_ms"] = loopMs / n;
-  state.counters["ratio"] = loopMs > 0 ? searchMs / loopMs : 0;  // goal <= 1.2
 }
-BENCHMARK(BM_NumberSearchBesideALoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NumberSearchBesideALoop)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,9 @@
 // The file list as the program shows it (its frame with the grid's nine columns, bound to the
 // data module's files) beside the same select read by a dataset alone, on job files of 100,000
-// and 1,000,000 files. Side-by-side cases run their sides in turn, A B B A, until each has run
-// three times and two seconds have passed, and give the min, median and max of the ratio.
+// and 1,000,000 files (and as many cards), written once and kept in the build folder
+// (jobfiles.h). Side-by-side cases run their sides in turn, A B B A, until each has run three
+// times and two seconds have passed, and give the min, median and max of the ratio
+// (sidebyside.h).
 //  - Last: "Последняя" until the grid has drawn the last rows, against the dataset's Last
 //    (goal: at most 1.5 times); the heap each side holds afterwards (goal: at most 1.5 times).
 //  - NumberSearch: typing the last file's number into the list, against fetching every row
@@ -37,6 +39,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/ui/kelpoapplication.h"
+#include "jobfiles.h"
 #include "nodialogs.h"
 #include "sidebyside.h"
 
@@ -63,7 +66,8 @@ struct PaintCounter : QObject {
   QWidget* widget_;
 };
 
-// A job file with the given number of files, typed in number order, shown in the file list.
+// A job file with the given number of files, typed in number order, and as many cards (made
+// once and kept, jobfiles.h), shown in the file list.
 struct Job {
   QTemporaryDir dir;
   std::unique_ptr<TKelpoDM> dm;
@@ -76,7 +80,7 @@ struct Job {
   explicit Job(int count) : files(count) {
     SetProgramFolder(dir.path());
     const QString path = dir.filePath(QStringLiteral("job.fdb"));
-    QFile::copy(QStringLiteral(KELPO_PROGRAM_DIR "/Templates/kelpo10.fdb"), path);
+    if (!QFile::copy(kelpo::bench::CachedJobFile(count), path)) qFatal("the job file cannot be copied");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     Connections[0].User = QStringLiteral("SYSDBA");
     Connections[0].Password = QStringLiteral("masterkey");
@@ -84,13 +88,6 @@ struct Job {
     if (!dm->OpenLocalBase(path)) qFatal("the job file cannot be opened");
     KelpoDM = dm.get();
     BaseDM = dm.get();
-    dm->ibase.Execute(QStringLiteral(
-        "execute block as declare i integer = 1; begin while (i <= %1) do begin "
-        "insert into KATALOG (GUID, KTYPE, DNOM, DATE1, DATE2, KOLLIST, NAME, PRIM) values (gen_uuid(), -1, :i, "
-        "'01.02.1941', '31.12.1945', mod(:i, 300) + 1, 'Письма и фотографии семьи Ивановых, полученные с фронта и из "
-        "эвакуации, с пометками и конвертами, том ' || :i, 'Примечание ' || :i); i = i + 1; end end")
-                          .arg(count));
-    dm->HardRefresh(&dm->Delo);
     window = std::make_unique<QWidget>();
     window->resize(1148, 720);
     list = new TKelpoDeloTableFrame(window.get());

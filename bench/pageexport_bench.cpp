@@ -1,7 +1,10 @@
 // Writing pages out of a real job file, offscreen: one record of 50 A4 JPEG pages saved as
 // one PDF by the strip, beside decoding and drawing them with QPdfWriter and beside a plain
 // loop that writes the stored bytes to one file; and the section export of the files' pages
-// (1,050) beside a plain loop writing the same query's blobs to numbered files.
+// (1,050) beside a plain loop writing the same query's blobs to numbered files. Each side by
+// side runs in turn with what it is measured against, A B B A, until each has run three times
+// and two seconds have passed (sidebyside.h: each side's median time and the min, median and
+// max of their ratio).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -33,6 +36,7 @@
 #include "platform/imaging/jpegcodec.h"
 #include "platform/ui/filedialogs.h"
 #include "nodialogs.h"
+#include "sidebyside.h"
 
 using namespace kelpo;
 using Clock = std::chrono::steady_clock;
@@ -251,29 +255,22 @@ void RecordToPdf(benchmark::State& state) {
   const QString theirs = f.dir.filePath(QStringLiteral("qpdfwriter.pdf"));
   const QString plain = f.dir.filePath(QStringLiteral("plain.bin"));
   f.dialogs.path = ours;
-  double oursMs = 0, qtMs = 0, plainMs = 0;
   long rssGrowthKb = -1;
-  for (auto _ : state) {
+  const auto strip = [&] {
     QFile::remove(ours);  // else the strip asks before replacing it
     const long rss0 = MaxRssKb();
-    const auto t0 = Clock::now();
-    f.strip->SaveAllToPdf(f.dir.path());
-    const auto t1 = Clock::now();
+    const double ms = bench::TimeMs([&] { f.strip->SaveAllToPdf(f.dir.path()); });
     if (rssGrowthKb < 0) rssGrowthKb = MaxRssKb() - rss0;
-    QPdfWriterSide(theirs);
-    const auto t2 = Clock::now();
-    PlainConcat(plain);
-    const auto t3 = Clock::now();
-    oursMs += Ms(t0, t1);
-    qtMs += Ms(t1, t2);
-    plainMs += Ms(t2, t3);
+    return ms;
+  };
+  for (auto _ : state) {
+    const bench::SideBySideFigures qt =
+        bench::RunSideBySide(strip, [&] { return bench::TimeMs([&] { QPdfWriterSide(theirs); }); });
+    bench::PutSideBySide(state, qt, "strip_pdf", "qpdfwriter", "vs_qpdfwriter_");  // goal: ratio at most 0.1
+    const bench::SideBySideFigures loop =
+        bench::RunSideBySide(strip, [&] { return bench::TimeMs([&] { PlainConcat(plain); }); });
+    bench::PutSideBySide(state, loop, "strip_pdf", "plain", "vs_plain_");  // goal: ratio at most 1.3
   }
-  const double n = double(state.iterations());
-  state.counters["strip_pdf_ms"] = oursMs / n;
-  state.counters["qpdfwriter_ms"] = qtMs / n;
-  state.counters["plain_ms"] = plainMs / n;
-  state.counters["vs_qpdfwriter"] = oursMs / qtMs;                  // goal <= 0.1
-  state.counters["vs_plain"] = plainMs > 0 ? oursMs / plainMs : 0;  // goal <= 1.3
   // Goal <= 2048: what the PDF adds to the stored JPEGs, a page.
   state.counters["overhead_bytes_a_page"] = double(QFileInfo(ours).size() - f.storedBytes) / kPdfPages;
   state.counters["qpdfwriter_size_ratio"] = double(QFileInfo(theirs).size()) / double(f.storedBytes);
@@ -338,35 +335,25 @@ void SectionExport(benchmark::State& state) {
   const QString plain = f.dir.filePath(QStringLiteral("plain"));
   QDir(ours).mkpath(QStringLiteral("small"));
   const int n = TPageExport::Count(KelpoDM->ibase, KelpoDM->ReadTrans, TExportSection::Delo);
-  double oursMs = 0, plainMs = 0;
-  int i = 0;
   for (auto _ : state) {
-    // Each side first every other time, so that the disk's moods hit both alike.
-    const bool oursFirst = (i++ % 2) == 0;
-    auto runOurs = [&] {
-      TPageExport exportPages(ours, KelpoDM->DeloExport, TExportSection::Delo, [](int, int) {});
-      exportPages.Run(n);
-    };
-    const auto t0 = Clock::now();
-    oursFirst ? runOurs() : PlainNumbered(plain);
-    const auto t1 = Clock::now();
-    oursFirst ? PlainNumbered(plain) : runOurs();
-    const auto t2 = Clock::now();
-    oursMs += oursFirst ? Ms(t0, t1) : Ms(t1, t2);
-    plainMs += oursFirst ? Ms(t1, t2) : Ms(t0, t1);
+    const bench::SideBySideFigures f = bench::RunSideBySide(
+        [&] {
+          return bench::TimeMs([&] {
+            TPageExport exportPages(ours, KelpoDM->DeloExport, TExportSection::Delo, [](int, int) {});
+            exportPages.Run(n);
+          });
+        },
+        [&] { return bench::TimeMs([&] { PlainNumbered(plain); }); });
+    bench::PutSideBySide(state, f, "export", "plain");  // goal: ratio at most 1.15
   }
-  const double iterations = double(state.iterations());
   state.counters["pages"] = n;
-  state.counters["export_ms"] = oursMs / iterations;
-  state.counters["plain_ms"] = plainMs / iterations;
-  state.counters["ratio"] = plainMs > 0 ? oursMs / plainMs : 0;  // goal <= 1.15
 }
 
 }  // namespace
 
-BENCHMARK(RecordToPdf)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(RecordToPdf)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(MixedRecordToPdf)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(SectionExport)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(SectionExport)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,7 +1,9 @@
 // The page strip on a real job file, offscreen: adding 20 scans of 24 megapixels through
 // AddFile, and opening a record of 1,000 pages until every visible cell shows its thumbnail.
 // Each measure runs beside a plain loop written directly on the Firebird client interface
-// and the imaging layer that does the same work.
+// and the imaging layer that does the same work, the two in turn, A B B A, until each has run
+// three times and two seconds have passed (sidebyside.h: each side's median time and the min,
+// median and max of their ratio).
 #include <benchmark/benchmark.h>
 #include <firebird/Interface.h>
 #include <ibase.h>
@@ -13,7 +15,6 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <chrono>
 #include <cstring>
 #include <memory>
 
@@ -31,10 +32,10 @@
 #include "platform/imaging/jpegcodec.h"
 #include "platform/imaging/thumbnails.h"
 #include "nodialogs.h"
+#include "sidebyside.h"
 
 using namespace kelpo;
 using namespace Firebird;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -43,8 +44,6 @@ const char* kBaselineRecord = "00000000-0000-0000-0000-000000000002";
 const char* kBigRecord = "00000000-0000-0000-0000-000000000003";
 constexpr int kScans = 20;
 constexpr int kPages = 1000;
-
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
 // A scan-like picture: smooth shading with text-like detail, so it compresses as a scan does.
 QImage ScanPicture(int w, int h, int seed) {
@@ -131,6 +130,18 @@ struct Fixture {
     }
     q.Close();
     tr.Commit();
+  }
+
+  // The record's pages deleted and their space given back, so that every pass of the adding
+  // bench writes into a file of the same size.
+  void ClearRecord(const char* key) {
+    for (const QString& sql : {QStringLiteral("delete from IMAGES where GUID_REC=CHAR_TO_UUID('%1')"),
+                               QStringLiteral("select count(*) from IMAGES where GUID_REC=CHAR_TO_UUID('%1')")}) {
+      dm->WQuery.Close();
+      dm->WQuery.SetSQL(sql.arg(QLatin1String(key)));
+      dm->WQuery.ExecQuery();
+      dm->WQuery.Close();
+    }
   }
 
   void ShowRecord(const char* key) {
@@ -272,35 +283,33 @@ void AddScans(benchmark::State& state) {
   prep->commit(&p.st);
   Message in(p, insert->getInputMetadata(&p.st));
   f.ShowRecord(kAddRecord);
-  double stripMs = 0, plainMs = 0, fullDecodeMs = 0;
-  int nom = 0;
+  double fullDecodeMs = 0;
   for (auto _ : state) {
-    // File by file in turn, each side first every other time, so that the disk's and the
-    // machine's moods hit both sides alike.
-    for (int i = 0; i < f.scans.size(); ++i) {
-      const auto t0 = Clock::now();
-      if (i % 2) PlainAdd(p, insert, in, f.scans[i], ++nom);
-      else f.strip->AddFile(f.scans[i]);
-      const auto t1 = Clock::now();
-      if (i % 2) f.strip->AddFile(f.scans[i]);
-      else PlainAdd(p, insert, in, f.scans[i], ++nom);
-      const auto t2 = Clock::now();
-      stripMs += i % 2 ? Ms(t1, t2) : Ms(t0, t1);
-      plainMs += i % 2 ? Ms(t0, t1) : Ms(t1, t2);
-    }
+    // Each pass adds the 20 scans; the pages of a pass are deleted after it, untimed.
+    const bench::SideBySideFigures sides = bench::RunSideBySide(
+        [&] {
+          const double ms = bench::TimeMs([&] {
+            for (const QString& scan : f.scans) f.strip->AddFile(scan);
+          });
+          f.ClearRecord(kAddRecord);
+          return ms;
+        },
+        [&] {
+          int nom = 0;
+          const double ms = bench::TimeMs([&] {
+            for (const QString& scan : f.scans) PlainAdd(p, insert, in, scan, ++nom);
+          });
+          f.ClearRecord(kBaselineRecord);
+          return ms;
+        });
+    bench::PutSideBySide(state, sides, "strip", "plain");  // goal: ratio at most 1.2
     QFile file(f.scans[0]);
     file.open(QIODevice::ReadOnly);
     const QByteArray bytes = file.readAll();
-    const auto t3 = Clock::now();
-    benchmark::DoNotOptimize(DecodeJpeg(bytes));
-    fullDecodeMs += Ms(t3, Clock::now());
+    fullDecodeMs = bench::TimeMs([&] { benchmark::DoNotOptimize(DecodeJpeg(bytes)); });
   }
   insert->free(&p.st);
-  const double n = double(state.iterations());
-  state.counters["strip_ms"] = stripMs / n;
-  state.counters["plain_ms"] = plainMs / n;
-  state.counters["ratio"] = plainMs > 0 ? stripMs / plainMs : 0;
-  state.counters["one_full_decode_ms"] = fullDecodeMs / n;
+  state.counters["one_full_decode_ms"] = fullDecodeMs;
 }
 
 // The rows whose cells the strip's view shows.
@@ -397,13 +406,10 @@ void OpenThousandPages(benchmark::State& state) {
   }
   PlainOpen& plain = *made;
   QListView* view = f.strip->ImageMView;
-  double stripMs = 0, plainMs = 0;
-  int visible = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
+  // The strip opened once untimed: the plain side reads as many thumbnails as it shows.
+  const auto openStrip = [&] {
     f.ShowRecord(kBigRecord);
     const std::vector<int> rows = VisibleRows(view);
-    visible = int(rows.size());
     for (;;) {
       // A paint asks for the pictures of the visible cells, as the screen's would.
       benchmark::DoNotOptimize(view->viewport()->grab());
@@ -411,30 +417,35 @@ void OpenThousandPages(benchmark::State& state) {
       static_cast<TThumbnailModel*>(view->model())->Decoder().WaitForDone();
       QCoreApplication::processEvents();
     }
-    const auto t1 = Clock::now();
-    try {
-      plain.Run(visible);
-    } catch (const FbException& e) {
-      char text[1024];
-      fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
-      state.SkipWithError(text);
-      return;
-    }
-    const auto t2 = Clock::now();
-    stripMs += Ms(t0, t1);
-    plainMs += Ms(t1, t2);
+    return int(rows.size());
+  };
+  const int visible = openStrip();
+  bool failed = false;
+  for (auto _ : state) {
+    const bench::SideBySideFigures sides = bench::RunSideBySide(
+        [&] { return bench::TimeMs([&] { openStrip(); }); },
+        [&] {
+          return bench::TimeMs([&] {
+            if (failed) return;
+            try {
+              plain.Run(visible);
+            } catch (const FbException& e) {
+              char text[1024];
+              fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
+              state.SkipWithError(text);
+              failed = true;
+            }
+          });
+        });
+    bench::PutSideBySide(state, sides, "strip", "plain");  // goal: ratio at most 3
   }
-  const double n = double(state.iterations());
   state.counters["visible"] = visible;
-  state.counters["strip_ms"] = stripMs / n;
-  state.counters["plain_ms"] = plainMs / n;
-  state.counters["ratio"] = plainMs > 0 ? stripMs / plainMs : 0;
 }
 
 }  // namespace
 
-BENCHMARK(AddScans)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(OpenThousandPages)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(AddScans)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenThousandPages)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -3,7 +3,7 @@
 // what the machine does meanwhile (other work, caches, the engine's page cache warming) hits both
 // alike; rounds are repeated until each side has run at least three times and the case has taken
 // at least two seconds. One ratio A/B per round; the counters give its min, median and max, and
-// each side's median time.
+// each side's median time. Every bench that sets its program beside a baseline goes through here.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -26,7 +26,7 @@ inline double Median(std::vector<double> v) {
 }
 
 // a and b return the milliseconds they measured (a side may time only part of what it does,
-// leaving set-up and clearing-up out).
+// leaving set-up and clearing-up out, or count CPU time instead of wall time).
 inline SideBySideFigures RunSideBySide(const std::function<double()>& a, const std::function<double()>& b,
                                        int minRuns = 3, double minSeconds = 2.0) {
   using Clock = std::chrono::steady_clock;

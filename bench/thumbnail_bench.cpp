@@ -22,7 +22,6 @@
 #include <random>
 #include <vector>
 
-#include "alternatesides.h"
 #include "common/programfolder.h"
 #include "common/tempfolder.h"
 #include "platform/imaging/imageencoders.h"
@@ -34,6 +33,7 @@
 #include "viewers/textencoding.h"
 #include "viewers/txtviewframeu.h"
 #include "viewers/viewerowner.h"
+#include "sidebyside.h"
 
 using namespace kelpo;
 
@@ -288,18 +288,13 @@ void ThumbnailBesideVips(benchmark::State& s) {
     s.SkipWithError("vipsthumbnail is not installed (libvips-tools)");
     return;
   }
-  bench::TSideRatio r;
-  for (auto _ : s) r = bench::AlternateSides(ours, vips);
+  bench::SideBySideFigures f;
+  for (auto _ : s) f = bench::RunSideBySide([&] { return ours() * 1e3; }, [&] { return vips() * 1e3; });
   if (!vipsRan) {
     s.SkipWithError("vipsthumbnail failed");
     return;
   }
-  s.counters["kelpo_ms"] = r.a * 1e3;
-  s.counters["vips_ms"] = r.b * 1e3;
-  s.counters["ratio_min"] = r.min;
-  s.counters["ratio_median"] = r.median;
-  s.counters["ratio_max"] = r.max;
-  s.counters["runs"] = r.runs;
+  bench::PutSideBySide(s, f, "kelpo", "vips");  // goal: ratio (the median) at most 1.05
   s.SetLabel(kind == 0 ? "TIFF LZW RGB" : kind == 1 ? "PNG" : "JPEG");
 }
 

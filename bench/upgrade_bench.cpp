@@ -3,10 +3,13 @@
 // the version-10 template holding the same rows in staging tables without triggers, moved into
 // the real tables by three "insert ... select" and one commit, written as the upgrade writes
 // (forced writes off, one flush at the end). Both sides write into the same template, with its
-// indexes and triggers, page size and page buffers. Goal: at most twice the baseline.
+// indexes and triggers, page size and page buffers. Goal: at most twice the baseline. The two
+// run in turn, A B B A, until each has run three times and two seconds have passed, each on a
+// fresh copy of its filled file, flushed to the disk before it is timed (sidebyside.h: each
+// side's median time and the min, median and max of their ratio).
 // The upgrade is timed from the opening until the new file has taken the old one's place, as
 // the baseline ends with its file flushed: opening the lists afterwards is no part of the step
-// (opened_s is the whole opening, lists included).
+// (opened_ms is the whole opening, lists included).
 // Peak memory is reported before and after the step, for 2,500 and 10,000 pages: it must not
 // grow with the page count.
 #include <benchmark/benchmark.h>
@@ -31,6 +34,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/dialogservice.h"
+#include "sidebyside.h"
 
 using namespace kelpo;
 
@@ -112,10 +116,12 @@ void SyncFile(const QString& path) {
   ::close(fd);
 }
 
+// A copy of a filled file for one run, on the disk before the run is timed.
 void Copy(const QString& from, const QString& to) {
   QFile::remove(to);
   QFile::copy(from, to);
   QFile::setPermissions(to, QFile::permissions(to) | QFile::WriteOwner);
+  SyncFile(to);
 }
 
 void BM_ConvertTo10AgainstInsertSelect(benchmark::State& state) {
@@ -142,59 +148,72 @@ void BM_ConvertTo10AgainstInsertSelect(benchmark::State& state) {
   const int pages = static_cast<int>(state.range(0));
   Fill(baseline, QStringLiteral("UTF8"), QStringLiteral("STAGE_KATALOG"), QStringLiteral("STAGE_IMAGES"), pages);
 
-  const QString old = dir.filePath(QStringLiteral("a.fdb"));
+  const QString old = dir.filePath(QStringLiteral("old.fdb"));
   Copy(templates + QStringLiteral("kelpo9.fdb"), old);
   Fill(old, QStringLiteral("UTF8"), QStringLiteral("KATALOG"), QStringLiteral("IMAGES"), pages);
   const long rssBefore = PeakRssMb();
 
-  for (auto _ : state) {
+  // The baseline's moves, on a fresh copy of its filled file.
+  const auto moveRows = [&] {
+    QTemporaryDir run(dir.filePath(QStringLiteral("run-XXXXXX")));
+    const QString path = run.filePath(QStringLiteral("baseline.fdb"));
+    Copy(baseline, path);
     QElapsedTimer timer;
     timer.start();
-    {
-      // As the upgrade writes its new file: forced writes off while the rows go in, back on
-      // after the commit, and the file flushed to the disk once.
-      db::Database d;
-      d.SetDatabaseName(baseline);
-      d.SetForcedWrites(0);
-      d.Open();
-      db::Transaction t(d, db::Transaction::WriteOptions());
-      db::Query q(d, &t);
-      q.SetSQL(QStringLiteral("insert into KSPRAV (GUID,KOD,TEXT) select GUID,KOD,TEXT from STAGE_KSPRAV"));
-      q.ExecQuery();
-      q.SetSQL(QStringLiteral("insert into KATALOG (GUID,KTYPE,DNOM,DLITER,NAME,PRIM,DATE1,KOLLIST,KCODE) "
-                              "select GUID,KTYPE,DNOM,DLITER,NAME,PRIM,DATE1,KOLLIST,KCODE from STAGE_KATALOG"));
-      q.ExecQuery();
-      q.SetSQL(QStringLiteral("insert into IMAGES (GUID,GUID_REC,ID_TYPE,NOM,FILESIZE,HEIGHT,WIDTH,ANNO,"
-                              "ORIGINAL_IMAGE,SMALL_IMAGE) select GUID,GUID_REC,ID_TYPE,NOM,FILESIZE,HEIGHT,WIDTH,"
-                              "ANNO,ORIGINAL_IMAGE,SMALL_IMAGE from STAGE_IMAGES"));
-      q.ExecQuery();
-      q.Close();
-      t.Commit();
-      d.Close();
-      d.SetForcedWrites(1);
-      d.Open();
-      d.Close();
-      SyncFile(baseline);
-    }
-    const double baselineSeconds = timer.nsecsElapsed() / 1e9;
+    // As the upgrade writes its new file: forced writes off while the rows go in, back on
+    // after the commit, and the file flushed to the disk once.
+    db::Database d;
+    d.SetDatabaseName(path);
+    d.SetForcedWrites(0);
+    d.Open();
+    db::Transaction t(d, db::Transaction::WriteOptions());
+    db::Query q(d, &t);
+    q.SetSQL(QStringLiteral("insert into KSPRAV (GUID,KOD,TEXT) select GUID,KOD,TEXT from STAGE_KSPRAV"));
+    q.ExecQuery();
+    q.SetSQL(QStringLiteral("insert into KATALOG (GUID,KTYPE,DNOM,DLITER,NAME,PRIM,DATE1,KOLLIST,KCODE) "
+                            "select GUID,KTYPE,DNOM,DLITER,NAME,PRIM,DATE1,KOLLIST,KCODE from STAGE_KATALOG"));
+    q.ExecQuery();
+    q.SetSQL(QStringLiteral("insert into IMAGES (GUID,GUID_REC,ID_TYPE,NOM,FILESIZE,HEIGHT,WIDTH,ANNO,"
+                            "ORIGINAL_IMAGE,SMALL_IMAGE) select GUID,GUID_REC,ID_TYPE,NOM,FILESIZE,HEIGHT,WIDTH,"
+                            "ANNO,ORIGINAL_IMAGE,SMALL_IMAGE from STAGE_IMAGES"));
+    q.ExecQuery();
+    q.Close();
+    t.Commit();
+    d.Close();
+    d.SetForcedWrites(1);
+    d.Open();
+    d.Close();
+    SyncFile(path);
+    return timer.nsecsElapsed() / 1e6;
+  };
 
+  // The upgrade of a fresh copy of the filled version-9 file, until the new file has taken the
+  // old one's place; the whole opening, lists included, goes to opened.
+  std::vector<double> opened;
+  const auto upgrade = [&] {
+    QTemporaryDir run(dir.filePath(QStringLiteral("run-XXXXXX")));
+    const QString path = run.filePath(QStringLiteral("a.fdb"));
+    Copy(old, path);
+    QElapsedTimer timer;
     TKelpoDM dm;
-    double upgradeSeconds = 0;
+    double upgradeMs = 0;
     TUpgradeFiles::TestHook = [&](const char* point) {
       if (std::strcmp(point, "files exchanged") == 0 || std::strcmp(point, "old file moved") == 0)
-        upgradeSeconds = timer.nsecsElapsed() / 1e9;
+        upgradeMs = timer.nsecsElapsed() / 1e6;
     };
-    timer.restart();
-    const bool ok = dm.OpenLocalBase(old);
-    const double openedSeconds = timer.nsecsElapsed() / 1e9;
+    timer.start();
+    const bool ok = dm.OpenLocalBase(path);
+    opened.push_back(timer.nsecsElapsed() / 1e6);
     TUpgradeFiles::TestHook = nullptr;
     dm.CloseBase();
-    if (!ok || upgradeSeconds == 0) state.SkipWithError("the upgrade failed");
+    if (!ok || upgradeMs == 0) state.SkipWithError("the upgrade failed");
+    return upgradeMs;
+  };
 
-    state.counters["baseline_s"] = baselineSeconds;
-    state.counters["upgrade_s"] = upgradeSeconds;
-    state.counters["opened_s"] = openedSeconds;
-    state.counters["ratio"] = upgradeSeconds / baselineSeconds;
+  for (auto _ : state) {
+    const bench::SideBySideFigures f = bench::RunSideBySide(upgrade, moveRows);
+    bench::PutSideBySide(state, f, "upgrade", "baseline");  // goal: ratio at most 2
+    state.counters["opened_ms"] = bench::Median(opened);
     state.counters["peak_rss_mb_before"] = static_cast<double>(rssBefore);
     state.counters["peak_rss_mb_after"] = static_cast<double>(PeakRssMb());
   }
@@ -202,7 +221,7 @@ void BM_ConvertTo10AgainstInsertSelect(benchmark::State& state) {
 
 // The smaller run first: the peak memory is the process's, so a step whose memory grew with the
 // page count would raise it in the larger run.
-BENCHMARK(BM_ConvertTo10AgainstInsertSelect)->Arg(2500)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ConvertTo10AgainstInsertSelect)->Arg(2500)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -76,6 +76,12 @@ void TProgressLoop::Quit() {
 bool TProgressLoop::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (!IsInput(type) || !watched->isWidgetType()) return false;
+  if (type == QEvent::ShortcutOverride) {
+    // Taken by the focused widget, the key comes on as a key press (dropped below, or Esc):
+    // no shortcut of the screen acts meanwhile, and none takes Esc for itself.
+    event->accept();
+    return true;
+  }
   if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
     Cancel();
     return true;

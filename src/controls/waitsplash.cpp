@@ -1,6 +1,7 @@
 #include "controls/waitsplash.h"
 
 #include "controls/waitwindowthread.h"
+#include "platform/db/breakoff.h"
 #include "platform/ui/dialogservice.h"
 
 namespace kelpo {
@@ -20,7 +21,11 @@ TWaitSplash::~TWaitSplash() {
 
 void TWaitSplash::Start() {
   if (FCount < 0) FCount = 0;
-  if (FCount == 0) FSplash = TThreadWaitWindow::Show(FCenterForm, FDelay, modalDepth_ == 0);
+  if (FCount == 0) {
+    // Esc given under an earlier wait window does not break off the work under this one.
+    db::ClearBreakOff();
+    FSplash = TThreadWaitWindow::Show(FCenterForm, FDelay, modalDepth_ == 0);
+  }
   ++FCount;
 }
 

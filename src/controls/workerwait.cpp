@@ -2,12 +2,10 @@
 
 #include <QEventLoop>
 #include <QMetaObject>
-#include <QScopeGuard>
 #include <exception>
 #include <thread>
 
 #include "controls/appwait.h"
-#include "controls/waitguard.h"
 
 namespace kelpo {
 
@@ -17,10 +15,12 @@ int waitDepth = 0;  // user-interface thread only
 
 bool WorkerWaitRunning() { return waitDepth > 0; }
 
+WorkerWaitScope::WorkerWaitScope() : wait_(AppWaitSplash()) { ++waitDepth; }
+
+WorkerWaitScope::~WorkerWaitScope() { --waitDepth; }
+
 void RunWithWait(const std::function<void()>& job) {
-  WaitGuard wait(AppWaitSplash());
-  ++waitDepth;
-  const auto done = qScopeGuard([] { --waitDepth; });
+  WorkerWaitScope waiting;
   std::exception_ptr failure;
   QEventLoop loop;
   std::thread worker([&] {

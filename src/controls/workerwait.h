@@ -6,7 +6,22 @@
 // must not touch widgets.
 #include <functional>
 
+#include "controls/waitguard.h"
+
 namespace kelpo {
+
+// The wait window stands and WorkerWaitRunning() is true while it lives: for a caller that
+// runs its own local loop (work on a worker, then its result taken in short steps here).
+class WorkerWaitScope {
+ public:
+  WorkerWaitScope();
+  ~WorkerWaitScope();
+  WorkerWaitScope(const WorkerWaitScope&) = delete;
+  WorkerWaitScope& operator=(const WorkerWaitScope&) = delete;
+
+ private:
+  WaitGuard wait_;
+};
 
 // Returns when job has ended; an exception thrown by job is thrown again here.
 void RunWithWait(const std::function<void()>& job);

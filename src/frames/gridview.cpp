@@ -1,11 +1,13 @@
 #include "frames/gridview.h"
 
+
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolTip>
 
 #include "controls/appwait.h"
@@ -317,11 +319,24 @@ void TGridView::HeaderClicked(int column) {
 void TGridView::FollowDataSet(int row) {
   if (row < 0 || row >= model_->rowCount()) return;
   following_ = true;
+  // Rows just inserted (a record placed at the list's end) are laid out first, or the scroll
+  // bar still has the range of the rows before them and stops short of the row.
+  executeDelayedItemsLayout();
   const int column = qMax(0, currentIndex().column());
   const QModelIndex index = model_->index(row, column);
   selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   scrollTo(index);
   following_ = false;
+}
+
+void TGridView::showEvent(QShowEvent* event) {
+  QTableView::showEvent(event);
+  // The record may have moved while the list stood hidden behind its form (a new record placed
+  // at the list's end): the list shows it, once laid out at its size.
+  QTimer::singleShot(0, this, [this] {
+    executeDelayedItemsLayout();
+    FollowDataSet(model_->CurrentRow());
+  });
 }
 
 void TGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
@@ -338,14 +353,21 @@ void TGridView::currentChanged(const QModelIndex& current, const QModelIndex& pr
 
 int TGridView::PendingRecordCount() const {
   db::Dataset* ds = DataSet();
-  if (!ds || !ds->Active() || ds->AllFetched()) return -1;
+  // A tail at the list's end (a record saved there) is shown as the rows' end: the bar counts
+  // the rows read, and the gap is read as the view comes to it.
+  if (!ds || !ds->Active() || ds->AllFetched() || ds->GapRows() > 0) return -1;
   return ds->KnownRecordCount();
+}
+
+int TGridView::RowsBeforeGap() const {
+  db::Dataset* ds = DataSet();
+  return ds && ds->Active() ? qMin(ds->RowsBeforeGap(), model_->rowCount()) : model_->rowCount();
 }
 
 void TGridView::FetchUpTo(int rows) {
   db::Dataset* ds = DataSet();
-  const int missing = rows - model_->rowCount();
-  if (!ds || missing <= 0 || !model_->canFetchMore(QModelIndex())) return;
+  const int missing = rows - RowsBeforeGap();
+  if (!ds || missing <= 0 || !(model_->canFetchMore(QModelIndex()) || ds->GapRows() > 0)) return;
   WaitGuard wait(AppWaitSplash());
   try {
     ds->FetchMore(qMax(missing, kPortion));
@@ -364,15 +386,49 @@ void TGridView::updateGeometries() {
   if (total > model_->rowCount()) bar->setRange(0, bar->maximum() + total - model_->rowCount());
 }
 
-void TGridView::scrollContentsBy(int dx, int dy) {
-  // Dragged or paged past the rows fetched so far: fetch up to there before showing them.
-  const int rows = model_->rowCount();
-  if (dy != 0) {
-    const int first = verticalScrollBar()->value();
-    if (first + VisibleRowCount() >= rows) FetchUpTo(first + VisibleRowCount() + 1);
+bool TGridView::FillGapAbove(int first) {
+  db::Dataset* ds = DataSet();
+  if (!ds || !ds->Active() || ds->GapRows() <= 0) return false;
+  int read = 0;
+  {
+    WaitGuard wait(AppWaitSplash());
+    try {
+      read = ds->FillGap();
+    } catch (...) {
+      KelpoApplication::ShowCurrentException();
+    }
   }
-  QTableView::scrollContentsBy(dx, dy);
-  const bool fitted = dy != 0 && FitVisibleRows();
+  if (read <= 0) return false;
+  // The rows came in above the tail's: the view stays beside the records it showed.
+  executeDelayedItemsLayout();
+  updateGeometries();
+  verticalScrollBar()->setValue(first + read);
+  return true;
+}
+
+void TGridView::scrollContentsBy(int dx, int dy) {
+  const int rows = model_->rowCount();
+  bool filled = false;
+  if (dy != 0 && !fillingGap_) {
+    const int before = RowsBeforeGap();
+    const bool tail = before < rows;
+    const int first = verticalScrollBar()->value();
+    const int last = first + VisibleRowCount();
+    if (tail && rowAt(0) >= before && first < before) {
+      // Up from the tail of a list's end into the rows before the gap: the rows between are
+      // read first (as the record does when moved there), or the rows shown would skip them.
+      fillingGap_ = true;
+      filled = FillGapAbove(first);
+      fillingGap_ = false;
+    } else if ((!tail || first < before) && last >= before) {
+      // Dragged or paged past the rows fetched so far (or down to a tail's gap): fetch up to
+      // there before showing them.
+      FetchUpTo(last + 1);
+    }
+  }
+  // Filling the gap scrolled the view itself, to the rows it showed.
+  QTableView::scrollContentsBy(dx, filled ? 0 : dy);
+  const bool fitted = dy != 0 && !filled && FitVisibleRows();
   if (model_->rowCount() == rows && !fitted) return;
   // The fetch or the fitting laid the rows out anew (heights fitted to their text, a number
   // column widened for longer numbers) while the scroll moved the old picture by pixels: the

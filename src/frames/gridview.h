@@ -81,6 +81,7 @@ class TGridView : public QTableView {
  protected:
   void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
   void scrollContentsBy(int dx, int dy) override;
@@ -107,6 +108,8 @@ class TGridView : public QTableView {
   void FetchUpTo(int rows);
   // The dataset's known record count while rows remain unfetched, else -1; never a statement.
   int PendingRecordCount() const;
+  int RowsBeforeGap() const;
+  bool FillGapAbove(int first);
   // Fits the rows in view to their texts; keeps the current row in view when it was. True
   // when a height changed.
   bool FitVisibleRows();
@@ -123,6 +126,7 @@ class TGridView : public QTableView {
   bool sortDesc_ = false;
   bool following_ = false;  // moving the view to the dataset's row
   bool fitting_ = false;    // fitting the rows in view
+  bool fillingGap_ = false; // reading the rows in front of a tail
 };
 
 }  // namespace kelpo

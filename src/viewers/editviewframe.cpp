@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -76,26 +77,39 @@ void TEditViewFrame::LoadBytes(const QByteArray& bytes, bool ReadOnly) {
     if ((bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) && shown % 2 != 0) ++shown;
   }
   MStream = partial_ ? bytes.left(shown) : bytes;
+  fileSize_ = bytes.size();
   PageGuid = Owner() ? Owner()->SelectedGuid() : QString();
-  loading_ = true;
-  const qsizetype filled = FillEditor(MStream);
-  loading_ = false;
-  if (filled < MStream.size()) {
-    partial_ = true;
-    shown = filled;
-  }
-  PartLabel->setVisible(partial_);
-  if (partial_)
-    PartLabel->setText(QStringLiteral("Показано начало файла: %1 из %2, только для чтения. "
-                                      "Весь файл можно сохранить на диск кнопкой «S».")
-                           .arg(FileSizeText(shown), FileSizeText(bytes.size())));
+  SaveBtn->setEnabled(false);
+  CancelBtn->setEnabled(false);
+  if (!Fill()) return;
   SaveBtn->setEnabled(false);
   CancelBtn->setEnabled(false);
   SetReadOnly(ReadOnly);
 }
 
+bool TEditViewFrame::Fill() {
+  const QPointer<TEditViewFrame> alive(this);
+  loading_ = true;
+  const qsizetype filled = FillEditor(MStream);
+  if (!alive) return false;
+  loading_ = false;
+  if (filled == kFillAbandoned) return false;
+  ShowPart(filled);
+  return true;
+}
+
+void TEditViewFrame::ShowPart(qsizetype filled) {
+  partial_ = fileSize_ > MStream.size() || filled < MStream.size();
+  PartLabel->setVisible(partial_);
+  if (partial_)
+    PartLabel->setText(QStringLiteral("Показано начало файла: %1 из %2, только для чтения. "
+                                      "Весь файл можно сохранить на диск кнопкой «S».")
+                           .arg(FileSizeText(qMin(filled, MStream.size())), FileSizeText(fileSize_)));
+}
+
 void TEditViewFrame::ForgetFile() {
   partial_ = false;
+  fileSize_ = 0;
   PartLabel->hide();
   MStream.clear();
   PageGuid.clear();
@@ -130,6 +144,7 @@ bool TEditViewFrame::Store() {
     return false;
   }
   MStream = bytes;
+  fileSize_ = bytes.size();
   return true;
 }
 
@@ -140,9 +155,8 @@ void TEditViewFrame::SaveBtnClick() {
 void TEditViewFrame::CancelBtnClick() {
   SaveBtn->setEnabled(false);
   CancelBtn->setEnabled(false);
-  loading_ = true;
-  FillEditor(MStream);
-  loading_ = false;
+  // Read again, the file may stop short of its end (Esc): then it is no longer editable.
+  if (Fill()) editor_->setProperty("readOnly", partial_);
 }
 
 bool TEditViewFrame::AskSaveChanges(bool mayCancel) {

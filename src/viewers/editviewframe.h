@@ -56,15 +56,24 @@ class TEditViewFrame : public TViewerFrame {
   void ForgetFile();
 
   // Returns how many of the bytes the editor shows: fewer when it stopped at a limit of its
-  // own (the file then shows its beginning, read-only).
+  // own or was stopped by the user (the file then shows its beginning, read-only). An editor
+  // filled in a local loop returns kFillAbandoned when the frame was cleared, destroyed or
+  // given another file meanwhile: the caller then leaves everything as that left it.
   virtual qsizetype FillEditor(const QByteArray& bytes) = 0;
+  static constexpr qsizetype kFillAbandoned = -1;
   // The editor's content as the file to store; empty with *cancel set when the user declined.
   virtual QByteArray EditorBytes(bool* cancel) = 0;
 
  private:
   bool Store();
+  // Fills the editor from MStream; false when the frame went meanwhile (nothing of it may be
+  // touched then) or the filling was abandoned for another.
+  bool Fill();
+  // Shows whether only the beginning (filled bytes) of the file is in the editor.
+  void ShowPart(qsizetype filled);
 
   QWidget* editor_ = nullptr;
+  qsizetype fileSize_ = 0;  // the whole file's, of which MStream may be the beginning
   bool loading_ = false;
   bool partial_ = false;
 };

@@ -1,11 +1,13 @@
 #include "viewers/rtfviewframeu.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QTextEdit>
 
 #include "platform/richtext/rtfreader.h"
 #include "platform/richtext/rtfwriter.h"
 #include "platform/ui/dialogservice.h"
+#include "viewers/rtfloading.h"
 
 namespace kelpo {
 
@@ -19,7 +21,15 @@ TRTFViewFrame::TRTFViewFrame(TViewerOwner* owner, QWidget* parent) : TEditViewFr
   connect(cxRichEdit1, &QTextEdit::textChanged, this, &TRTFViewFrame::EditorChanged);
 }
 
+TRTFViewFrame::~TRTFViewFrame() { AbandonReading(); }
+
+void TRTFViewFrame::AbandonReading() {
+  if (reading_) reading_->Abandon();
+  reading_ = nullptr;
+}
+
 void TRTFViewFrame::Clear() {
+  AbandonReading();
   const QSignalBlocker quiet(cxRichEdit1);
   cxRichEdit1->clear();
   ForgetFile();
@@ -34,7 +44,19 @@ void TRTFViewFrame::LoadFile(const QString& Path, bool ReadOnly) {
 }
 
 qsizetype TRTFViewFrame::FillEditor(const QByteArray& bytes) {
-  const RtfReadResult r = ReadRtf(bytes, cxRichEdit1->document(), MaxPieces);
+  AbandonReading();  // another file asked for while one is being read
+  const QPointer<TRTFViewFrame> alive(this);
+  TRtfLoading reading(bytes, cxRichEdit1, MaxPieces);
+  reading_ = &reading;
+  const TRtfLoading::Outcome outcome = reading.Run();
+  if (!alive) return kFillAbandoned;
+  if (reading_ == &reading) reading_ = nullptr;
+  if (outcome == TRtfLoading::Outcome::Abandoned) return kFillAbandoned;
+  const RtfRuns& r = reading.Runs();
+  if (outcome == TRtfLoading::Outcome::Stopped) {
+    DroppedContent = r.droppedContent;
+    return reading.ShownBytes();
+  }
   // A file that is no RTF at all is shown as its text rather than as nothing.
   if (!r.ok) cxRichEdit1->setPlainText(QString::fromLocal8Bit(bytes));
   DroppedContent = r.droppedContent || (!r.ok && !bytes.isEmpty());

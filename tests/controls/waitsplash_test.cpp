@@ -12,6 +12,7 @@
 
 #include "controls/waitguard.h"
 #include "controls/waitwindowthread.h"
+#include "platform/db/breakoff.h"
 #include "platform/ui/dialogservice.h"
 #include "support/scripteddialogs.h"
 #include "waittesting.h"
@@ -85,6 +86,19 @@ TEST_F(WaitSplashTest, NestedCallsShowOneWindowUntilTheOutermostStop) {
   splash.Start();  // the level starts again from 0
   EXPECT_EQ(splash.Count(), 1);
   EXPECT_NE(splash.Splash(), nullptr);
+}
+
+// Esc under the wait window asks the work under it to break off; a request left over from an
+// earlier wait window is dropped when the next one starts, and an inner Start keeps it.
+TEST_F(WaitSplashTest, ABreakOffRequestLastsUntilTheNextWaitWindow) {
+  db::RequestBreakOff();
+  splash.Start();
+  EXPECT_FALSE(db::TakeBreakOff());
+  db::RequestBreakOff();
+  splash.Start();
+  splash.Stop();
+  EXPECT_TRUE(db::TakeBreakOff());
+  splash.Stop();
 }
 
 TEST_F(WaitSplashTest, StopAllEndsEveryLevel) {

@@ -233,6 +233,82 @@ TEST_F(TableFrameTest, EveryRecordCanBeReachedPastTheRowsFetched) {
   EXPECT_EQ(StatusParam(list->SLabel, "recn"), QStringLiteral("1000"));
 }
 
+// A record saved at the end of a long list stands past the rows not read yet: the list shows
+// it with its number in the list, the rows it shows are the list's own in turn, and scrolling up
+// from there, or going to the end, keeps to the list's order.
+TEST_F(TableFrameTest, ARecordSavedAtTheEndShowsThereWithTheListsNumbers) {
+  Exec(QStringLiteral("insert into KATALOG (GUID, KTYPE, FNOM, DNOM, PRIM) "
+                      "with recursive n as (select 1 i from rdb$database union all select i + 1 from n where i < 1000) "
+                      "select gen_uuid(), 0, 1, i, 'к' || i from n"));
+  dm_->Docs.Reopen();
+  ShowList();
+  TGridView* grid = list->Table;
+  QHeaderView* numbers = grid->verticalHeader();
+  db::Dataset& cards = dm_->Docs;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cards.KnownRecordCount() == 1000; }, 10000));
+  // Each row shown: its number in the list and its card (card i has number i here, the cards saved at the end aside).
+  auto shownInOrder = [&] {
+    QCoreApplication::processEvents();
+    const int first = grid->rowAt(0);
+    const int last = grid->rowAt(grid->viewport()->height() - 2);
+    if (first < 0 || last < first) return testing::AssertionFailure() << "no rows shown";
+    for (int r = first; r <= last; ++r) {
+      const int number = grid->model()->headerData(r, Qt::Vertical).toInt();
+      const int dnom = grid->model()->index(r, 0).data().toInt();
+      const int expected = r == first ? number : grid->model()->headerData(first, Qt::Vertical).toInt() + (r - first);
+      if (number != expected || (dnom != number && dnom < 5000))
+        return testing::AssertionFailure() << "row " << r << ": number " << number << ", card " << dnom;
+    }
+    return testing::AssertionSuccess();
+  };
+
+  list->hide();  // typed in the form, the list behind it
+  cards.Insert();
+  cards.FieldByName("FNOM").SetValue(1);
+  cards.FieldByName("DNOM").SetValue(5000);
+  cards.Post();
+  ASSERT_GT(cards.GapRows(), 0) << "the rows between were read";
+  list->show();
+  EXPECT_TRUE(shownInOrder());
+  const QModelIndex current = grid->currentIndex();
+  EXPECT_EQ(current.row(), cards.CurrentRow());
+  EXPECT_EQ(grid->model()->headerData(current.row(), Qt::Vertical).toInt(), 1001);
+  EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(current).center())) << "the new record is out of view";
+
+  // Up from there: the rows in front are read, and the view stays beside the rows it showed.
+  const int topNumber = grid->model()->headerData(grid->rowAt(0), Qt::Vertical).toInt();
+  QScrollBar* bar = grid->verticalScrollBar();
+  for (int step = 0; step < 60 && cards.GapRows() > 0; ++step) bar->setValue(bar->value() - 1);
+  EXPECT_EQ(cards.GapRows(), 0);
+  EXPECT_TRUE(shownInOrder());
+  EXPECT_LT(grid->model()->headerData(grid->rowAt(0), Qt::Vertical).toInt(), topNumber);
+  EXPECT_GT(grid->model()->headerData(grid->rowAt(0), Qt::Vertical).toInt(), topNumber - 60);
+
+  // Down to the rows not read in front of a tail, and "В конец списка" from the top.
+  for (const bool toEnd : {false, true}) {
+    SCOPED_TRACE(toEnd ? "to the end" : "paging down");
+    Click("RefreshBtn");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.KnownRecordCount() == (toEnd ? 1002 : 1001); }, 10000));
+    cards.Insert();
+    cards.FieldByName("FNOM").SetValue(1);
+    cards.FieldByName("DNOM").SetValue(toEnd ? 5002 : 5001);
+    cards.Post();
+    ASSERT_GT(cards.GapRows(), 0);
+    const int before = cards.RowsBeforeGap();
+    if (toEnd) {
+      bar->setValue(0);
+      Click("LastBtn");
+      EXPECT_EQ(cards.RecNo(), 1003);
+      EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex()).center()));
+    } else {
+      bar->setValue(before - grid->VisibleRowCount() - 2);
+      for (int step = 0; step < 5; ++step) bar->setValue(bar->value() + 1);
+      EXPECT_GT(cards.RowsBeforeGap(), before) << "the rows coming into view were not read";
+      EXPECT_TRUE(shownInOrder());
+    }
+  }
+}
+
 // The row numbers while the thumb is held and dragged past the rows fetched: every step that
 // fetches leaves the number column painted from the rows now laid out, each number beside its
 // row, over several openings of the list.

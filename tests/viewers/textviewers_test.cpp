@@ -3,13 +3,18 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
+#include <functional>
+#include <memory>
 
+#include "platform/db/breakoff.h"
 #include "platform/richtext/rtfreader.h"
 #include "support/scripteddialogs.h"
 #include "viewers/rtfviewframeu.h"
@@ -222,6 +227,31 @@ class RtfViewerTest : public ViewerTest {
     delete rtf;
     ViewerTest::TearDown();
   }
+  // About 3 MB of paragraphs of forty words, every other word bold: the viewer reads its first
+  // megabyte over many steps.
+  static QByteArray LargeRtf() {
+    QByteArray file = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset204 Times New Roman;}}\\pard\\f0 ";
+    for (int word = 0; file.size() < (3 << 20); ++word) {
+      file += (word % 2 ? "\\b0 " : "\\b ") + QByteArray("\\'c4\\'e5\\'eb\\'ee ") + QByteArray::number(word);
+      if (word % 40 == 39) file += "\\par\n";
+    }
+    return file + "}";
+  }
+  // Runs action once, from the viewer's reading: as soon as its loop runs (while the file is
+  // parsed), or once the first text has reached the editor.
+  enum class When { Parsing, Writing };
+  void DuringReading(When when, std::function<void()> action) {
+    if (when == When::Parsing) {
+      QTimer::singleShot(0, rtf, std::move(action));
+      return;
+    }
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(rtf->cxRichEdit1, &QTextEdit::textChanged, rtf, [this, once, action] {
+      if (rtf->cxRichEdit1->document()->isEmpty()) return;
+      QObject::disconnect(*once);
+      QTimer::singleShot(0, action);
+    });
+  }
   void Type(const QString& text) {
     rtf->cxRichEdit1->setFocus();
     rtf->cxRichEdit1->moveCursor(QTextCursor::End);
@@ -305,6 +335,96 @@ TEST_F(RtfViewerTest, AFileCutAtThePieceLimitShowsItsBeginningReadOnly) {
   EXPECT_FALSE(rtf->PartLabel->isVisible());
   EXPECT_EQ(rtf->cxRichEdit1->toPlainText().size(), 200);
   EXPECT_FALSE(rtf->cxRichEdit1->isReadOnly());
+}
+
+// The file is read while the window goes on: closing the viewer, clearing it or giving it another
+// file meanwhile drops the reading (nothing of it lands anywhere), whether the file is still
+// being parsed or already being written into the editor.
+TEST_F(RtfViewerTest, ClosingOrReloadingTheViewerWhileAFileIsReadDropsTheReading) {
+  const QByteArray big = LargeRtf();
+  for (When when : {When::Parsing, When::Writing}) {
+    SCOPED_TRACE(when == When::Parsing ? "while parsing" : "while writing");
+    // Another page's file: the small one is shown, editable, and saved into its own page.
+    DuringReading(when, [this] {
+      owner_.selected = QStringLiteral("PAGE-2");
+      rtf->LoadRTF(kRtfFixture, false);
+    });
+    owner_.selected = QStringLiteral("PAGE-1");
+    rtf->LoadRTF(big, false);
+    EXPECT_EQ(rtf->cxRichEdit1->toPlainText(), QStringLiteral("Дело №5\nОпись"));
+    EXPECT_FALSE(rtf->Partial());
+    EXPECT_FALSE(rtf->PartLabel->isVisible());
+    EXPECT_FALSE(rtf->cxRichEdit1->isReadOnly());
+    EXPECT_FALSE(rtf->SaveBtn->isEnabled());
+    Type(QStringLiteral("!"));
+    ASSERT_TRUE(rtf->SaveBtn->isEnabled());
+    rtf->SaveBtn->click();
+    ASSERT_EQ(owner_.saves.size(), 1u);
+    EXPECT_EQ(owner_.saves[0].guid, QStringLiteral("PAGE-2"));
+    owner_.saves.clear();
+
+    // The strip cleared the viewer: empty, and typing into it is no change of a page.
+    DuringReading(when, [this] { rtf->Clear(); });
+    rtf->LoadRTF(big, false);
+    EXPECT_TRUE(rtf->cxRichEdit1->document()->isEmpty());
+    EXPECT_FALSE(rtf->PartLabel->isVisible());
+    EXPECT_TRUE(rtf->MStream.isEmpty());
+
+    // The viewer is closed: LoadRTF comes back without touching it.
+    QPointer<TRTFViewFrame> viewer(rtf);
+    DuringReading(when, [this] {
+      delete rtf;
+      rtf = nullptr;
+    });
+    viewer->LoadRTF(big, false);
+    EXPECT_TRUE(viewer.isNull());
+    rtf = new TRTFViewFrame(&owner_, nullptr);
+    rtf->resize(600, 400);
+    rtf->show();
+  }
+  EXPECT_TRUE(owner_.saves.empty());
+}
+
+// Esc stops the reading: what was written stays, as the beginning of the file, read-only; the
+// whole file is shown again by loading it anew.
+TEST_F(RtfViewerTest, EscStopsTheReadingAndLeavesTheBeginningReadOnly) {
+  const QByteArray big = LargeRtf();
+  QByteArray whole = big.left(100000);
+  whole.truncate(whole.lastIndexOf("\\par") + 4);
+  whole += "}";
+  rtf->LoadRTF(whole, false);
+  const QString wholeText = rtf->cxRichEdit1->toPlainText();
+  ASSERT_FALSE(rtf->Partial());
+
+  // Esc reaches the program as a key, or, once the wait window holds the keyboard, as its
+  // request to break off.
+  for (bool key : {true, false})
+  for (When when : {When::Parsing, When::Writing}) {
+    SCOPED_TRACE(when == When::Parsing ? "while parsing" : "while writing");
+    SCOPED_TRACE(key ? "Esc key" : "break-off request");
+    DuringReading(when, [this, key] {
+      if (key) QTest::keyClick(rtf->cxRichEdit1, Qt::Key_Escape);
+      else db::RequestBreakOff();
+    });
+    rtf->LoadRTF(big, false);
+    EXPECT_TRUE(rtf->Partial());
+    EXPECT_TRUE(rtf->PartLabel->isVisible());
+    EXPECT_TRUE(rtf->PartLabel->text().startsWith(QStringLiteral("Показано начало файла: "))) << rtf->PartLabel->text().toStdString();
+    EXPECT_TRUE(rtf->cxRichEdit1->isReadOnly());
+    const QString shown = rtf->cxRichEdit1->toPlainText();
+    if (when == When::Parsing) EXPECT_TRUE(shown.isEmpty());
+    else EXPECT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(wholeText.startsWith(shown.left(wholeText.size())));
+    EXPECT_LT(shown.size(), 200000);
+    Type(QStringLiteral("!"));
+    EXPECT_FALSE(rtf->SaveBtn->isEnabled());
+  }
+
+  rtf->LoadRTF(whole, false);
+  EXPECT_EQ(rtf->cxRichEdit1->toPlainText(), wholeText);
+  EXPECT_FALSE(rtf->Partial());
+  EXPECT_FALSE(rtf->cxRichEdit1->isReadOnly());
+  EXPECT_TRUE(owner_.saves.empty());
 }
 
 }  // namespace

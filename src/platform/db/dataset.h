@@ -144,6 +144,14 @@ class Dataset : public RecordSource, public TransactionClient {
   int RowCount() const { return static_cast<int>(store_.rows.size()); }
   int CurrentRow() const { return cur_; }
   bool AllFetched() const { return !rs_; }
+  // A new record saved at the end of a long list stands in a tail, past rows not read yet (the
+  // gap): the rows before the gap, and the list's number of any row read.
+  int RowsBeforeGap() const { return gap_ > 0 ? tailStart_ : RowCount(); }
+  int GapRows() const { return gap_; }
+  int ListNumberOfRow(int row) const { return row + 1 + (gap_ > 0 && row >= tailStart_ ? gap_ : 0); }
+  // Reads the whole gap in front of the tail (Esc under the wait window breaks it off); returns
+  // the rows read.
+  int FillGap();
   // Fetches up to count more rows; returns how many came.
   int FetchMore(int count);
   void FetchAll();

@@ -72,6 +72,17 @@ void Dataset::FetchAll() {
   while (rs_) FetchRows(4096);
 }
 
+int Dataset::FillGap() {
+  ClearBreakOff();
+  int read = 0;
+  while (gap_ > 0 && !TakeBreakOff()) {
+    const int n = FetchRows(4096);
+    if (n == 0) break;
+    read += n;
+  }
+  return read;
+}
+
 void Dataset::MoveTo(int row) {
   const int distance = row - cur_;
   cur_ = row;
@@ -93,7 +104,12 @@ void Dataset::Last() {
   // last row read so far, the rest still to come.
   ClearBreakOff();
   while (rs_ && !TakeBreakOff()) FetchRows(4096);
-  if (RowCount() > 0) MoveTo(RowCount() - 1);
+  if (RowCount() > 0) {
+    // Standing on the last row already (a record saved at the end), the rows read in front of
+    // it still moved it down the list: its views follow it there.
+    if (cur_ == RowCount() - 1) Notify(DataEvent::Scrolled, 0);
+    else MoveTo(RowCount() - 1);
+  }
   eof_ = AllFetched();
   bof_ = RowCount() == 0;
 }

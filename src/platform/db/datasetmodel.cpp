@@ -116,7 +116,10 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
 
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole) return QVariant();
-  if (orientation == Qt::Vertical) return section + 1;
+  if (orientation == Qt::Vertical) {
+    Dataset* ds = DataSet();
+    return ds && ds->Active() ? ds->ListNumberOfRow(section) : section + 1;
+  }
   if (section < 0 || section >= columns_.size()) return QVariant();
   if (Field* f = ColumnFieldPtr(section)) return f->DisplayLabel();
   return columns_[section];
@@ -125,7 +128,10 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
 bool DatasetModel::canFetchMore(const QModelIndex& parent) const {
   Dataset* ds = DataSet();
   // Not while rows are going in or out: observers of the model may ask from inside the change.
-  return !parent.isValid() && !inserting_ && !removing_ && !moving_ && !resetting_ && ds && ds->Active() && !ds->AllFetched();
+  // A tail's last row is the list's end: a view scrolled to the bottom has nothing more to ask
+  // for there (the rows of the gap in front of the tail come as the view reaches them).
+  return !parent.isValid() && !inserting_ && !removing_ && !moving_ && !resetting_ && ds && ds->Active() &&
+         !ds->AllFetched() && ds->GapRows() == 0;
 }
 
 void DatasetModel::fetchMore(const QModelIndex& parent) {

@@ -5,9 +5,6 @@
 #include <QColor>
 #include <QHash>
 #include <QStringDecoder>
-#include <QTextBlockFormat>
-#include <QTextCharFormat>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <vector>
 
@@ -24,7 +21,7 @@ struct GroupState {
   int halfPoints = 24;
   int color = 0;
   int uc = 1;
-  Qt::Alignment align = Qt::AlignLeft;
+  RtfAlign align = RtfAlign::Left;
 };
 
 struct FontEntry {
@@ -74,29 +71,17 @@ bool IsDroppedDestination(const QByteArray& word) {
 
 class RtfParser {
  public:
-  RtfParser(const QByteArray& in, QTextDocument* doc, int maxPieces)
-      : in_(in), doc_(doc), cursor_(doc), maxPieces_(maxPieces) {}
+  RtfParser(const QByteArray& in, int maxPieces, const std::atomic<bool>* stop)
+      : in_(in), maxPieces_(maxPieces), stop_(stop) {}
 
-  RtfReadResult Run() {
-    RtfReadResult result;
-    // One edit for the whole read: the document is laid out once at its end instead of after
-    // every piece inserted, which grew with the square of the pieces in a paragraph.
-    const bool undo = doc_->isUndoRedoEnabled();
-    doc_->setUndoRedoEnabled(false);
-    doc_->clear();
-    cursor_ = QTextCursor(doc_);
-    cursor_.beginEditBlock();
-    struct EndEdit {
-      QTextCursor& cursor;
-      QTextDocument* doc;
-      bool undo;
-      ~EndEdit() {
-        cursor.endEditBlock();
-        doc->setUndoRedoEnabled(undo);
-      }
-    } endEdit{cursor_, doc_, undo};
-    if (!in_.trimmed().startsWith("{\\rtf")) return result;
+  RtfRuns Run() {
+    if (!in_.trimmed().startsWith("{\\rtf")) return std::move(out_);
     while (pos_ < in_.size() && !cut_) {
+      // A look at the stop flag now and then costs nothing beside the reading.
+      if (stop_ && (++steps_ & 0xFFF) == 0 && stop_->load(std::memory_order_relaxed)) {
+        out_.stopped = true;
+        break;
+      }
       const char c = in_[pos_++];
       if (c == '{') {
         Flush();
@@ -124,12 +109,12 @@ class RtfParser {
       PlainByte(static_cast<unsigned char>(c));
     }
     Flush();
-    if (!paragraphPending_) cursor_.setBlockFormat(BlockFormat());
-    result.ok = true;
-    result.droppedContent = dropped_;
-    result.cut = cut_;
-    result.readBytes = cut_ ? pos_ : in_.size();
-    return result;
+    if (!paragraphPending_) FormatParagraph();
+    out_.ok = true;
+    out_.droppedContent = dropped_;
+    out_.cut = cut_;
+    out_.readBytes = cut_ || out_.stopped ? pos_ : in_.size();
+    return std::move(out_);
   }
 
  private:
@@ -156,7 +141,10 @@ class RtfParser {
           fontName_.append(static_cast<char>(c));
         }
         return;
-      case Dest::Text: bytes_.append(static_cast<char>(c)); return;
+      case Dest::Text:
+        bytes_.append(static_cast<char>(c));
+        if (ParagraphFull()) Flush();
+        return;
     }
   }
 
@@ -165,6 +153,12 @@ class RtfParser {
     if (st_.dest != Dest::Text) return;
     DecodeBytes();
     text_.append(ch);
+    if (ParagraphFull()) Flush();
+  }
+
+  // The paragraph in hand has as many characters as it may have (with those not yet written).
+  bool ParagraphFull() const {
+    return paragraphChars_ + text_.size() + bytes_.size() >= kRtfMaxParagraphChars;
   }
 
   void ControlSequence() {
@@ -312,7 +306,7 @@ class RtfParser {
     else if (w == "trowd" || w == "intbl") dropped_ = true;
     else {
       Flush();
-      if (w == "pard") st_.align = Qt::AlignLeft;
+      if (w == "pard") st_.align = RtfAlign::Left;
       else if (w == "plain") Plain();
       else if (w == "b") st_.bold = on;
       else if (w == "i") st_.italic = on;
@@ -322,10 +316,10 @@ class RtfParser {
       else if (w == "f") st_.font = param;
       else if (w == "fs") st_.halfPoints = hasParam && param > 0 ? param : 24;
       else if (w == "cf") st_.color = param;
-      else if (w == "ql") st_.align = Qt::AlignLeft;
-      else if (w == "qr") st_.align = Qt::AlignRight;
-      else if (w == "qc") st_.align = Qt::AlignHCenter;
-      else if (w == "qj") st_.align = Qt::AlignJustify;
+      else if (w == "ql") st_.align = RtfAlign::Left;
+      else if (w == "qr") st_.align = RtfAlign::Right;
+      else if (w == "qc") st_.align = RtfAlign::Centre;
+      else if (w == "qj") st_.align = RtfAlign::Justify;
     }
   }
 
@@ -347,7 +341,7 @@ class RtfParser {
     if (st_.dest != Dest::Text) return;
     Flush();
     BeginPendingParagraph();
-    cursor_.setBlockFormat(BlockFormat());
+    FormatParagraph();
     paragraphPending_ = true;
   }
 
@@ -355,7 +349,29 @@ class RtfParser {
     if (!paragraphPending_) return;
     paragraphPending_ = false;
     CountPiece();
-    cursor_.insertBlock(BlockFormat());
+    paragraphRuns_ = 0;
+    paragraphChars_ = 0;
+    RtfPiece p;
+    p.kind = RtfPiece::NewParagraph;
+    p.align = st_.align;
+    Add(p);
+    paragraphAlign_ = static_cast<int>(st_.align);
+  }
+
+  // The paragraph in hand takes the alignment in force (only when it has another one).
+  void FormatParagraph() {
+    if (paragraphAlign_ == static_cast<int>(st_.align)) return;
+    RtfPiece p;
+    p.kind = RtfPiece::ParagraphFormat;
+    p.align = st_.align;
+    Add(p);
+    paragraphAlign_ = static_cast<int>(st_.align);
+  }
+
+  void Add(RtfPiece& p) {
+    p.sourceEnd = pos_;
+    p.textEnd = static_cast<qint32>(out_.text.size());
+    out_.pieces.push_back(p);
   }
 
   // The reading ends after the piece that reaches the limit.
@@ -363,24 +379,27 @@ class RtfParser {
     if (++pieces_ >= maxPieces_) cut_ = true;
   }
 
-  QTextBlockFormat BlockFormat() const {
-    QTextBlockFormat f;
-    f.setAlignment(st_.align);
-    return f;
-  }
-
-  QTextCharFormat CharFormat() const {
-    QTextCharFormat f;
-    f.setFontWeight(st_.bold ? QFont::Bold : QFont::Normal);
-    f.setFontItalic(st_.italic);
-    f.setFontUnderline(st_.underline);
-    f.setFontStrikeOut(st_.strike);
-    f.setFontPointSize(st_.halfPoints / 2.0);
+  RtfCharSpec CharSpec() {
+    RtfCharSpec f;
+    f.bold = st_.bold;
+    f.italic = st_.italic;
+    f.underline = st_.underline;
+    f.strike = st_.strike;
+    f.halfPoints = st_.halfPoints;
     const int font = st_.font >= 0 ? st_.font : defaultFont_;
     const auto it = fonts_.constFind(font);
-    if (it != fonts_.constEnd() && !it->name.isEmpty()) f.setFontFamilies(QStringList{it->name});
-    if (st_.color > 0 && st_.color < static_cast<int>(colors_.size()) && colors_[st_.color].isValid())
-      f.setForeground(colors_[st_.color]);
+    if (it != fonts_.constEnd() && !it->name.isEmpty()) {
+      auto known = fontIndex_.constFind(it->name);
+      if (known == fontIndex_.constEnd()) {
+        known = fontIndex_.insert(it->name, static_cast<int>(out_.fonts.size()));
+        out_.fonts.append(it->name);
+      }
+      f.font = *known;
+    }
+    if (st_.color > 0 && st_.color < static_cast<int>(colors_.size()) && colors_[st_.color].isValid()) {
+      f.color = colors_[st_.color].rgb();
+      f.hasColor = true;
+    }
     return f;
   }
 
@@ -404,22 +423,31 @@ class RtfParser {
     bytes_.clear();
   }
 
-  // Writes the text gathered since the last change of format.
+  // Ends the run of text gathered since the last change of format.
   void Flush() {
     DecodeBytes();
     if (text_.isEmpty()) return;
     BeginPendingParagraph();
     CountPiece();
-    cursor_.insertText(text_, CharFormat());
+    paragraphChars_ += text_.size();
+    if (++paragraphRuns_ >= kRtfMaxParagraphRuns || paragraphChars_ >= kRtfMaxParagraphChars) cut_ = true;
+    out_.text += text_;
     text_.clear();
+    RtfPiece p;
+    p.kind = RtfPiece::Text;
+    p.spec = CharSpec();
+    Add(p);
   }
 
   static bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
   const QByteArray& in_;
   qsizetype pos_ = 0;
-  QTextDocument* doc_;
-  QTextCursor cursor_;
+  RtfRuns out_;
+  QHash<QString, int> fontIndex_;  // font name: its index in out_.fonts
+  int paragraphAlign_ = -1;         // the alignment the paragraph in hand has; -1: none yet
+  int paragraphRuns_ = 0;           // runs and characters written into the paragraph in hand
+  qsizetype paragraphChars_ = 0;
   std::vector<GroupState> stack_;
   GroupState st_;
   QHash<int, FontEntry> fonts_;
@@ -440,12 +468,31 @@ class RtfParser {
   const int maxPieces_;
   int pieces_ = 0;
   bool cut_ = false;
+  const std::atomic<bool>* stop_;
+  unsigned steps_ = 0;
 };
 
 }  // namespace
 
+RtfRuns ParseRtf(const QByteArray& rtf, int maxPieces, const std::atomic<bool>* stop) {
+  return RtfParser(rtf, maxPieces, stop).Run();
+}
+
 RtfReadResult ReadRtf(const QByteArray& rtf, QTextDocument* doc, int maxPieces) {
-  return RtfParser(rtf, doc, maxPieces).Run();
+  const RtfRuns runs = ParseRtf(rtf, maxPieces);
+  // One edit for the whole read: the document is laid out once at its end instead of after
+  // every piece inserted, which grew with the square of the pieces in a paragraph.
+  const bool undo = doc->isUndoRedoEnabled();
+  doc->setUndoRedoEnabled(false);
+  doc->clear();
+  if (runs.ok) RtfDocumentWriter(runs, doc).Write();
+  doc->setUndoRedoEnabled(undo);
+  RtfReadResult result;
+  result.ok = runs.ok;
+  result.droppedContent = runs.droppedContent;
+  result.cut = runs.cut;
+  result.readBytes = runs.readBytes;
+  return result;
 }
 
 }  // namespace kelpo

@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <atomic>
 #include <QTextFragment>
 
 #include "platform/richtext/rtfreader.h"
@@ -113,6 +114,80 @@ TEST(RtfReader, OneEditForTheWholeReadAndACutAtThePieceLimit) {
   QTextDocument head;
   ReadRtf(rtf.left(r.readBytes) + "}", &head);
   EXPECT_EQ(head.toPlainText(), doc.toPlainText()) << "what was read is the file's beginning";
+}
+
+// A paragraph is laid out whole: one with too many changes of format or too many characters
+// ends the reading after the run that reaches the limit; the paragraphs before it stay whole.
+TEST(RtfReader, AParagraphPastItsLimitsEndsTheReading) {
+  struct Case {
+    const char* name;
+    QByteArray paragraph;
+    bool cut;
+  };
+  QByteArray runs, fewerRuns, chars, fewerChars;
+  for (int i = 0; i < kRtfMaxParagraphRuns + 10; ++i) runs += i % 2 ? "\\b0 x" : "\\b y";
+  for (int i = 0; i < kRtfMaxParagraphRuns - 10; ++i) fewerRuns += i % 2 ? "\\b0 x" : "\\b y";
+  chars = QByteArray(kRtfMaxParagraphChars + 100, 'a');
+  fewerChars = QByteArray(kRtfMaxParagraphChars - 100, 'a');
+  const Case cases[] = {
+      {"runs", runs, true},
+      {"fewer runs", fewerRuns, false},
+      {"characters", chars, true},
+      {"fewer characters", fewerChars, false},
+      {"characters given as \\u", QByteArray("\\u1044?").repeated(kRtfMaxParagraphChars + 10), true},
+  };
+  for (const Case& c : cases) {
+    const QByteArray rtf = "{\\rtf1\\ansi first\\par " + c.paragraph + "\\par last\\par}";
+    QTextDocument doc;
+    const RtfReadResult r = ReadRtf(rtf, &doc);
+    EXPECT_TRUE(r.ok) << c.name;
+    EXPECT_EQ(r.cut, c.cut) << c.name;
+    EXPECT_EQ(doc.begin().text(), QStringLiteral("first")) << c.name;
+    EXPECT_EQ(doc.toPlainText().endsWith(QStringLiteral("last")), !c.cut) << c.name;
+    if (!c.cut) continue;
+    EXPECT_LT(r.readBytes, rtf.size() - 10) << c.name;
+    EXPECT_LE(doc.begin().next().length() - 1, kRtfMaxParagraphChars + 1) << c.name;
+    QTextDocument head;
+    ReadRtf(rtf.left(r.readBytes) + "}", &head);
+    EXPECT_EQ(head.toPlainText(), doc.toPlainText()) << c.name << ": what was read is the file's beginning";
+  }
+}
+
+// The runs are plain values made on any thread; written in short steps they give the document
+// that one edit gives, each step ending between paragraphs.
+TEST(RtfReader, RunsWrittenInStepsGiveTheSameDocument) {
+  QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}{\\colortbl;\\red200\\green0\\blue0;}";
+  for (int i = 0; i < 3000; ++i) {
+    rtf += i % 3 ? "\\f0\\b " : "\\f1\\cf1\\i ";
+    rtf += "\\'c4\\'e5\\'eb\\'ee " + QByteArray::number(i) + "\\plain ";
+    if (i % 7 == 6) rtf += i % 2 ? "\\qc\\par " : "\\pard\\par ";
+  }
+  rtf += "}";
+  QTextDocument whole;
+  ReadRtf(rtf, &whole);
+  std::atomic<bool> stop = false;
+  const RtfRuns runs = ParseRtf(rtf, kRtfMaxPieces, &stop);
+  ASSERT_TRUE(runs.ok);
+  EXPECT_FALSE(runs.stopped);
+  QTextDocument stepped;
+  RtfDocumentWriter writer(runs, &stepped);
+  int steps = 0;
+  int lastBlocks = stepped.blockCount();
+  while (!writer.Write(0)) {
+    ++steps;
+    // Between steps the last paragraph is a whole one of the file: the next step adds new ones.
+    EXPECT_GT(stepped.blockCount(), lastBlocks);
+    lastBlocks = stepped.blockCount();
+  }
+  EXPECT_GT(steps, 10);
+  EXPECT_EQ(writer.WrittenSourceBytes(), runs.readBytes);
+  EXPECT_EQ(WriteRtf(stepped), WriteRtf(whole));
+  EXPECT_EQ(stepped.toPlainText(), whole.toPlainText());
+
+  stop = true;
+  const RtfRuns stopped = ParseRtf(rtf, kRtfMaxPieces, &stop);
+  EXPECT_TRUE(stopped.stopped);
+  EXPECT_LT(stopped.readBytes, rtf.size());
 }
 
 TEST(RtfWriter, RoundTripKeepsTextAndFormats) {
