@@ -3,7 +3,7 @@
 // shows it. Beside it, in the same run, headless Chromium (Debian's `chromium`, when installed)
 // prints the same HTML file with --print-to-pdf; at 100,000 files the program's runs alternate
 // with its runs at 2,000 files instead, so that the time per 1,000 files of the two sizes meets
-// the same load. The sides alternate a b b a (alternatesides.h) until each has run at least 3
+// the same load. The sides alternate a b b a (sidebyside.h) until each has run at least 3
 // times and 2 s. Memory is the proportional set size (PSS) summed over the whole process tree of
 // each side (the program with its web engine processes and qpdf; Chromium with its own),
 // sampled every 100 ms; the program's is counted above its idle size with the report shown.
@@ -52,7 +52,7 @@
 #include "reports/reportprintpreview.h"
 #include "reports/reportrunner.h"
 
-#include "alternatesides.h"
+#include "sidebyside.h"
 
 using namespace kelpo;
 
@@ -319,7 +319,7 @@ struct Case {
   std::vector<double> chromeSeconds, chromePeaks;
   QString chromeNote;
   std::vector<double> smallSeconds, smallPeaks;  // the program at 2,000 files, alternated at 100,000
-  bench::TSideRatio perThousand;                 // at 100,000: s per 1,000 files over those at 2,000
+  std::vector<double> perThousand;  // at 100,000, per round: s per 1,000 files over those at 2,000
   QString loadBefore, loadAfter;
 };
 
@@ -334,9 +334,9 @@ void PrintCase(const Case& c) {
     std::printf("  alternated with the program at 2,000 files: %zu runs, time min / median / max %s s, "
                 "peak above idle %s MB\n",
                 c.smallSeconds.size(), qPrintable(Spread(c.smallSeconds, "%.2f")), qPrintable(Spread(c.smallPeaks, "%.0f")));
-    std::printf("  seconds per 1,000 files at %d over those at 2,000, per a b b a round: min %.2f median %.2f "
-                "max %.2f (goal: at most 1.3)\n",
-                c.files, c.perThousand.min, c.perThousand.median, c.perThousand.max);
+    std::printf("  seconds per 1,000 files at %d over those at 2,000, per a b b a round: min / median / max %s "
+                "(goal: median at most 1.3)\n",
+                c.files, qPrintable(Spread(c.perThousand, "%.2f")));
   }
   if (c.chromeSeconds.empty()) {
     std::printf("  headless Chromium: %s\n", qPrintable(c.chromeNote));
@@ -409,17 +409,17 @@ void PrintInventory(benchmark::State& state) {
   };
   for (auto _ : state) {
     if (small) {
-      c.perThousand = bench::AlternateSides(program, [&] {
+      c.perThousand = bench::RunSideBySide(program, [&] {
         const Run r = ProgramSide(*small->form);
         c.smallSeconds.push_back(r.seconds);
         c.smallPeaks.push_back(r.peakMb);
         return r.seconds / 2.0;
-      });
+      }).ratios;
       // Chromium at this size after the pairs, when the machine can hold it.
       if (withChromium)
         while (c.chromeSeconds.size() < 3 && withChromium) chromiumRun();
     } else if (withChromium) {
-      bench::AlternateSides(program, chromiumRun);
+      bench::RunSideBySide(program, chromiumRun);
     } else {
       QElapsedTimer all;
       all.start();
@@ -431,7 +431,7 @@ void PrintInventory(benchmark::State& state) {
   state.counters["seconds"] = Median(c.seconds);
   state.counters["s_per_1000_files"] = Median(c.seconds) / (files / 1000.0);
   state.counters["peak_over_idle_MB"] = *std::max_element(c.peaks.begin(), c.peaks.end());
-  if (small) state.counters["per_1000_over_2000"] = c.perThousand.median;
+  if (small) state.counters["per_1000_over_2000"] = Median(c.perThousand);
   if (!c.chromeSeconds.empty()) {
     state.counters["chromium_seconds"] = Median(c.chromeSeconds);
     state.counters["chromium_peak_MB"] = Median(c.chromePeaks);
