@@ -3,7 +3,8 @@
 // head shown within 1 s), offscreen, on three files made in memory:
 //  - RtfHead40Mb: 40 MB whose every word is bold or not, in paragraphs of 40 words (its first
 //    1 MB is shown, read-only).
-//  - RtfFormats18Kb: 18 KB of one paragraph whose format changes at every character.
+//  - RtfFormats18Kb: 18 KB of one paragraph whose format changes at every character;
+//    RtfFormats1Mb the same on 1 MB (the reader's limit of runs in a paragraph cuts it).
 //  - RtfBarePars1Mb: 1 MB of bare \par (the reader's limit of paragraphs cuts it).
 // Each round opens the file in a shown viewer and waits until the text is shown and laid out
 // to its end (shown_ms: until the first text is in the editor), then drags the scroll bar to the
@@ -46,9 +47,9 @@ QByteArray Head40Mb() {
   return rtf + "}";
 }
 
-QByteArray Formats18Kb() {
+QByteArray FormatsInOneParagraph(qsizetype bytes) {
   QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1251 ";
-  for (int i = 0; rtf.size() < 18 * 1024; ++i) rtf += i % 2 ? "\\b0\\i a" : "\\b\\i0 b";
+  for (int i = 0; rtf.size() < bytes; ++i) rtf += i % 2 ? "\\b0\\i a" : "\\b\\i0 b";
   return rtf + "\\par}";
 }
 
@@ -97,12 +98,14 @@ void OpenRtf(benchmark::State& state, const QByteArray& rtf) {
 }
 
 void RtfHead40Mb(benchmark::State& state) { OpenRtf(state, Head40Mb()); }
-void RtfFormats18Kb(benchmark::State& state) { OpenRtf(state, Formats18Kb()); }
+void RtfFormats18Kb(benchmark::State& state) { OpenRtf(state, FormatsInOneParagraph(18 << 10)); }
+void RtfFormats1Mb(benchmark::State& state) { OpenRtf(state, FormatsInOneParagraph(1 << 20)); }
 void RtfBarePars1Mb(benchmark::State& state) { OpenRtf(state, BarePars1Mb()); }
 
 }  // namespace
 
 BENCHMARK(RtfHead40Mb)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RtfFormats18Kb)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RtfFormats1Mb)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RtfBarePars1Mb)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 

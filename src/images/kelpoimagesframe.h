@@ -317,8 +317,9 @@ class TKelpoImagesFrame : public TBaseFrame, public TPictureOwner {
   bool IsOwnDrag(const QMimeData* data, OwnDrag kind) const;
   QByteArray OwnerTag() const;
   void FreeFrame();
-  // The page's file for the viewer (a large one read on a worker); false when unreadable.
-  bool ReadForViewer(const TSmallImage& im, QByteArray* stream);
+  // The page's file for the viewer and its SHA-1 (a large one read and hashed on a worker);
+  // false when unreadable.
+  bool ReadForViewer(const TSmallImage& im, QByteArray* stream, QByteArray* hash);
   // The viewer's unsaved typing, if any, is saved or dropped as the user answers.
   void AskViewerToSave();
   // Before pages are deleted: the viewer's unsaved typing is saved or dropped as the user says;

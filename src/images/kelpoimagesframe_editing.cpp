@@ -426,7 +426,9 @@ bool TKelpoImagesFrame::ConfirmPageUnchanged(const QString& Guid) {
     throw;
   }
   // A page gone is reported by the update itself.
-  if (!found || QCryptographicHash::hash(stored, QCryptographicHash::Sha1) == shownHash_) return true;
+  QByteArray storedHash;
+  RunWithWait([&] { storedHash = QCryptographicHash::hash(stored, QCryptographicHash::Sha1); });
+  if (!found || storedHash == shownHash_) return true;
   db::Database::ChangedRowChoice choice;
   try {
     choice = KelpoDM->ibase.RowChanged();
@@ -475,7 +477,7 @@ bool TKelpoImagesFrame::SaveStream(const QByteArray& Stream, const QString& Guid
   WIQuery.Close();
   // Written into nothing, the bytes would be lost without a word.
   if (written == 0) throw std::runtime_error("Файл не сохранён: его больше нет в базе");
-  if (Guid == shownGuid_) shownHash_ = QCryptographicHash::hash(Stream, QCryptographicHash::Sha1);
+  if (Guid == shownGuid_) RunWithWait([&] { shownHash_ = QCryptographicHash::hash(Stream, QCryptographicHash::Sha1); });
   if (const int row = RowOfPage(Guid); row >= 0) {
     TSmallImage& im = ImagesAr[row];
     im.FSize = static_cast<int>(Stream.size());

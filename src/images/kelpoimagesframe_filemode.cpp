@@ -73,8 +73,7 @@ void TKelpoImagesFrame::ViewPicFromBase() {
   if (!CurrentFrame) return;
   CurrentFrame->show();
   QByteArray stream;
-  if (ReadForViewer(im, &stream)) {
-    shownHash_ = QCryptographicHash::hash(stream, QCryptographicHash::Sha1);
+  if (ReadForViewer(im, &stream, &shownHash_)) {
     LoadStreamToFrame(stream, im.FType, ReadOnly);
   } else {
     // The page is gone or unreadable: nothing of another page may stay on view as if it were this one.
@@ -83,17 +82,22 @@ void TKelpoImagesFrame::ViewPicFromBase() {
   }
 }
 
-bool TKelpoImagesFrame::ReadForViewer(const TSmallImage& im, QByteArray* stream) {
-  // A large file is read over a connection of its own on a worker, while the window goes on
-  // answering; a small one costs less than that connection.
+bool TKelpoImagesFrame::ReadForViewer(const TSmallImage& im, QByteArray* stream, QByteArray* hash) {
+  // A large file is read (and its hash taken) over a connection of its own on a worker, while
+  // the window goes on answering; a small one costs less than that connection.
   constexpr qint64 kReadOnWorker = qint64(16) << 20;
-  if (im.FSize < kReadOnWorker || !KelpoDM) return GetImage(im, stream);
+  if (im.FSize < kReadOnWorker || !KelpoDM) {
+    const bool read = GetImage(im, stream);
+    *hash = read ? QCryptographicHash::hash(*stream, QCryptographicHash::Sha1) : QByteArray();
+    return read;
+  }
   bool read = false;
   try {
     const db::Database& source = KelpoDM->ibase;
     RunWithWait([&] {
       TPageReader reader(source);
       read = reader.Read(im.Guid, stream);
+      *hash = read ? QCryptographicHash::hash(*stream, QCryptographicHash::Sha1) : QByteArray();
     });
   } catch (const std::exception&) {
     read = false;

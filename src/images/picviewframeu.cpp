@@ -2,18 +2,22 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -150,6 +154,7 @@ void TPicViewFrame::Connect() {
   connect(Image, &TImageView::selectionChanged, this, &TPicViewFrame::ImageSelectionChange);
   connect(Image, &TImageView::newObject, this, &TPicViewFrame::ImageNewObject);
   connect(Image, &TImageView::objectMoveResize, this, &TPicViewFrame::ImageObjectMoveResize);
+  connect(Image, &TImageView::detailWanted, this, &TPicViewFrame::DetailWanted);
   connect(Button1, &QToolButton::clicked, this, &TPicViewFrame::Button1Click);
   connect(RotateTab->cxButton1, &QPushButton::clicked, this, &TPicViewFrame::cxButton1Click);
   connect(RotateTab->cxButton5, &QPushButton::clicked, this, &TPicViewFrame::cxButton5Click);
@@ -194,36 +199,48 @@ void TPicViewFrame::LoadImage(const QByteArray& Stream, int ftype, bool ReadOnly
   pageGuid_ = Owner() ? Owner()->SelectedGuid() : QString();
   format_ = PictureFormat(ftype);
   stream_ = Stream;
-  QImage picture;
+  QImage picture, reduced;
+  QSize shown;
   frames_ = 1;
   frame_ = 0;
   kind_ = {};
+  undo_.Clear();
   if (format_) {
-    // Decoded on a worker: a large scan takes seconds, and the window goes on answering.
+    // Decoded on a worker: a large scan takes seconds, and the window goes on answering. A
+    // picture larger than the screen is decoded to the screen's size only.
     QSize size;
     int frames = 1;
     TPictureKind kind;
     const ImageFormat format = *format_;
+    const QSize box = DecodeBox();
     RunWithWait([&] {
-      picture = DecodeImage(Stream, format);
+      size = kelpo::PictureSize(Stream, format);
+      const bool fits = size.isValid() && std::max(size.width(), size.height()) <= std::max(box.width(), box.height()) &&
+                        std::min(size.width(), size.height()) <= std::min(box.width(), box.height());
+      if (fits || !size.isValid())
+        picture = DecodeImage(Stream, format);
+      else
+        reduced = DecodeRegionReduced(Stream, format, 0, QRect(), box, &shown);
       frames = std::max(1, CountFrames(Stream, format));
       kind = PictureKindOf(Stream, format);
-      size = PictureSize(Stream, format);
     });
     frames_ = frames;
     kind_ = kind;
     // A page the machine cannot hold is not opened at full size; its thumbnail still shows.
-    if (picture.isNull() && size.isValid() && !FitsFullSize(size))
+    if (picture.isNull() && reduced.isNull() && size.isValid() && !FitsFullSize(size))
       ShowError(QStringLiteral("Изображение %1 × %2 пикселей слишком велико, чтобы открыть его в полный размер: "
                                "для него не хватит памяти.")
                     .arg(size.width())
                     .arg(size.height()));
-    else if (picture.isNull())
+    else if (picture.isNull() && reduced.isNull())
       ShowError(QStringLiteral("Изображение не удаётся показать: ") + PictureTroubleText(Stream, *format_) +
                 QLatin1Char('.'));
   }
   FrameBar->SetFrames(0, frames_);
-  Show(picture);
+  if (!reduced.isNull())
+    ShowReduced(reduced, shown);
+  else
+    Show(picture);
   Image->RemoveObjects();
   Image->SetInteraction(TImageView::Interaction::Scroll);
   Image->ScrollToTopLeft();
@@ -258,6 +275,15 @@ void TPicViewFrame::LoadImage(const QString& Path, int ftype, bool ReadOnly) {
   ResetBars(false);
   SetReadOnly(ReadOnly);
 }
+
+QSize TPicViewFrame::DecodeBox() const {
+  if (!decodeBox_.isEmpty()) return decodeBox_;
+  const QScreen* s = screen();
+  if (!s) return {1920, 1080};
+  return (QSizeF(s->size()) * s->devicePixelRatio()).toSize().expandedTo(QSize(64, 64));
+}
+
+QSize TPicViewFrame::PictureSize() const { return Image->PictureSize(); }
 
 void TPicViewFrame::Clear() {
   undo_.Clear();
@@ -304,9 +330,83 @@ void TPicViewFrame::WriteZoom() {
 double TPicViewFrame::Angle(double l, double t, double w, double h) { return LineStraighteningAngle(l, t, w, h); }
 
 void TPicViewFrame::Show(const QImage& picture) {
+  ++viewGeneration_;
   picture_ = picture;
   Image->SetImage(picture_);
   WriteZoom();
+}
+
+void TPicViewFrame::ShowReduced(const QImage& reduced, QSize full) {
+  ++viewGeneration_;
+  picture_ = QImage();
+  Image->SetReducedImage(reduced, full);
+  WriteZoom();
+}
+
+bool TPicViewFrame::EnsureFullPicture() {
+  if (!picture_.isNull()) return true;
+  if (!format_ || Image->IsEmpty()) return false;
+  const QSize size = PictureSize();
+  if (!FitsFullSize(size)) {
+    ShowError(QStringLiteral("Изображение %1 × %2 пикселей слишком велико, чтобы изменять его: для него не хватит памяти.")
+                  .arg(size.width())
+                  .arg(size.height()));
+    return false;
+  }
+  const QByteArray stream = stream_;
+  const ImageFormat format = *format_;
+  const int frame = frame_;
+  const QImage full = RunWorker([stream, format, frame] { return DecodeFrame(stream, format, frame); });
+  if (full.isNull()) {
+    ShowError(QStringLiteral("Не удалось открыть изображение в полный размер: не хватает памяти."));
+    return false;
+  }
+  // The zoom and the part in sight stay as they were.
+  Show(full);
+  return true;
+}
+
+void TPicViewFrame::RunStep(const TUndoStack::Redo& step) {
+  if (!EnsureFullPicture()) return;
+  const QImage source = picture_;
+  const bool large = qint64(source.width()) * source.height() > kInlinePixels;
+  ApplyStep(large ? RunWorker([source, step] { return step(source); }) : step(source), step);
+}
+
+void TPicViewFrame::DetailWanted(const QRect& region, const QSize& box) {
+  if (!picture_.isNull() || !format_ || stream_.isEmpty()) return;
+  wantedDetail_ = std::make_pair(region, box);
+  if (!detailBusy_) StartDetail();
+}
+
+void TPicViewFrame::StartDetail() {
+  if (!wantedDetail_ || !format_) return;
+  const auto [region, box] = *std::exchange(wantedDetail_, std::nullopt);
+  detailBusy_ = true;
+  const QByteArray stream = stream_;
+  const ImageFormat format = *format_;
+  const int frame = frame_, generation = viewGeneration_;
+  QPointer<TPicViewFrame> self(this);
+  // The page's bytes are shared with the task, which may outlive this frame.
+  QThreadPool::globalInstance()->start([self, stream, format, frame, region, box, generation] {
+    QImage detail;
+    try {
+      detail = DecodeRegionReduced(stream, format, frame, region, box);
+    } catch (const std::exception&) {
+    }
+    QMetaObject::invokeMethod(
+        qApp, [self, detail, region, generation] {
+          if (self) self->DetailLanded(detail, region, generation);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void TPicViewFrame::DetailLanded(const QImage& detail, const QRect& region, int generation) {
+  detailBusy_ = false;
+  if (generation == viewGeneration_ && picture_.isNull() && !detail.isNull()) Image->SetDetail(detail, region);
+  if (generation != viewGeneration_) wantedDetail_.reset();
+  StartDetail();
 }
 
 void TPicViewFrame::SetChanged(bool changed) {
@@ -319,24 +419,45 @@ void TPicViewFrame::ShowFrame(int frame) {
   if (!format_ || frame < 0 || frame >= frames_ || frame == frame_ || cxButton3->isEnabled()) return;
   const QByteArray stream = stream_;
   const ImageFormat format = *format_;
-  const QImage picture = RunWorker([stream, format, frame] { return DecodeFrame(stream, format, frame); });
+  const QSize box = DecodeBox();
+  QSize shown;
+  QImage picture;
+  // Each frame has its own size: one larger than the box is shown from its reduced copy.
+  const QImage reduced = RunWorker([stream, format, frame, box, &shown, &picture] {
+    QImage r = DecodeRegionReduced(stream, format, frame, QRect(), box, &shown);
+    if (!r.isNull() && r.size() == shown) {
+      picture = DecodeFrame(stream, format, frame);
+      return QImage();
+    }
+    return r;
+  });
+  const bool larger = !reduced.isNull();
   frame_ = frame;
   FrameBar->SetFrames(frame_, frames_);
-  Show(picture);
+  if (larger)
+    ShowReduced(reduced, shown);
+  else
+    Show(picture);
   Image->RemoveObjects();
   Image->ClearSelection();
   undo_.Clear();
   SetReadOnly(readOnly_);
 }
 
-void TPicViewFrame::ApplyStep(const QImage& result, Step step) {
+void TPicViewFrame::ApplyStep(const QImage& result, const TUndoStack::Redo& step) {
   if (result.isNull()) {
     // Only an operation that could not produce its picture gets here; the picture stays.
     if (!picture_.isNull())
       ShowError(QStringLiteral("Не удалось изменить изображение: результат слишком велик или не хватает памяти."));
     return;
   }
-  undo_.Push(picture_, step);
+  if (undo_.IsEmpty() && format_ && frame_ == 0 && !stream_.isEmpty()) {
+    // The picture as loaded can be read again from the page: a large one keeps no copy.
+    const QByteArray stream = stream_;
+    const ImageFormat format = *format_;
+    undo_.SetOrigin([stream, format] { return DecodeFrame(stream, format, 0); });
+  }
+  undo_.Push(picture_, kOtherStep, step);
   lastLevelStep_ = kOtherStep;
   Show(result);
   SetChanged(true);
@@ -406,34 +527,33 @@ void TPicViewFrame::cxButton1Click() {
   if (Image->IsEmpty()) return;
   Image->RemoveObjects();
   Image->ClearSelection();
+  if (!EnsureFullPicture()) return;
   const QImage source = picture_;
   const QColor background = Image->Background();
-  QImage result;
-  bool turned = true;  // false when there was nothing to turn by
   switch (RotateTab->cxRadioGroup1->ItemIndex()) {
-    case kTurn90: result = RotateQuarter(source, 90); break;
-    case kTurn180: result = RotateQuarter(source, 180); break;
-    case kTurn270: result = RotateQuarter(source, 270); break;
+    case kTurn90: RunStep([](const QImage& p) { return RotateQuarter(p, 90); }); break;
+    case kTurn180: RunStep([](const QImage& p) { return RotateQuarter(p, 180); }); break;
+    case kTurn270: RunStep([](const QImage& p) { return RotateQuarter(p, 270); }); break;
     case kTurnAuto: {
       double angle = 0;
-      result = RunWorker([source, background, &angle] {
+      const QImage result = RunWorker([source, background, &angle] {
         angle = DetectSkew(source, {300, 15, 0.1, true});
         return angle == 0 ? QImage() : RotateFree(source, angle, background, false);
       });
-      turned = angle != 0;
+      // Taken back and made again by the angle found, not by a second search.
+      if (angle != 0)
+        ApplyStep(result, [angle, background](const QImage& p) { return RotateFree(p, angle, background, false); });
       break;
     }
     case kTurnOther: {
       bool ok = false;
       const double angle = QLocale().toDouble(RotateTab->AngleText->text().trimmed(), &ok);
-      turned = ok && angle != 0 && std::isfinite(angle);
-      if (turned)
-        result = RunWorker([source, background, angle] { return RotateFree(source, angle, background, true); });
+      if (ok && angle != 0 && std::isfinite(angle))
+        RunStep([angle, background](const QImage& p) { return RotateFree(p, angle, background, true); });
       break;
     }
-    default: turned = false; break;
+    default: break;
   }
-  if (turned) ApplyStep(result);
   SetChanged(true);
 }
 
@@ -471,40 +591,48 @@ void TPicViewFrame::ImageSelectionChange() {
 }
 
 void TPicViewFrame::cxButton6Click() {
+  // The selection is in the picture's own pixels, also on a reduced view.
   const QRect selection = Image->Selection();
-  if (selection.isEmpty() || picture_.isNull()) return;
+  if (selection.isEmpty() || Image->IsEmpty()) return;
   lastSelection_ = selection;
-  ApplyStep(Crop(picture_, selection));
+  RunStep([selection](const QImage& p) { return Crop(p, selection); });
   CropTab->cxButton6->setEnabled(false);
   Image->ClearSelection();
   CropTab->cxButton6->setEnabled(false);
 }
 
 void TPicViewFrame::cxButton17Click() {
-  if (lastSelection_.isEmpty() || picture_.isNull()) return;
+  if (lastSelection_.isEmpty() || Image->IsEmpty()) return;
+  const QSize size = PictureSize();
   QRect r = lastSelection_;
-  r.setWidth(std::min(r.width(), picture_.width()));
-  r.setHeight(std::min(r.height(), picture_.height()));
-  r.moveLeft(std::clamp(r.left(), 0, picture_.width() - r.width()));
-  r.moveTop(std::clamp(r.top(), 0, picture_.height() - r.height()));
+  r.setWidth(std::min(r.width(), size.width()));
+  r.setHeight(std::min(r.height(), size.height()));
+  r.moveLeft(std::clamp(r.left(), 0, size.width() - r.width()));
+  r.moveTop(std::clamp(r.top(), 0, size.height() - r.height()));
   Image->SetInteraction(TImageView::Interaction::Select);
   Image->SetSelection(r);
   CropTab->cxButton6->setEnabled(true);
 }
 
-void TPicViewFrame::cxButton9Click() { ApplyStep(AutoCrop(picture_, kAutoCropTolerance)); }
+void TPicViewFrame::cxButton9Click() {
+  RunStep([](const QImage& p) { return AutoCrop(p, kAutoCropTolerance); });
+}
 
-void TPicViewFrame::cxButton7Click() { ApplyStep(FlipVertical(picture_)); }
+void TPicViewFrame::cxButton7Click() {
+  RunStep([](const QImage& p) { return FlipVertical(p); });
+}
 
-void TPicViewFrame::cxButton8Click() { ApplyStep(FlipHorizontal(picture_)); }
+void TPicViewFrame::cxButton8Click() {
+  RunStep([](const QImage& p) { return FlipHorizontal(p); });
+}
 
 // ---- Size
 
 void TPicViewFrame::cxRadioGroup2Click() {
   Sizing = true;
   if (SizeTab->cxRadioGroup2->ItemIndex() == 1) {
-    SizeTab->cxSpinEdit1->setValue(std::max(1, picture_.width()));
-    SizeTab->cxSpinEdit2->setValue(std::max(1, picture_.height()));
+    SizeTab->cxSpinEdit1->setValue(std::max(1, PictureSize().width()));
+    SizeTab->cxSpinEdit2->setValue(std::max(1, PictureSize().height()));
   } else {
     SizeTab->cxSpinEdit1->setValue(100);
     SizeTab->cxSpinEdit2->setValue(100);
@@ -517,9 +645,9 @@ void TPicViewFrame::cxSpinEdit1Change() {
     const int v = SizeTab->cxSpinEdit1->value();
     if (SizeTab->cxRadioGroup2->ItemIndex() == 0) {
       SizeTab->cxSpinEdit2->setValue(v);
-    } else if (picture_.width() > 0) {
+    } else if (const QSize size = PictureSize(); size.width() > 0) {
       Sizing = true;
-      SizeTab->cxSpinEdit2->setValue(std::max(1, PercentOfSide(picture_.height(), 100.0 * v / picture_.width())));
+      SizeTab->cxSpinEdit2->setValue(std::max(1, PercentOfSide(size.height(), 100.0 * v / size.width())));
     }
   }
   Sizing = false;
@@ -530,9 +658,9 @@ void TPicViewFrame::cxSpinEdit2Change() {
     const int v = SizeTab->cxSpinEdit2->value();
     if (SizeTab->cxRadioGroup2->ItemIndex() == 0) {
       SizeTab->cxSpinEdit1->setValue(v);
-    } else if (picture_.height() > 0) {
+    } else if (const QSize size = PictureSize(); size.height() > 0) {
       Sizing = true;
-      SizeTab->cxSpinEdit1->setValue(std::max(1, PercentOfSide(picture_.width(), 100.0 * v / picture_.height())));
+      SizeTab->cxSpinEdit1->setValue(std::max(1, PercentOfSide(size.width(), 100.0 * v / size.height())));
     }
   }
   Sizing = false;
@@ -541,11 +669,12 @@ void TPicViewFrame::cxSpinEdit2Change() {
 int TPicViewFrame::FilterIndex() const { return std::max(0, SizeTab->cxComboBox1->findText(SizeTab->cxComboBox1->currentText())); }
 
 void TPicViewFrame::cxButton10Click() {
-  if (picture_.isNull()) return;
+  if (Image->IsEmpty()) return;
+  const QSize size = PictureSize();
   qint64 w = SizeTab->cxSpinEdit1->value(), h = SizeTab->cxSpinEdit2->value();
   if (SizeTab->cxRadioGroup2->ItemIndex() == 0) {
-    w = PercentOfSide(picture_.width(), double(w));
-    h = PercentOfSide(picture_.height(), double(h));
+    w = PercentOfSide(size.width(), double(w));
+    h = PercentOfSide(size.height(), double(h));
   }
   w = std::max<qint64>(w, 1);
   h = std::max<qint64>(h, 1);
@@ -553,14 +682,16 @@ void TPicViewFrame::cxButton10Click() {
     ShowWarning(QStringLiteral("Изображение %1 × %2 пикселов слишком велико. Размер не изменён.").arg(w).arg(h));
     return;
   }
+  if (!EnsureFullPicture()) return;
   const QImage source = picture_;
   const ResampleFilter filter = ResampleFilterOf(FilterIndex());
-  const QImage result = RunWorker([source, w, h, filter] { return Resample(source, int(w), int(h), filter); });
+  const TUndoStack::Redo step = [w, h, filter](const QImage& p) { return Resample(p, int(w), int(h), filter); };
+  const QImage result = RunWorker([source, step] { return step(source); });
   if (result.isNull()) {
     ShowError(QStringLiteral("Не удалось изменить размер изображения: не хватает памяти."));
     return;
   }
-  ApplyStep(result);
+  ApplyStep(result, step);
   ApplyZoomChoice();
   WriteZoom();
 }

@@ -3,8 +3,11 @@
 // zoom, and a tool panel that edits it. "Сохранить" writes the edited picture back into the
 // page; "Отменить" takes back one of the last ten steps. The slow operations run on a worker
 // thread under the wait window while this thread waits without taking user input.
-// User-interface thread only.
+// A page larger than the screen is shown from a copy decoded to the screen's size; the part
+// in sight at a closer zoom is decoded sharper on a worker while the window goes on answering,
+// and the whole picture only when the user edits it. User-interface thread only.
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <functional>
 
@@ -60,8 +63,14 @@ class TPicViewFrame : public TViewerFrame {
   // The rotation that levels a line from (l, t) with signed extents w, h; in (-45, 45].
   static double Angle(double l, double t, double w, double h);
 
-  // The picture on view (with its edits).
+  // The picture with its edits; null while the page is shown from its reduced copy only.
   const QImage& Picture() const { return picture_; }
+  // The picture's full size, also while it is shown reduced.
+  QSize PictureSize() const;
+  // The box a page is decoded into for showing: the screen's size in device pixels unless
+  // set (an empty size goes back to the screen's).
+  void SetDecodeBox(QSize box) { decodeBox_ = box; }
+  QSize DecodeBox() const;
   const TUndoStack& Undo() const { return undo_; }
   // The pages (frames) of the loaded file; 1 for one-page files.
   int Frames() const { return frames_; }
@@ -130,9 +139,23 @@ class TPicViewFrame : public TViewerFrame {
   TPictureOwner* PicOwner() const { return picOwner_; }
   void BuildPanel();
   void Connect();
-  // Shows picture as the result of a step: the previous picture becomes an undo copy.
-  void ApplyStep(const QImage& result, Step step = kOtherStep);
+  // Pictures above this many pixels are edited on the worker under the wait window.
+  static constexpr qint64 kInlinePixels = qint64(2) << 20;
+  // Shows picture as the result of step made on the picture before: that one becomes an undo
+  // entry, kept as a copy or as the step to make it again (TUndoStack).
+  void ApplyStep(const QImage& result, const TUndoStack::Redo& step);
+  // Makes the whole picture from the page (on the worker) unless it is in hand; false, said
+  // to the user, when it cannot be held.
+  bool EnsureFullPicture();
+  // step over the whole picture (on the worker when large), then ApplyStep.
+  void RunStep(const TUndoStack::Redo& step);
   void Show(const QImage& picture);
+  // Shows the page's frame from its copy reduced to DecodeBox (full is its own size).
+  void ShowReduced(const QImage& reduced, QSize full);
+  // The view wants the part region sharper: decoded on a worker, the latest wish only.
+  void DetailWanted(const QRect& region, const QSize& box);
+  void StartDetail();
+  void DetailLanded(const QImage& detail, const QRect& region, int generation);
   void SetChanged(bool changed);
   // job on a worker thread under the wait window; this thread waits in a local loop that
   // takes no user input. A null picture when the job failed.
@@ -179,6 +202,11 @@ class TPicViewFrame : public TViewerFrame {
   Step lastLevelStep_ = kOtherStep;  // the level group whose run made the picture on view
   QTimer* levelTimer_;
   Step pendingLevel_ = kOtherStep;
+  QSize decodeBox_;
+  // Counts what the view was given: a sharper part decoded for an earlier one is dropped.
+  int viewGeneration_ = 0;
+  bool detailBusy_ = false;
+  std::optional<std::pair<QRect, QSize>> wantedDetail_;
 };
 
 }  // namespace kelpo

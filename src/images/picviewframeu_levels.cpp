@@ -10,13 +10,6 @@
 
 namespace kelpo {
 
-namespace {
-
-// Level steps on pictures up to this size run here at once; larger ones on the worker.
-constexpr qint64 kInlinePixels = qint64(2) << 20;
-
-}  // namespace
-
 // ---- Levels
 
 void TPicViewFrame::LevelBarMoved(QSlider* bar, Step step) {
@@ -33,7 +26,8 @@ void TPicViewFrame::LevelBarMoved(QSlider* bar, Step step) {
 QImage TPicViewFrame::LevelBase(Step step) {
   // The group starts again from its own starting picture, and only from that: any other step
   // made since keeps its own undo copy.
-  const bool ownRun = undo_.TopStep() == step && lastLevelStep_ == step;
+  // Its starting picture is kept as a copy whatever its size: every move starts from it.
+  const bool ownRun = undo_.TopStep() == step && lastLevelStep_ == step && undo_.TopIsCopy();
   if (!ownRun) {
     undo_.Push(picture_, step);
     previewBase_ = QImage();
@@ -53,8 +47,12 @@ QImage TPicViewFrame::LevelResult(const QImage& base, const LevelSetting& s) {
 }
 
 void TPicViewFrame::PreviewLevelGroup(Step step) {
-  if (picture_.isNull()) return;
-  const QImage base = LevelBase(step);
+  if (Image->IsEmpty()) return;
+  // Shown from its reduced copy: the drag previews on that, and the whole picture is made
+  // only once the bar is let go.
+  const bool reduced = picture_.isNull();
+  if (reduced) pendingLevel_ = step;
+  const QImage base = reduced ? Image->Image() : LevelBase(step);
   if (previewBase_.isNull()) {
     // What the screen can show of the picture, never more than the picture itself.
     const QSize screen = (QSizeF(Image->viewport()->size()) * devicePixelRatioF()).toSize().expandedTo(QSize(64, 64));
@@ -74,14 +72,20 @@ void TPicViewFrame::PreviewLevelGroup(Step step) {
 }
 
 void TPicViewFrame::ApplyLevelGroup(Step step) {
-  if (picture_.isNull()) return;
   levelTimer_->stop();
   pendingLevel_ = kOtherStep;
+  if (!EnsureFullPicture()) {
+    Image->SetPreview(QImage());
+    SetChanged(!undo_.IsEmpty());
+    return;
+  }
   const QImage base = LevelBase(step);
   // The same function over the whole picture as over the preview: the stored result is
   // what the steps give on the whole picture.
   const LevelSetting setting = Setting(step);
-  const auto whole = [base, setting] { return LevelResult(base, setting); };
+  const TUndoStack::Redo redo = [setting](const QImage& p) { return LevelResult(p, setting); };
+  undo_.SetTopRedo(redo);
+  const auto whole = [base, redo] { return redo(base); };
   const QImage result = qint64(base.width()) * base.height() > kInlinePixels ? RunWorker(whole) : whole();
   if (result.isNull()) return;
   Show(result);
@@ -91,6 +95,7 @@ void TPicViewFrame::ApplyLevelGroup(Step step) {
 void TPicViewFrame::FinishLevels() {
   if (levelTimer_->isActive() || !Image->Preview().isNull()) {
     const Step step = pendingLevel_ != kOtherStep ? pendingLevel_ : lastLevelStep_;
+    pendingLevel_ = kOtherStep;
     levelTimer_->stop();
     if (step != kOtherStep) ApplyLevelGroup(step);
   }
@@ -115,22 +120,33 @@ void TPicViewFrame::ResetBars(bool all) {
 
 // ---- Effects
 
-void TPicViewFrame::cxButton11Click() { ApplyStep(GrayWorld(picture_)); }
+void TPicViewFrame::cxButton11Click() {
+  RunStep([](const QImage& p) { return GrayWorld(p); });
+}
 
-void TPicViewFrame::cxButton12Click() { ApplyStep(AutoWhite(picture_)); }
+void TPicViewFrame::cxButton12Click() {
+  RunStep([](const QImage& p) { return AutoWhite(p); });
+}
 
-void TPicViewFrame::cxButton13Click() { ApplyStep(AutoGainOffset(picture_)); }
+void TPicViewFrame::cxButton13Click() {
+  RunStep([](const QImage& p) { return AutoGainOffset(p); });
+}
 
 void TPicViewFrame::cxButton14Click() {
-  if (picture_.isNull()) return;
+  if (Image->IsEmpty() || !EnsureFullPicture()) return;
   const QImage source = picture_;
   const int intensity = EffectsTab->cxSpinEdit3->value();
   const double rate = EffectsTab->cxSpinEdit4->value() / 1000.0;
-  ApplyStep(RunWorker([source, intensity, rate] { return Sharpen(source, intensity, rate); }));
+  const TUndoStack::Redo step = [intensity, rate](const QImage& p) { return Sharpen(p, intensity, rate); };
+  ApplyStep(RunWorker([source, step] { return step(source); }), step);
 }
 
-void TPicViewFrame::cxButton15Click() { ApplyStep(ToGrey(picture_)); }
+void TPicViewFrame::cxButton15Click() {
+  RunStep([](const QImage& p) { return ToGrey(p); });
+}
 
-void TPicViewFrame::cxButton16Click() { ApplyStep(Negative(picture_)); }
+void TPicViewFrame::cxButton16Click() {
+  RunStep([](const QImage& p) { return Negative(p); });
+}
 
 }  // namespace kelpo

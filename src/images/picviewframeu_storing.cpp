@@ -76,15 +76,25 @@ void TPicViewFrame::cxButton3Click() {
 
 void TPicViewFrame::cxButton4Click() {
   levelTimer_->stop();
-  if (!undo_.IsEmpty()) Show(undo_.Pop());
+  if (!undo_.IsEmpty()) {
+    // A step kept without its copy is made again from the copy or the page below it.
+    const QImage before = undo_.TopIsCopy() ? undo_.Top() : RunWorker([this] { return undo_.Top(); });
+    if (before.isNull()) {
+      ShowError(QStringLiteral("Не удалось отменить изменение: не хватает памяти."));
+      return;
+    }
+    undo_.DropTop();
+    Show(before);
+  }
   if (undo_.IsEmpty()) SetChanged(false);
   Image->ClearSelection();
   ResetBars(true);
 }
 
 void TPicViewFrame::cxButton18Click() {
-  if (FT == 1 || FT == 2 || picture_.isNull() || !PicOwner()) return;
+  if (FT == 1 || FT == 2 || Image->IsEmpty() || !PicOwner()) return;
   FinishLevels();
+  if (!EnsureFullPicture()) return;
   if (!ConfirmFirstPageOnly() || !ConfirmDepth()) return;
   if (!FilePath.isEmpty()) {
     // The JPEG is written before the old file goes, so a failed write loses nothing.

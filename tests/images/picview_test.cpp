@@ -416,7 +416,7 @@ TEST_F(PicViewTest, SizeFieldsFollowEachOtherAndAnOversizedResultIsRefused) {
   Click(size->cxButton10);
   ASSERT_EQ(TestDialogs().shown.size(), 1u);
   EXPECT_TRUE(TestDialogs().anyContains(QStringLiteral("слишком велико")));
-  EXPECT_EQ(Pic()->Picture().size(), QSize(1000, 700));
+  EXPECT_EQ(Pic()->PictureSize(), QSize(1000, 700));
   EXPECT_FALSE(Pic()->cxButton3->isEnabled());
 
   strip->NextBtn->click();
@@ -584,7 +584,7 @@ TEST_F(PicViewTest, ATurnedFaxPageAndGreyPageKeepTheirKind) {
   for (int page = 0; page < 2; ++page) {
     SCOPED_TRACE(page);
     ASSERT_NE(Pic(), nullptr);
-    const QImage before = Pic()->Picture();
+    const QImage before = DecodeImage(Pages()[size_t(page)].original, ImageFormat::Tiff);
     ChooseRotation(0);
     Click(Pic()->RotateTab->cxButton1);
     Click(Pic()->cxButton3);
@@ -643,7 +643,8 @@ TEST_F(PicViewTest, DraggedLevelBarsPreviewAndTheStoredPictureIsTheWholePictureR
   const QImage preview = Pic()->Image->Preview();
   ASSERT_FALSE(preview.isNull());
   EXPECT_LE(preview.width(), Pic()->Image->viewport()->width() * Pic()->devicePixelRatioF());
-  EXPECT_EQ(Pic()->Picture(), stored);
+  // (Larger than the screen, it is shown from its reduced copy: not made whole for the drag.)
+  EXPECT_TRUE(Pic()->Picture().isNull() || Pic()->Picture() == stored);
   EXPECT_TRUE(Pic()->cxButton3->isEnabled());
   brightness->setSliderDown(false);  // released: applied to the whole picture
   EXPECT_TRUE(Pic()->Image->Preview().isNull());
@@ -654,6 +655,49 @@ TEST_F(PicViewTest, DraggedLevelBarsPreviewAndTheStoredPictureIsTheWholePictureR
   Click(Pic()->cxButton3);  // saving takes the position still being previewed
   EXPECT_EQ(DecodeImage(Pages()[0].original, ImageFormat::Png).convertToFormat(QImage::Format_RGB32),
             AdjustBCS(stored, 20, 30, 0));
+}
+
+// A page larger than the screen is shown from a copy decoded to the screen's size (a small
+// box here); "100%" brings the part in sight at the page's own pixels without decoding the
+// whole; a selection drawn on the reduced view crops the page's own pixels, and the page
+// saved is the whole picture cropped.
+TEST_F(PicViewTest, ALargePageIsShownReducedAndEditedAtItsFullSize) {
+  const QImage page = Gradient(1200, 900).convertToFormat(QImage::Format_RGB888);
+  AddPage(1, 1, 4, EncodePng(page));
+  Open();
+  ASSERT_NE(Pic(), nullptr);
+  Pic()->SetDecodeBox(QSize(240, 180));
+  strip->ViewPicFromBase();
+  EXPECT_TRUE(Pic()->Picture().isNull());
+  EXPECT_EQ(Pic()->Image->Image().size(), QSize(240, 180));
+  EXPECT_EQ(Pic()->PictureSize(), QSize(1200, 900));
+
+  Click(Pic()->ZoomGroup->Item(3));  // "100%"
+  EXPECT_EQ(Pic()->ZoomPanel->text(), QStringLiteral("Масштаб: 100%"));
+  QTRY_VERIFY_WITH_TIMEOUT(!Pic()->Image->Detail().isNull(), 5000);
+  const QRect region = Pic()->Image->DetailRegion();
+  EXPECT_TRUE(region.contains(Pic()->Image->VisibleRegion()));
+  EXPECT_EQ(Pic()->Image->Detail().convertToFormat(QImage::Format_RGB888), page.copy(region));
+  EXPECT_TRUE(Pic()->Picture().isNull()) << "only the part in sight was decoded";
+  const QImage shot = Canvas()->grab().toImage();
+  const QPoint inSight = At({40, 30});
+  EXPECT_EQ(shot.pixelColor(inSight), page.pixelColor(40, 30)) << "the page's own pixel on the screen";
+
+  Click(Pic()->ZoomGroup->Item(0));
+  Pic()->cxPageControl1->setCurrentWidget(Pic()->CropTab);
+  Click(Pic()->CropTab->cxButton2);
+  Drag(At({300, 200}), At({900, 700}));
+  const QRect selection = Pic()->Image->Selection();
+  EXPECT_NEAR(selection.left(), 300, 6);
+  EXPECT_NEAR(selection.right(), 900, 6);
+  EXPECT_NEAR(selection.bottom(), 700, 6);
+  Click(Pic()->CropTab->cxButton6);
+  ASSERT_FALSE(Pic()->Picture().isNull());
+  EXPECT_EQ(Pic()->Picture().convertToFormat(QImage::Format_RGB888), page.copy(selection));
+  Click(Pic()->cxButton3);
+  EXPECT_EQ(DecodeImage(Pages()[0].original, ImageFormat::Png).convertToFormat(QImage::Format_RGB888),
+            page.copy(selection));
+  EXPECT_EQ(QSize(Pages()[0].width, Pages()[0].height), selection.size());
 }
 
 TEST_F(PicViewTest, ToolTabsShowTheirCaptionsWhole) {

@@ -72,9 +72,49 @@ QImage DecodeFrame(const QByteArray& bytes, ImageFormat format, int frame) {
   return {};
 }
 
+namespace {
+
+// The rectangle of the stored pixels that shows as shown (a rectangle of the picture as the
+// orientation tag turns it); stored is the stored picture's size.
+QRect StoredRect(const QRect& shown, QSize stored, int orientation) {
+  const int W = stored.width(), H = stored.height();
+  const int x = shown.x(), y = shown.y(), w = shown.width(), h = shown.height();
+  switch (orientation) {
+    case 2: return {W - x - w, y, w, h};
+    case 3: return {W - x - w, H - y - h, w, h};
+    case 4: return {x, H - y - h, w, h};
+    case 5: return {y, x, h, w};
+    case 6: return {y, H - x - w, h, w};
+    case 7: return {W - y - h, H - x - w, h, w};
+    case 8: return {W - y - h, x, h, w};
+    default: return shown;
+  }
+}
+
+}  // namespace
+
 QImage DecodeFrameReduced(const QByteArray& bytes, ImageFormat format, int frame, QSize box) {
-  if (bytes.isEmpty() || frame < 0 || box.isEmpty()) return {};
+  return DecodeRegionReduced(bytes, format, frame, QRect(), box);
+}
+
+QImage DecodeRegionReduced(const QByteArray& bytes, ImageFormat format, int frame, const QRect& region, QSize box,
+                           QSize* shown) {
+  if (shown) *shown = QSize();
+  if (bytes.isEmpty() || frame < 0 || box.isEmpty() || (!region.isNull() && region.isEmpty())) return {};
   const TDecodeLimits limits{kMaxDecodedPixels, FullDecodeMemory()};
+  // Only the region's rows and columns go on to the reduction; the whole picture when none.
+  const auto read = [&region, shown](TReducingSink& reducer, const std::function<bool(TRowSink&)>& decode) {
+    bool done;
+    if (region.isNull()) {
+      done = decode(reducer);
+      if (shown && reducer.Layout().channels) *shown = reducer.Layout().ShownFull();
+    } else {
+      TRegionSink part(region, reducer);
+      done = decode(part);
+      if (shown && part.Outer().channels) *shown = part.Outer().ShownFull();
+    }
+    return done;
+  };
   try {
     switch (format) {
       case ImageFormat::Jpeg: {
@@ -82,25 +122,37 @@ QImage DecodeFrameReduced(const QByteArray& bytes, ImageFormat format, int frame
         const int orientation = JpegOrientation(bytes);
         const QSize stored = JpegSize(bytes);
         if (!stored.isValid()) return {};
+        if (shown) *shown = OrientedSize(stored, orientation);
         const QSize storedBox = OrientationSwapsSides(orientation) ? box.transposed() : box;
-        // The DCT scale that still gives at least the reduced picture's longer side.
-        const double scale = std::min({1.0, double(storedBox.width()) / stored.width(),
-                                       double(storedBox.height()) / stored.height()});
+        const QRect storedRegion = region.isNull() ? QRect(QPoint(0, 0), stored)
+                                                   : StoredRect(region, stored, orientation) & QRect(QPoint(0, 0), stored);
+        if (storedRegion.isEmpty()) return {};
+        // The DCT scale that still gives the reduced region's cells at least a pixel each.
+        const double scale = std::min({1.0, double(storedBox.width()) / storedRegion.width(),
+                                       double(storedBox.height()) / storedRegion.height()});
         const int longSide = int(std::ceil(std::max(stored.width(), stored.height()) * scale));
         TReducingSink sink(storedBox);
-        return ReadJpegRows(bytes, longSide, sink, limits) ? Oriented(sink.Result(), orientation) : QImage();
+        TRegionSink part(storedRegion, sink);
+        TRowSink& target = region.isNull() ? static_cast<TRowSink&>(sink) : part;
+        return ReadJpegRows(bytes, longSide, target, limits) ? Oriented(sink.Result(), orientation) : QImage();
       }
       case ImageFormat::Png: {
         if (frame != 0) return {};
         TReducingSink sink(box);
-        return ReadPngRows(bytes, sink, limits) ? sink.Result() : QImage();
+        return read(sink, [&](TRowSink& to) { return ReadPngRows(bytes, to, limits); }) ? sink.Result() : QImage();
       }
       case ImageFormat::Tiff: {
         TReducingSink sink(box);
-        return TTiffPageReader(bytes).Read(frame, sink, limits) ? sink.Result() : QImage();
+        TTiffPageReader reader(bytes);
+        return read(sink, [&](TRowSink& to) { return reader.Read(frame, to, limits); }) ? sink.Result() : QImage();
       }
       case ImageFormat::Gif: {
-        const QImage whole = DecodeGif(bytes, frame).convertToFormat(QImage::Format_RGBA8888);
+        QImage whole = DecodeGif(bytes, frame).convertToFormat(QImage::Format_RGBA8888);
+        if (shown) *shown = whole.size();
+        if (!region.isNull()) {
+          const QRect part = region & whole.rect();
+          whole = part.isEmpty() ? QImage() : whole.copy(part);
+        }
         if (whole.isNull()) return {};
         TReducingSink sink(box);
         if (!sink.Begin({whole.size(), whole.size(), 4})) return {};

@@ -3,6 +3,7 @@
 // never one guessed from the bytes. Safe on any thread; no state.
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <functional>
 
@@ -54,6 +55,14 @@ QImage DecodeFrame(const QByteArray& bytes, ImageFormat format, int frame);
 // DecodeFrame gives null (and where the whole picture would not fit but its reduction does,
 // it still comes).
 QImage DecodeFrameReduced(const QByteArray& bytes, ImageFormat format, int frame, QSize box);
+// As DecodeFrameReduced, for the rectangle region of the frame as shown (in its full-size
+// pixels, clipped to the picture): the part a zoomed view shows, decoded at no more than the
+// box's resolution. Besides the result it keeps the same as DecodeFrameReduced, for the
+// region's width (a JPEG is read at the DCT scale that still covers the box). A null region
+// is the whole frame; an empty one, or one outside the picture, gives null. *shown, when
+// given, gets the whole frame's size as shown (invalid when it could not be read).
+QImage DecodeRegionReduced(const QByteArray& bytes, ImageFormat format, int frame, const QRect& region, QSize box,
+                           QSize* shown = nullptr);
 // Hands every frame, as DecodeFrame gives it, to visit in order, one decoded frame in memory
 // at a time; stops early when visit returns false. A frame that cannot be read is handed over
 // as a null QImage (the frames after it are still read where the format allows).

@@ -1,6 +1,9 @@
 #include "platform/imaging/imageview.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QThreadPool>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -16,7 +19,10 @@ constexpr double kMaxZoom = 32;
 constexpr double kWheelStep = 1.25;
 // A smoothly scaled copy of the whole picture is kept up to this many pixels; beyond it the
 // visible part is scaled smoothly on each paint.
-constexpr qint64 kMaxSmoothCopyPixels = qint64(40) << 20;
+constexpr qint64 kMaxSmoothCopyPixels = qint64(12) << 20;
+// The part asked for reaches this share of the viewport beyond each side, so that a little
+// scrolling stays sharp.
+constexpr double kDetailMargin = 0.25;
 
 double DistanceToSegment(const QPointF& p, const QLineF& l) {
   const QPointF d = l.p2() - l.p1();
@@ -29,18 +35,36 @@ double DistanceToSegment(const QPointF& p, const QLineF& l) {
 
 double Distance(const QPointF& a, const QPointF& b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); }
 
+// image scaled to size smoothly; a picture many times larger than that is first picked down
+// to twice the size (quick, and no 32-bit copy of the whole), then smoothed.
+QImage SmoothlyScaled(const QImage& image, QSize size) {
+  const QSize twice = size * 2;
+  if (image.width() > twice.width() * 2 && image.height() > twice.height() * 2)
+    return image.scaled(twice, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+        .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 }  // namespace
 
 TImageView::TImageView(QWidget* parent) : QAbstractScrollArea(parent) {
   smoothTimer_.setSingleShot(true);
   smoothTimer_.setInterval(kSmoothDelayMs);
   connect(&smoothTimer_, &QTimer::timeout, this, &TImageView::MakeSmooth);
+  detailTimer_.setSingleShot(true);
+  detailTimer_.setInterval(kSmoothDelayMs);
+  connect(&detailTimer_, &QTimer::timeout, this, &TImageView::AskForDetail);
   viewport()->setMouseTracking(false);
   setFocusPolicy(Qt::StrongFocus);
 }
 
-void TImageView::SetImage(const QImage& image) {
-  image_ = image;
+void TImageView::SetImage(const QImage& image) { SetReducedImage(image, image.size()); }
+
+void TImageView::SetReducedImage(const QImage& reduced, QSize pictureSize) {
+  image_ = reduced;
+  pictureSize_ = reduced.isNull() ? QSize() : pictureSize;
+  detail_ = QImage();
+  detailRegion_ = QRect();
   preview_ = QImage();
   ApplyZoomMode();
   ZoomChanged();
@@ -68,16 +92,16 @@ void TImageView::ApplyZoomMode() {
   const double sb = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   switch (mode_) {
     case ZoomMode::Fit:
-      zoom_ = std::min(double(area.width()) / image_.width(), double(area.height()) / image_.height());
+      zoom_ = std::min(double(area.width()) / pictureSize_.width(), double(area.height()) / pictureSize_.height());
       break;
     case ZoomMode::FitWidth: {
-      zoom_ = double(area.width()) / image_.width();
-      if (image_.height() * zoom_ > area.height()) zoom_ = (area.width() - sb) / image_.width();
+      zoom_ = double(area.width()) / pictureSize_.width();
+      if (pictureSize_.height() * zoom_ > area.height()) zoom_ = (area.width() - sb) / pictureSize_.width();
       break;
     }
     case ZoomMode::FitHeight: {
-      zoom_ = double(area.height()) / image_.height();
-      if (image_.width() * zoom_ > area.width()) zoom_ = (area.height() - sb) / image_.height();
+      zoom_ = double(area.height()) / pictureSize_.height();
+      if (pictureSize_.width() * zoom_ > area.width()) zoom_ = (area.height() - sb) / pictureSize_.height();
       break;
     }
     case ZoomMode::Actual: zoom_ = 1; break;
@@ -105,7 +129,7 @@ void TImageView::SetBackground(const QColor& colour) {
 }
 
 void TImageView::SetSelection(const QRect& rect) {
-  const QRect clipped = rect.normalized() & image_.rect();
+  const QRect clipped = rect.normalized() & QRect(QPoint(0, 0), pictureSize_);
   const QRect next = clipped.isEmpty() ? QRect() : clipped;
   if (next == selection_) return;
   selection_ = next;
@@ -131,7 +155,7 @@ void TImageView::RemoveObjects() {
   viewport()->update();
 }
 
-QSizeF TImageView::ScaledSize() const { return QSizeF(image_.width() * zoom_, image_.height() * zoom_); }
+QSizeF TImageView::ScaledSize() const { return QSizeF(pictureSize_.width() * zoom_, pictureSize_.height() * zoom_); }
 
 QPointF TImageView::Offset() const {
   const QSizeF s = ScaledSize();
@@ -145,7 +169,7 @@ QPointF TImageView::ToPicture(const QPointF& viewportPoint) const { return (view
 QPointF TImageView::ToViewport(const QPointF& picturePoint) const { return picturePoint * zoom_ + Offset(); }
 
 QPointF TImageView::ClampToPicture(const QPointF& p) const {
-  return {std::clamp(p.x(), 0.0, double(image_.width())), std::clamp(p.y(), 0.0, double(image_.height()))};
+  return {std::clamp(p.x(), 0.0, double(pictureSize_.width())), std::clamp(p.y(), 0.0, double(pictureSize_.height()))};
 }
 
 void TImageView::UpdateScrollBars() {
@@ -160,17 +184,42 @@ void TImageView::UpdateScrollBars() {
 void TImageView::ZoomChanged() {
   smooth_ = false;
   smoothCopy_ = QImage();
+  ++smoothGeneration_;
   smoothTimer_.start();
+  detailTimer_.start();
   emit zoomChanged();
 }
 
 void TImageView::MakeSmooth() {
   if (image_.isNull()) return;
   const QSize s = ScaledSize().toSize();
-  if (zoom_ != 1 && !s.isEmpty() && qint64(s.width()) * s.height() <= kMaxSmoothCopyPixels)
-    smoothCopy_ = image_.scaled(s, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  smooth_ = true;
-  viewport()->update();
+  // A reduced copy is never scaled up whole: the part in sight comes sharper instead.
+  const bool enlarges = IsReduced() && (s.width() > image_.width() || s.height() > image_.height());
+  if (zoom_ == 1 || enlarges || s.isEmpty() || qint64(s.width()) * s.height() > kMaxSmoothCopyPixels) {
+    smooth_ = true;
+    viewport()->update();
+    return;
+  }
+  // Scaling a large picture takes a while (and a 32-bit copy of it): on a worker, while the
+  // view goes on painting the visible part from the picture itself.
+  const QImage source = image_;
+  const int generation = ++smoothGeneration_;
+  QPointer<TImageView> self(this);
+  QThreadPool::globalInstance()->start([self, source, s, generation] {
+    QImage copy;
+    try {
+      copy = SmoothlyScaled(source, s);
+    } catch (const std::exception&) {
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [self, copy, generation] {
+          if (!self || generation != self->smoothGeneration_) return;
+          self->smoothCopy_ = copy;
+          self->smooth_ = true;
+          self->viewport()->update();
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 void TImageView::ZoomTo(double factor, const QPointF& anchor) {
@@ -195,21 +244,25 @@ void TImageView::paintEvent(QPaintEvent* event) {
   const QRectF target(offset, ScaledSize());
   const QRectF visible = target & QRectF(event->rect());
   if (!visible.isEmpty()) {
+    const QRectF wholePicture(QPointF(0, 0), QSizeF(pictureSize_));
     if (!preview_.isNull()) {
-      const double sx = double(preview_.width()) / image_.width(), sy = double(preview_.height()) / image_.height();
-      const QRectF inPicture((visible.topLeft() - offset) / zoom_, visible.size() / zoom_);
-      const QRectF source(inPicture.x() * sx, inPicture.y() * sy, inPicture.width() * sx, inPicture.height() * sy);
       p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-      p.drawImage(visible, preview_, source);
-    } else if (zoom_ == 1) {
+      PaintPart(p, visible, preview_, wholePicture);
+    } else if (zoom_ == 1 && !IsReduced()) {
       p.drawImage(visible.topLeft(), image_, visible.translated(-offset));
     } else if (!smoothCopy_.isNull()) {
       p.drawImage(visible.topLeft(), smoothCopy_, visible.translated(-offset));
     } else {
       // Only the visible part is scaled: cheap at once, smooth once the zoom has rested.
-      const QRectF source((visible.topLeft() - offset) / zoom_, visible.size() / zoom_);
       p.setRenderHint(QPainter::SmoothPixmapTransform, smooth_);
-      p.drawImage(visible, image_, source);
+      PaintPart(p, visible, image_, wholePicture);
+    }
+    if (preview_.isNull() && !detail_.isNull()) {
+      const QRectF over = visible & QRectF(ToViewport(detailRegion_.topLeft()), QSizeF(detailRegion_.size()) * zoom_);
+      if (!over.isEmpty()) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform, smooth_);
+        PaintPart(p, over, detail_, detailRegion_);
+      }
     }
   }
   if (!selection_.isEmpty()) {
@@ -225,13 +278,59 @@ void TImageView::paintEvent(QPaintEvent* event) {
   }
 }
 
+void TImageView::PaintPart(QPainter& p, const QRectF& visible, const QImage& picture, const QRectF& source) {
+  // The visible rectangle in the picture's pixels, then in picture's own.
+  const QRectF inPicture((visible.topLeft() - Offset()) / zoom_, visible.size() / zoom_);
+  const double sx = picture.width() / source.width(), sy = picture.height() / source.height();
+  const QRectF from((inPicture.x() - source.x()) * sx, (inPicture.y() - source.y()) * sy, inPicture.width() * sx,
+                    inPicture.height() * sy);
+  p.drawImage(visible, picture, from);
+}
+
+QRect TImageView::VisibleRegion() const {
+  if (image_.isNull()) return {};
+  const QRectF inPicture(ToPicture(QPointF(0, 0)), QSizeF(viewport()->size()) / zoom_);
+  return inPicture.toAlignedRect() & QRect(QPoint(0, 0), pictureSize_);
+}
+
+void TImageView::SetDetail(const QImage& detail, const QRect& region) {
+  detail_ = detail;
+  detailRegion_ = detail.isNull() ? QRect() : region;
+  viewport()->update();
+}
+
+void TImageView::AskForDetail() {
+  if (!IsReduced()) return;
+  const QRect inSight = VisibleRegion();
+  if (inSight.isEmpty()) return;
+  // Device pixels per picture pixel wanted, and what the reduced copy holds per picture pixel.
+  const double wanted = std::min(1.0, zoom_ * devicePixelRatioF());
+  const double held = double(image_.width()) / pictureSize_.width();
+  if (wanted <= held * 1.01) {
+    if (!detail_.isNull()) SetDetail(QImage(), QRect());  // the reduced copy is sharp enough
+    return;
+  }
+  // The part in hand still covers what is in sight at this zoom's resolution.
+  if (!detail_.isNull() && detailRegion_.contains(inSight) &&
+      double(detail_.width()) / detailRegion_.width() >= wanted * 0.99)
+    return;
+  const int mx = int(inSight.width() * kDetailMargin), my = int(inSight.height() * kDetailMargin);
+  const QRect region = inSight.adjusted(-mx, -my, mx, my) & QRect(QPoint(0, 0), pictureSize_);
+  const QSize box(std::max(1, int(std::ceil(region.width() * wanted))), std::max(1, int(std::ceil(region.height() * wanted))));
+  emit detailWanted(region, box);
+}
+
 void TImageView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   if (mode_ == ZoomMode::Fit) ApplyZoomMode();
   UpdateScrollBars();
+  if (IsReduced()) detailTimer_.start();
 }
 
-void TImageView::scrollContentsBy(int, int) { viewport()->update(); }
+void TImageView::scrollContentsBy(int, int) {
+  if (IsReduced()) detailTimer_.start();
+  viewport()->update();
+}
 
 void TImageView::wheelEvent(QWheelEvent* event) {
   const int delta = event->angleDelta().y();
@@ -298,7 +397,7 @@ void TImageView::mouseMoveEvent(QMouseEvent* event) {
     }
     case Drag::Select: {
       const QPointF b = ClampToPicture(at);
-      SetSelection(QRectF(pressPicture_, b).normalized().toAlignedRect() & image_.rect());
+      SetSelection(QRectF(pressPicture_, b).normalized().toAlignedRect() & QRect(QPoint(0, 0), pictureSize_));
       return;
     }
     case Drag::Draw: line_.setP2(at); break;

@@ -205,4 +205,43 @@ qint64 TReducingSink::OpenBytes() const {
   return bytes;
 }
 
+bool TRegionSink::Begin(const TRowLayout& layout) {
+  outer_ = layout;
+  channels_ = layout.channels;
+  // Rows that are the shown picture's columns take the region turned.
+  const QRect stored = layout.transposed ? QRect(region_.y(), region_.x(), region_.height(), region_.width()) : region_;
+  const QRect whole(QPoint(0, 0), layout.full);
+  const QRect wanted = stored & whole;
+  if (wanted.isEmpty() || layout.full.isEmpty()) return false;
+  // At a DCT scale the delivered pixels cover the region's cells outward.
+  const double sx = double(layout.size.width()) / layout.full.width();
+  const double sy = double(layout.size.height()) / layout.full.height();
+  const int left = int(std::floor(wanted.x() * sx)), top = int(std::floor(wanted.y() * sy));
+  const int right = std::min(layout.size.width(), std::max(left + 1, int(std::ceil((wanted.x() + wanted.width()) * sx))));
+  const int bottom = std::min(layout.size.height(), std::max(top + 1, int(std::ceil((wanted.y() + wanted.height()) * sy))));
+  delivered_ = QRect(left, top, right - left, bottom - top);
+  TRowLayout inner = layout;
+  inner.full = wanted.size();
+  inner.size = delivered_.size();
+  return inner_.Begin(inner);
+}
+
+void TRegionSink::Put(int y, const uchar* pixels, int count, int x0, int dx) {
+  if (y < delivered_.top() || y > delivered_.bottom() || count <= 0 || dx == 0) return;
+  // The run's pixels i whose x = x0 + i * dx lies inside [left, right].
+  const qint64 left = delivered_.left(), right = delivered_.right();
+  qint64 from, to;
+  if (dx > 0) {
+    from = left > x0 ? (left - x0 + dx - 1) / dx : 0;
+    to = right >= x0 ? (right - x0) / dx : -1;
+  } else {
+    const qint64 step = -dx;
+    from = x0 > right ? (x0 - right + step - 1) / step : 0;
+    to = x0 >= left ? (x0 - left) / step : -1;
+  }
+  to = std::min<qint64>(to, count - 1);
+  if (from > to) return;
+  inner_.Put(y - delivered_.top(), pixels + from * channels_, int(to - from + 1), int(x0 + from * dx - left), dx);
+}
+
 }  // namespace kelpo

@@ -2,6 +2,7 @@
 // Decoders hand their pixel rows to a sink, so that a thumbnail is reduced as the rows come
 // and never needs the whole picture in memory. Safe on any thread.
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <cstdint>
 #include <utility>
@@ -109,6 +110,26 @@ class TReducingSink : public TRowSink {
   std::vector<int> rowsReaching_;     // by result row: the delivered rows that touch it
   std::vector<OpenRow> open_;         // by result row; empty vectors when not open
   QImage result_;
+};
+
+// Passes on to another sink only the rows and columns of one rectangle of the picture, as if
+// the picture were that rectangle: what the picture's part seen at a zoom takes. The rectangle
+// is in the shown picture's own pixels (TRowLayout::ShownFull), whatever the DCT scale or the
+// turn of the rows delivered. Keeps nothing itself.
+class TRegionSink : public TRowSink {
+ public:
+  TRegionSink(QRect region, TRowSink& inner) : region_(region), inner_(inner) {}
+  bool Begin(const TRowLayout& layout) override;
+  void Put(int y, const uchar* pixels, int count, int x0, int dx) override;
+  // The whole picture's layout as the decoder gave it.
+  const TRowLayout& Outer() const { return outer_; }
+
+ private:
+  TRowLayout outer_;
+  QRect region_;
+  TRowSink& inner_;
+  QRect delivered_;  // the region in the delivered rows' pixels
+  int channels_ = 0;
 };
 
 }  // namespace kelpo

@@ -41,6 +41,8 @@ QTextCharFormat CharFormat(const RtfCharSpec& s, const QStringList& fonts) {
 
 RtfDocumentWriter::RtfDocumentWriter(const RtfRuns& runs, QTextDocument* doc) : runs_(runs), cursor_(doc) {
   cursor_.movePosition(QTextCursor::End);
+  for (RtfAlign a : {RtfAlign::Left, RtfAlign::Right, RtfAlign::Centre, RtfAlign::Justify})
+    blockFormats_[static_cast<int>(a)] = BlockFormat(a);
 }
 
 bool RtfDocumentWriter::Write(int budgetMs) {
@@ -66,8 +68,8 @@ void RtfDocumentWriter::WritePiece(const RtfPiece& piece) {
       cursor_.insertText(runs_.text.mid(textStart_, piece.textEnd - textStart_), CharFormat(piece.spec, runs_.fonts));
       textStart_ = piece.textEnd;
       break;
-    case RtfPiece::NewParagraph: cursor_.insertBlock(BlockFormat(piece.align)); break;
-    case RtfPiece::ParagraphFormat: cursor_.setBlockFormat(BlockFormat(piece.align)); break;
+    case RtfPiece::NewParagraph: cursor_.insertBlock(blockFormats_[static_cast<int>(piece.align)]); break;
+    case RtfPiece::ParagraphFormat: cursor_.setBlockFormat(blockFormats_[static_cast<int>(piece.align)]); break;
   }
   written_ = piece.sourceEnd;
 }

@@ -6,6 +6,7 @@
 #include <QRgb>
 #include <QString>
 #include <QStringList>
+#include <QTextBlockFormat>
 #include <QTextCursor>
 #include <vector>
 
@@ -66,6 +67,7 @@ class RtfDocumentWriter {
 
   const RtfRuns& runs_;
   QTextCursor cursor_;
+  QTextBlockFormat blockFormats_[4];  // by RtfAlign
   size_t next_ = 0;
   qint32 textStart_ = 0;
   qsizetype written_ = 0;

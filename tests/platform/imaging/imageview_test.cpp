@@ -111,3 +111,44 @@ TEST_F(ImageViewTest, SelectionIsClippedAndTheLineIsDrawnMovedAndResized) {
   EXPECT_FALSE(view.HasLine());
   EXPECT_EQ(view.CurrentInteraction(), TImageView::Interaction::Scroll);
 }
+
+// A picture shown from a reduced copy: every coordinate stays in the picture's own pixels, and
+// once the zoom shows more than the copy holds, the part in sight is asked for at the
+// screen's resolution.
+TEST(ImageViewReduced, MeasuresInThePicturesPixelsAndAsksForTheSharperPart) {
+  TImageView view;
+  view.resize(400, 300);
+  view.show();
+  QImage reduced(100, 75, QImage::Format_RGB32);
+  reduced.fill(Qt::darkGreen);
+  view.SetReducedImage(reduced, QSize(4000, 3000));
+  EXPECT_TRUE(view.IsReduced());
+  EXPECT_EQ(view.PictureSize(), QSize(4000, 3000));
+  EXPECT_NEAR(view.Zoom(), 100.0 * std::min(view.maximumViewportSize().width() / 4000.0,
+                                            view.maximumViewportSize().height() / 3000.0), 0.01);
+  view.SetSelection(QRect(3900, 2900, 500, 500));
+  EXPECT_EQ(view.Selection(), QRect(3900, 2900, 100, 100)) << "clipped to the picture, not to the copy";
+
+  QSignalSpy wanted(&view, &TImageView::detailWanted);
+  view.SetZoomMode(TImageView::ZoomMode::Actual);
+  ASSERT_TRUE(wanted.wait(2000));
+  const QRect region = wanted.last().at(0).toRect();
+  const QSize box = wanted.last().at(1).toSize();
+  const QRect inSight = view.VisibleRegion();
+  EXPECT_EQ(inSight.topLeft(), QPoint(0, 0));
+  EXPECT_TRUE(region.contains(inSight));
+  EXPECT_EQ(box, region.size()) << "at 100 % the part comes at its own pixels";
+
+  // The part painted over the copy; a point of it maps to the same picture pixel.
+  QImage part(region.size(), QImage::Format_RGB32);
+  part.fill(Qt::red);
+  view.SetDetail(part, region);
+  const QImage shot = view.viewport()->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(50, 50), QColor(Qt::red));
+  EXPECT_EQ(view.ToPicture(QPointF(50, 50)), QPointF(50, 50));
+  // Back at fit, the copy is sharp enough: the part goes.
+  view.SetZoomMode(TImageView::ZoomMode::Fit);
+  QTRY_VERIFY(view.Detail().isNull());
+  EXPECT_EQ(view.viewport()->grab().toImage().pixelColor(view.ToViewport(QPointF(10, 10)).toPoint()),
+            QColor(Qt::darkGreen));
+}

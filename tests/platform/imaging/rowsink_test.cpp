@@ -167,3 +167,50 @@ TEST(ReducingSink, EveryFormatReducesToTheBoxAsShown) {
 }
 
 }  // namespace
+
+namespace kelpo {
+namespace {
+
+// A region decoded at its own resolution is the same pixels as the whole picture decoded and
+// cut, whatever the format and however the picture is turned; a smaller box reduces it.
+TEST(RegionDecode, APartIsTheWholePicturesPixelsThereInEveryFormatAndTurn) {
+  QImage picture(90, 60, QImage::Format_RGB888);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 90; ++x) picture.setPixelColor(x, y, QColor(x * 2, y * 4, (x * y) % 256));
+  struct Case {
+    std::string name;
+    QByteArray bytes;
+    ImageFormat format;
+  };
+  std::vector<Case> cases = {{"png", EncodePng(picture), ImageFormat::Png},
+                             {"tiff", EncodeTiff(picture), ImageFormat::Tiff},
+                             {"gif", EncodeGif(picture), ImageFormat::Gif}};
+  for (int o = 1; o <= 8; ++o)
+    cases.push_back({"jpeg turned " + std::to_string(o), test::WithOrientation(EncodeJpeg(picture, 90), o), ImageFormat::Jpeg});
+  for (int o : {1, 3, 6, 7}) {
+    test::TTiffPage page;
+    page.width = 90, page.height = 60, page.rowsPerStrip = 7, page.orientation = o;
+    page.value = [](int x, int y) { return (x * 3 + y * 5) % 256; };
+    cases.push_back({"tiff oriented " + std::to_string(o), test::TiffOf({page}), ImageFormat::Tiff});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage whole = DecodeFrame(c.bytes, c.format, 0).convertToFormat(QImage::Format_RGB888);
+    ASSERT_FALSE(whole.isNull());
+    const QRect region(13, 7, 31, 22);
+    QSize shown;
+    const QImage part = DecodeRegionReduced(c.bytes, c.format, 0, region, QSize(1000, 1000), &shown);
+    EXPECT_EQ(shown, whole.size());
+    ASSERT_EQ(part.size(), region.size());
+    EXPECT_EQ(part.convertToFormat(QImage::Format_RGB888), whole.copy(region));
+    // Reaching past the picture is cut at its edge; a smaller box halves it.
+    const QRect edge(whole.width() - 10, whole.height() - 10, 40, 40);
+    EXPECT_EQ(DecodeRegionReduced(c.bytes, c.format, 0, edge, QSize(1000, 1000)).convertToFormat(QImage::Format_RGB888),
+              whole.copy(edge & whole.rect()));
+    EXPECT_EQ(DecodeRegionReduced(c.bytes, c.format, 0, QRect(0, 0, 40, 20), QSize(20, 20)).size(), QSize(20, 10));
+    EXPECT_TRUE(DecodeRegionReduced(c.bytes, c.format, 0, QRect(500, 500, 10, 10), QSize(20, 20)).isNull());
+  }
+}
+
+}  // namespace
+}  // namespace kelpo
