@@ -1,20 +1,23 @@
 // Printing "Опись дел" of 2,000, 10,000 and 100,000 files through the report window's own path,
 // offscreen: "Печать" makes the PDF in parts with the progress window up, until the preview
 // shows it. Beside it, in the same run, headless Chromium (Debian's `chromium`, when installed)
-// prints the same HTML file with --print-to-pdf. The sides alternate A B B A A B …, each case repeated
-// until both sides have run at least 3 times and 2 s. Memory is the proportional set size (PSS)
-// summed over the whole process tree of each side (the program with its web engine processes and
-// qpdf; Chromium with its own), sampled every 100 ms; the program's is counted above its idle
-// size with the report shown.
-// Printed: per size, the program's median time, seconds per 1,000 files and peak above idle;
-// Chromium's median time and peak; min / median / max of the time and memory ratios of the runs
-// paired in order. Goals: the program's peak within +600 MB over idle at every size; its seconds
-// per 1,000 files at 100,000 at most 1.3 times those at 2,000.
+// prints the same HTML file with --print-to-pdf; at 100,000 files the program's runs alternate
+// with its runs at 2,000 files instead, so that the time per 1,000 files of the two sizes meets
+// the same load. The sides alternate a b b a (sidebyside.h) until each has run at least 3
+// times and 2 s. Memory is the proportional set size (PSS) summed over the whole process tree of
+// each side (the program with its web engine processes and qpdf; Chromium with its own),
+// sampled every 100 ms; the program's is counted above its idle size with the report shown.
+// Printed after each size: the program's time and peak above idle (min / median / max), its
+// seconds per 1,000 files, Chromium's median time and peak, min / median / max of the ratios;
+// at 100,000 the ratio of seconds per 1,000 files to those at 2,000. Goals: the program's peak
+// within +600 MB over idle at every size; that ratio at most 1.3 (median).
+// The job files and the template's pages are written once and kept in build/bench/cache/.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QLocale>
 #include <QLabel>
@@ -32,6 +35,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -47,6 +51,8 @@
 #include "reports/reportformu.h"
 #include "reports/reportprintpreview.h"
 #include "reports/reportrunner.h"
+
+#include "sidebyside.h"
 
 using namespace kelpo;
 
@@ -131,26 +137,29 @@ double MemAvailableGb() {
 // ---- the report ------------------------------------------------------------------------------
 
 QString Built(const QString& name) { return QStringLiteral(KELPO_PROGRAM_DIR "/") + name; }
+QString Cache() { return QStringLiteral(KELPO_BENCH_CACHE); }
 
-// A program folder of the bench's own (its templates and php.ini from the build) with a job
-// file of `files` archival files, and the inventory's page made by the program's runner.
-struct Report {
-  QTemporaryDir folder;
-  QString html;
+bool NewerThan(const QString& path, const QStringList& sources) {
+  const QFileInfo info(path);
+  if (!info.exists()) return false;
+  for (const QString& source : sources)
+    if (QFileInfo(source).lastModified() > info.lastModified()) return false;
+  return true;
+}
 
-  explicit Report(int files) {
-    QDir().mkpath(folder.filePath(QStringLiteral("PHP")));
-    QDir().mkpath(folder.filePath(QStringLiteral("Templates")));
-    QDir().mkpath(folder.filePath(QStringLiteral("TEMP")));
-    QFile::copy(Built(QStringLiteral("PHP/php.ini")), folder.filePath(QStringLiteral("PHP/php.ini")));
-    const QDir templates(Built(QStringLiteral("Templates")));
-    for (const QString& name : templates.entryList({QStringLiteral("*.php"), QStringLiteral("*.inc")}, QDir::Files))
-      QFile::copy(templates.filePath(name), folder.filePath(QStringLiteral("Templates/") + name));
-    const QString job = folder.filePath(QStringLiteral("job.fdb"));
-    QFile::copy(Built(QStringLiteral("Templates/kelpo10.fdb")), job);
-    QFile::setPermissions(job, QFile::permissions(job) | QFile::WriteOwner);
+// A job file of `files` archival files, kept in the cache while it is newer than the template.
+QString CachedJobFile(int files) {
+  QDir().mkpath(Cache());
+  const QString path = QStringLiteral("%1/reportprint-%2.fdb").arg(Cache()).arg(files);
+  const QString blank = Built(QStringLiteral("Templates/kelpo10.fdb"));
+  if (NewerThan(path, {blank})) return path;
+  const QString making = path + QStringLiteral(".making");
+  QFile::remove(making);
+  if (!QFile::copy(blank, making)) qFatal("the template cannot be copied");
+  QFile::setPermissions(making, QFile::ReadOwner | QFile::WriteOwner);
+  {
     db::Database db;
-    db.SetDatabaseName(job);
+    db.SetDatabaseName(making);
     db.SetUserName(QStringLiteral("SYSDBA"));
     db.Open();
     db.Execute(QStringLiteral(
@@ -160,16 +169,73 @@ struct Report {
                    "'01.01.1990', '31.12.1991', mod(:i, 300) + 1, 'Примечание ' || :i); i = i + 1; end end")
                    .arg(files));
     db.Close();
+  }
+  QFile::remove(path);
+  if (!QFile::rename(making, path)) qFatal("the job file cannot be kept");
+  return path;
+}
+
+// The program folder of the bench (the built templates and php.ini), one for every size: the
+// program folder and its private temporary folder belong to the process.
+struct BenchFolder {
+  QTemporaryDir folder;
+  BenchFolder() {
+    QDir().mkpath(folder.filePath(QStringLiteral("PHP")));
+    QDir().mkpath(folder.filePath(QStringLiteral("Templates")));
+    QDir().mkpath(folder.filePath(QStringLiteral("TEMP")));
+    QFile::copy(Built(QStringLiteral("PHP/php.ini")), folder.filePath(QStringLiteral("PHP/php.ini")));
+    const QDir templates(Built(QStringLiteral("Templates")));
+    for (const QString& name : templates.entryList({QStringLiteral("*.php"), QStringLiteral("*.inc")}, QDir::Files))
+      QFile::copy(templates.filePath(name), folder.filePath(QStringLiteral("Templates/") + name));
     SetProgramFolder(folder.path());
   }
-  // After the report window is made: its creation empties the temporary folder.
-  bool Run() {
-    return RunPhpReport(folder.filePath(QStringLiteral("Templates/opis_del.php")), folder.filePath(QStringLiteral("job.fdb")),
-                        QStringLiteral("SYSDBA"), html, false, QString(), QStringLiteral("masterkey"));
-  }
-  ~Report() {
+  ~BenchFolder() {
     RemoveTempFolder();
     SetProgramFolder(QString());
+  }
+};
+BenchFolder* g_folder = nullptr;
+
+// The inventory's page of `files` files made by the program's runner (after a report window
+// exists: its creation empties the temporary folder), kept in the cache while it is newer than
+// the job file and the templates; empty when the template failed.
+QString InventoryPage(int files) {
+  const QString job = CachedJobFile(files);
+  const QString page = QStringLiteral("%1/reportprint-%2.html").arg(Cache()).arg(files);
+  QStringList sources{job};
+  const QDir templates(Built(QStringLiteral("Templates")));
+  for (const QString& name : templates.entryList({QStringLiteral("*.php"), QStringLiteral("*.inc")}, QDir::Files))
+    sources << templates.filePath(name);
+  if (NewerThan(page, sources)) return page;
+  QString html;
+  if (!RunPhpReport(g_folder->folder.filePath(QStringLiteral("Templates/opis_del.php")), job, QStringLiteral("SYSDBA"),
+                    html, false, QString(), QStringLiteral("masterkey")) ||
+      QFileInfo(html).size() == 0)
+    return QString();
+  QFile::remove(page);
+  return QFile::copy(html, page) && QFile::remove(html) ? page : QString();
+}
+
+// A report window showing the inventory as the user meets it: at 100,000 files its renderer
+// cannot hold the page, the window says so and asks about saving the file ("Нет", see main).
+struct ShownReport {
+  std::unique_ptr<TReportForm> form;
+  QString html;
+  QString problem;  // why it is not shown
+
+  explicit ShownReport(int files) : form(std::make_unique<TReportForm>(nullptr)) {
+    form->resize(1280, 900);
+    form->show();
+    html = InventoryPage(files);
+    if (html.isEmpty()) {
+      problem = QStringLiteral("the template failed");
+      return;
+    }
+    QSignalSpy loaded(form->Browser, &QWebEngineView::loadFinished);
+    form->ShowFile(html);
+    const bool shown = loaded.wait(600000) && loaded.at(0).at(0).toBool();
+    QTest::qWait(500);
+    if (!shown && form->EngineNotice->isHidden()) problem = QStringLiteral("the report did not load");
   }
 };
 
@@ -233,35 +299,80 @@ double Median(std::vector<double> v) {
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+QString Spread(std::vector<double> v, const char* format) {
+  if (v.empty()) return QStringLiteral("-");
+  std::sort(v.begin(), v.end());
+  return QString::asprintf(format, v.front()) + QStringLiteral(" / ") + QString::asprintf(format, Median(v)) +
+         QStringLiteral(" / ") + QString::asprintf(format, v.back());
+}
+
+QString LoadAverage() {
+  QFile file(QStringLiteral("/proc/loadavg"));
+  if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("?");
+  return QString::fromLatin1(file.readLine()).section(QLatin1Char(' '), 0, 2);
+}
+
+// What one size gave.
 struct Case {
   int files = 0, pages = 0;
-  std::vector<double> seconds, peaks, chromeSeconds, chromePeaks;
+  std::vector<double> seconds, peaks;            // the program
+  std::vector<double> chromeSeconds, chromePeaks;
   QString chromeNote;
+  std::vector<double> smallSeconds, smallPeaks;  // the program at 2,000 files, alternated at 100,000
+  std::vector<double> perThousand;  // at 100,000, per round: s per 1,000 files over those at 2,000
+  QString loadBefore, loadAfter;
 };
-std::map<int, Case>& Cases() {
-  static std::map<int, Case> cases;
-  return cases;
+
+void PrintCase(const Case& c) {
+  std::printf("\n\"Опись дел\" of %d files, %d pages (load average %s before, %s after):\n", c.files, c.pages,
+              qPrintable(c.loadBefore), qPrintable(c.loadAfter));
+  std::printf("  the program: %zu runs, time min / median / max %s s, %.3f s per 1,000 files (median);\n"
+              "    peak above idle min / median / max %s MB (goal: within 600 MB)\n",
+              c.seconds.size(), qPrintable(Spread(c.seconds, "%.2f")), Median(c.seconds) / (c.files / 1000.0),
+              qPrintable(Spread(c.peaks, "%.0f")));
+  if (!c.smallSeconds.empty()) {
+    std::printf("  alternated with the program at 2,000 files: %zu runs, time min / median / max %s s, "
+                "peak above idle %s MB\n",
+                c.smallSeconds.size(), qPrintable(Spread(c.smallSeconds, "%.2f")), qPrintable(Spread(c.smallPeaks, "%.0f")));
+    std::printf("  seconds per 1,000 files at %d over those at 2,000, per a b b a round: min / median / max %s "
+                "(goal: median at most 1.3)\n",
+                c.files, qPrintable(Spread(c.perThousand, "%.2f")));
+  }
+  if (c.chromeSeconds.empty()) {
+    std::printf("  headless Chromium: %s\n", qPrintable(c.chromeNote));
+  } else {
+    std::vector<double> time, memory;
+    for (size_t i = 0; i < std::min(c.seconds.size(), c.chromeSeconds.size()); ++i) {
+      time.push_back(c.seconds[i] / c.chromeSeconds[i]);
+      memory.push_back(c.peaks[i] / c.chromePeaks[i]);
+    }
+    std::printf("  headless Chromium --print-to-pdf: %zu runs, time min / median / max %s s, peak %s MB\n",
+                c.chromeSeconds.size(), qPrintable(Spread(c.chromeSeconds, "%.2f")),
+                qPrintable(Spread(c.chromePeaks, "%.0f")));
+    std::printf("  program / Chromium, runs paired in order: time min / median / max %s; peak memory %s\n",
+                qPrintable(Spread(time, "%.2f")), qPrintable(Spread(memory, "%.2f")));
+  }
+  std::fflush(stdout);
 }
 
 void PrintInventory(benchmark::State& state) {
   const int files = int(state.range(0));
-  Case& c = Cases()[files];
+  Case c;
   c.files = files;
-  Report report(files);
-  TReportForm form(nullptr);
-  form.resize(1280, 900);
-  form.show();
-  if (!report.Run()) {
-    state.SkipWithError("the template failed");
+  c.loadBefore = LoadAverage();
+  ShownReport shown(files);
+  if (!shown.problem.isEmpty()) {
+    state.SkipWithError(qPrintable(shown.problem));
     return;
   }
-  QSignalSpy loaded(form.Browser, &QWebEngineView::loadFinished);
-  form.ShowFile(report.html);
-  const bool shown = loaded.wait(600000) && loaded.at(0).at(0).toBool();
-  QTest::qWait(500);
-  if (!shown && form.EngineNotice->isHidden()) {
-    state.SkipWithError("the report did not load");
-    return;
+  // At 100,000 files the time per 1,000 files is compared with a report of 2,000 shown beside it.
+  std::unique_ptr<ShownReport> small;
+  if (files == 100000) {
+    small = std::make_unique<ShownReport>(2000);
+    if (!small->problem.isEmpty()) {
+      state.SkipWithError(qPrintable(small->problem));
+      return;
+    }
   }
 
   const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
@@ -272,67 +383,60 @@ void PrintInventory(benchmark::State& state) {
   const double needGb = 2 * (files / 10000.0 + 1);
   if (withChromium && MemAvailableGb() < needGb) {
     withChromium = false;
-    c.chromeNote = QStringLiteral("Chromium not run: %1 GB available, about %2 GB needed")
+    c.chromeNote = QStringLiteral("not run: %1 GB available, about %2 GB needed")
                        .arg(MemAvailableGb(), 0, 'f', 1)
                        .arg(needGb, 0, 'f', 0);
   }
 
+  const auto program = [&] {
+    const Run r = ProgramSide(*shown.form);
+    c.seconds.push_back(r.seconds);
+    c.peaks.push_back(r.peakMb);
+    c.pages = r.pages;
+    return r.seconds / (files / 1000.0);
+  };
+  const auto chromiumRun = [&] {
+    if (!withChromium) return 0.0;
+    const Run r = ChromiumSide(chromium, shown.html);
+    if (r.seconds < 0) {
+      withChromium = false;
+      c.chromeNote = QStringLiteral("Chromium wrote no PDF");
+      return 0.0;
+    }
+    c.chromeSeconds.push_back(r.seconds);
+    c.chromePeaks.push_back(r.peakMb);
+    return r.seconds;
+  };
   for (auto _ : state) {
-    QElapsedTimer all;
-    all.start();
-    // A B B A A B B A …, until each side has run 3 times and the case 2 s.
-    const auto enough = [&] {
-      return c.seconds.size() >= 3 && (!withChromium || c.chromeSeconds.size() >= 3) && all.elapsed() >= 2000;
-    };
-    for (int turn = 0; !enough(); ++turn) {
-      const bool program = (turn % 4 == 0) || (turn % 4 == 3);
-      if (program) {
-        const Run r = ProgramSide(form);
-        c.seconds.push_back(r.seconds);
-        c.peaks.push_back(r.peakMb);
-        c.pages = r.pages;
-      } else if (withChromium) {
-        const Run r = ChromiumSide(chromium, report.html);
-        if (r.seconds < 0) {
-          withChromium = false;
-          c.chromeNote = QStringLiteral("Chromium wrote no PDF");
-          continue;
-        }
-        c.chromeSeconds.push_back(r.seconds);
-        c.chromePeaks.push_back(r.peakMb);
-      }
+    if (small) {
+      c.perThousand = bench::RunSideBySide(program, [&] {
+        const Run r = ProgramSide(*small->form);
+        c.smallSeconds.push_back(r.seconds);
+        c.smallPeaks.push_back(r.peakMb);
+        return r.seconds / 2.0;
+      }).ratios;
+      // Chromium at this size after the pairs, when the machine can hold it.
+      if (withChromium)
+        while (c.chromeSeconds.size() < 3 && withChromium) chromiumRun();
+    } else if (withChromium) {
+      bench::RunSideBySide(program, chromiumRun);
+    } else {
+      QElapsedTimer all;
+      all.start();
+      while (c.seconds.size() < 3 || all.elapsed() < 2000) program();
     }
   }
+  c.loadAfter = LoadAverage();
   state.counters["pages"] = c.pages;
   state.counters["seconds"] = Median(c.seconds);
   state.counters["s_per_1000_files"] = Median(c.seconds) / (files / 1000.0);
   state.counters["peak_over_idle_MB"] = *std::max_element(c.peaks.begin(), c.peaks.end());
+  if (small) state.counters["per_1000_over_2000"] = Median(c.perThousand);
   if (!c.chromeSeconds.empty()) {
     state.counters["chromium_seconds"] = Median(c.chromeSeconds);
     state.counters["chromium_peak_MB"] = Median(c.chromePeaks);
   }
-}
-
-void PrintCase(const Case& c) {
-  std::printf("\n\"Опись дел\" of %d files, %d pages: the program %.2f s median (%.3f s per 1,000 files), "
-              "peak %.0f MB above idle at most (goal: within 600 MB), %zu runs\n",
-              c.files, c.pages, Median(c.seconds), Median(c.seconds) / (c.files / 1000.0),
-              *std::max_element(c.peaks.begin(), c.peaks.end()), c.seconds.size());
-  if (c.chromeSeconds.empty()) {
-    std::printf("  headless Chromium: %s\n", qPrintable(c.chromeNote));
-    return;
-  }
-  std::vector<double> time, memory;
-  for (size_t i = 0; i < std::min(c.seconds.size(), c.chromeSeconds.size()); ++i) {
-    time.push_back(c.seconds[i] / c.chromeSeconds[i]);
-    memory.push_back(c.peaks[i] / c.chromePeaks[i]);
-  }
-  std::sort(time.begin(), time.end());
-  std::sort(memory.begin(), memory.end());
-  std::printf("  headless Chromium --print-to-pdf: %.2f s median, peak %.0f MB median, %zu runs\n",
-              Median(c.chromeSeconds), Median(c.chromePeaks), c.chromeSeconds.size());
-  std::printf("  program / Chromium: time min %.2f median %.2f max %.2f; peak memory min %.2f median %.2f max %.2f\n",
-              time.front(), Median(time), time.back(), memory.front(), Median(memory), memory.back());
+  PrintCase(c);
 }
 
 }  // namespace
@@ -361,17 +465,11 @@ int main(int argc, char** argv) {
     }
   } dialogs;
   SetDialogService(&dialogs);
+  BenchFolder folder;
+  g_folder = &folder;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  const auto& cases = Cases();
-  for (const auto& [files, c] : cases)
-    if (!c.seconds.empty()) PrintCase(c);
-  if (cases.count(2000) && cases.count(100000) && !cases.at(2000).seconds.empty() &&
-      !cases.at(100000).seconds.empty()) {
-    const double small = Median(cases.at(2000).seconds) / 2;
-    const double large = Median(cases.at(100000).seconds) / 100;
-    std::printf("\nseconds per 1,000 files at 100,000 over those at 2,000: %.2f (goal: at most 1.3)\n", large / small);
-  }
+  g_folder = nullptr;
   return 0;
 }

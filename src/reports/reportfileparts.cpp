@@ -1,6 +1,7 @@
 #include "reports/reportfileparts.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimer>
@@ -11,6 +12,8 @@ namespace {
 
 constexpr qint64 kChunk = 1 << 20;
 constexpr int kEarlierKept = 200;
+// How long the cut reads before the event loop runs again.
+constexpr qint64 kSliceMs = 20;
 
 bool IsVoid(const QString& name) {
   static const QStringList voids{"area", "base", "br", "col", "embed", "hr", "img", "input",
@@ -222,54 +225,77 @@ bool TReportFileParts::NextUnit(Unit& unit) {
 }
 
 void TReportFileParts::MakePlan(std::function<void(Plan)> done) {
+  planDone_ = std::move(done);
   // Run from the event loop, as the page's answer would come.
-  QTimer::singleShot(0, [this, done = std::move(done)] {
+  QTimer::singleShot(0, &steps_, [this] {
     tables_.clear();
     cuts_.clear();
     head_.clear();
     earlier_.clear();
-    Plan plan;
+    plan_ = Plan();
+    cutStart_ = cutRows_ = cutChars_ = cutImages_ = unitIndex_ = 0;
     planning_ = true;
     if (!Open() || !ReadHead()) {
-      done(plan);
+      PlanRead();
       return;
     }
-    const TPartLimits& l = Limits();
-    int start = 0, rows = 0, chars = 0, images = 0, index = 0;
-    Unit unit;
-    while (NextUnit(unit)) {
-      if (unit.row && !unit.firstRow && index > start &&
-          (rows + 1 > l.rows || chars + unit.chars > l.textChars || images + unit.images > l.images)) {
-        cuts_.push_back(Cut{index, rows});
-        start = index;
-        rows = chars = images = 0;
-      }
-      if (unit.row) {
-        ++rows;
-        ++plan.rows;
-      }
-      chars += unit.chars;
-      images += unit.images;
-      ++index;
-    }
-    if (!problem_.isEmpty()) {
-      done(Plan());
-      return;
-    }
-    cuts_.push_back(Cut{index, rows});
-    plan.parts = int(cuts_.size());
-    // Ready for the parts.
-    planning_ = false;
-    earlier_.clear();
-    head_.clear();
-    nextPart_ = 0;
-    if (!Open() || !ReadHead()) plan = Plan();
-    done(plan);
+    PlanSlice();
   });
 }
 
+void TReportFileParts::Release() { planDone_ = nullptr; }
+
+void TReportFileParts::PlanSlice() {
+  if (!planDone_) return;
+  const TPartLimits& l = Limits();
+  QElapsedTimer slice;
+  slice.start();
+  Unit unit;
+  while (slice.elapsed() < kSliceMs) {
+    if (!NextUnit(unit)) {
+      PlanRead();
+      return;
+    }
+    if (unit.row && !unit.firstRow && unitIndex_ > cutStart_ &&
+        (cutRows_ + 1 > l.rows || cutChars_ + unit.chars > l.textChars || cutImages_ + unit.images > l.images)) {
+      cuts_.push_back(Cut{unitIndex_, cutRows_});
+      cutStart_ = unitIndex_;
+      cutRows_ = cutChars_ = cutImages_ = 0;
+    }
+    if (unit.row) {
+      ++cutRows_;
+      ++plan_.rows;
+    }
+    cutChars_ += unit.chars;
+    cutImages_ += unit.images;
+    ++unitIndex_;
+  }
+  QTimer::singleShot(0, &steps_, [this] { PlanSlice(); });
+}
+
+// The whole file has been read (or could not be): the plan is answered.
+void TReportFileParts::PlanRead() {
+  if (!planDone_) return;
+  const std::function<void(Plan)> done = std::move(planDone_);
+  planDone_ = nullptr;
+  if (!problem_.isEmpty()) {
+    done(Plan());
+    return;
+  }
+  cuts_.push_back(Cut{unitIndex_, cutRows_});
+  Plan plan = plan_;
+  plan.parts = int(cuts_.size());
+  // Ready for the parts.
+  planning_ = false;
+  earlier_.clear();
+  head_.clear();
+  nextPart_ = 0;
+  if (!Open() || !ReadHead()) plan = Plan();
+  done(plan);
+}
+
 void TReportFileParts::PartHtml(int index, std::function<void(const QString&, int)> done) {
-  QTimer::singleShot(0, [this, index, done = std::move(done)] {
+  QTimer::singleShot(0, &steps_, [this, index, done = std::move(done)] {
     if (index != nextPart_ || index >= int(cuts_.size())) {
       done(QString(), 0);
       return;

@@ -7,8 +7,11 @@
 // every part, a first row of headings taken as the header). Forced page breaks come from the
 // document's own rules: a part after the first begins with hidden copies of the body's earlier
 // elements (the last 200), so that rules on siblings ("h2 ~ h2") match as in the whole.
-// User-interface thread only.
+// The cut reads the file a slice of about 20 ms at a time, letting the event loop run between
+// slices: the window answers (and "Отмена" acts) while a report of a hundred thousand rows is
+// read. User-interface thread only.
 #include <QFile>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QXmlStreamReader>
@@ -28,6 +31,8 @@ class TReportFileParts : public TPartSource {
   void MakePlan(std::function<void(Plan)> done) override;
   void PartHtml(int index, std::function<void(const QString& html, int rows)> done) override;
   QStringList PageMargins() override;
+  // Stops a cut in progress: its answer never comes.
+  void Release() override;
   QString Problem() const override { return problem_; }
 
  private:
@@ -49,6 +54,9 @@ class TReportFileParts : public TPartSource {
     int rows = 0;
   };
 
+  // Reads on for one slice, then again from the event loop until the file's end.
+  void PlanSlice();
+  void PlanRead();
   bool Open();
   // The next unit of the body; false at its end or on an error (problem_ set).
   bool NextUnit(Unit& unit);
@@ -78,6 +86,12 @@ class TReportFileParts : public TPartSource {
   std::vector<Cut> cuts_;
   QStringList earlier_;  // hidden copies of the body's elements read so far (the last 200)
   int nextPart_ = 0;
+  // The cut in progress.
+  std::function<void(Plan)> planDone_;
+  Plan plan_;
+  int cutStart_ = 0, cutRows_ = 0, cutChars_ = 0, cutImages_ = 0, unitIndex_ = 0;
+  // The context of the steps queued to the event loop: they end with the object.
+  QObject steps_;
 };
 
 }  // namespace kelpo

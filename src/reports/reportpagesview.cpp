@@ -4,12 +4,16 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QScrollBar>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <algorithm>
 
 namespace kelpo {
 namespace {
 
 constexpr int kGap = 10;  // around and between the pages
+// How long the pages' sizes are read before the event loop runs again.
+constexpr qint64 kSliceMs = 15;
 
 }  // namespace
 
@@ -25,10 +29,48 @@ void TReportPagesView::SetDocument(QPdfDocument* document) {
   if (document_)
     connect(document_, &QPdfDocument::statusChanged, this, [this] {
       cache_.clear();
+      ResetPointSizes();
       Relayout();
     });
   cache_.clear();
+  ResetPointSizes();
   Relayout();
+}
+
+void TReportPagesView::ResetPointSizes() {
+  ++generation_;
+  points_.clear();
+  pointsRead_ = 0;
+  pointsDiffer_ = false;
+  const int pages = document_ ? document_->pageCount() : 0;
+  if (pages < 1) return;
+  points_.assign(size_t(pages), document_->pagePointSize(0));
+  pointsRead_ = 1;
+  if (pointsRead_ < pages)
+    QTimer::singleShot(0, this, [this, generation = generation_] { ReadPointSizes(generation); });
+}
+
+void TReportPagesView::ReadPointSizes(int generation) {
+  if (generation != generation_ || !document_) return;
+  QElapsedTimer slice;
+  slice.start();
+  const int pages = int(points_.size());
+  while (pointsRead_ < pages && slice.elapsed() < kSliceMs) {
+    const QSizeF size = document_->pagePointSize(pointsRead_);
+    if (size != points_[size_t(pointsRead_)]) {
+      points_[size_t(pointsRead_)] = size;
+      pointsDiffer_ = true;
+    }
+    ++pointsRead_;
+  }
+  if (pointsRead_ < pages) {
+    QTimer::singleShot(0, this, [this, generation] { ReadPointSizes(generation); });
+    return;
+  }
+  if (!pointsDiffer_) return;
+  const int page = CurrentPage();
+  Relayout();
+  if (page >= 0) GoToPage(page);
 }
 
 void TReportPagesView::SetZoom(Zoom zoom) {
@@ -43,12 +85,12 @@ void TReportPagesView::SetZoom(Zoom zoom) {
 void TReportPagesView::Relayout() {
   tops_.clear();
   sizes_.clear();
-  const int pages = document_ ? document_->pageCount() : 0;
+  const int pages = int(points_.size());
   const QSize room = viewport()->size() - QSize(2 * kGap, 2 * kGap);
   int top = kGap;
   contentWidth_ = 0;
   for (int i = 0; i < pages; ++i) {
-    const QSizeF points = document_->pagePointSize(i);
+    const QSizeF points = points_[size_t(i)];
     QSize shown;
     if (points.isEmpty() || room.width() <= 0 || room.height() <= 0)
       shown = QSize(1, 1);

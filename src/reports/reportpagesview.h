@@ -3,7 +3,10 @@
 // rendered at the size shown, and only the pages in sight and one on either side are kept, so
 // that the memory held is that of a few pages at the window's size, however long the document
 // and however far the reader has paged. Keys: PageUp/PageDown and the arrows scroll; Home/End
-// and Ctrl+Home/Ctrl+End go to the first and the last page. User-interface thread only.
+// and Ctrl+Home/Ctrl+End go to the first and the last page. The pages are laid out at once at
+// the first page's size and their own sizes read a slice at a time afterwards (a page's size
+// costs a look into the file: thousands of pages would hold the window for a second); a page of
+// another size lays the pages out again. User-interface thread only.
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QImage>
@@ -45,6 +48,9 @@ class TReportPagesView : public QAbstractScrollArea {
 
  private:
   void Relayout();
+  // Takes every page at the first page's size and starts reading the pages' own sizes.
+  void ResetPointSizes();
+  void ReadPointSizes(int generation);
   void UpdateCurrent();
   QImage PageImage(int page, const QSize& size);
   // The rectangle of page in content coordinates.
@@ -52,6 +58,10 @@ class TReportPagesView : public QAbstractScrollArea {
 
   QPointer<QPdfDocument> document_;
   Zoom zoom_ = Zoom::FitToWidth;
+  std::vector<QSizeF> points_;  // each page's size in points, as far as read (see ResetPointSizes)
+  int pointsRead_ = 0;
+  bool pointsDiffer_ = false;   // a page read has a size of its own
+  int generation_ = 0;          // of the document: a reading queued for an earlier one stops
   std::vector<int> tops_;     // each page's top in content coordinates
   std::vector<QSize> sizes_;  // each page's size as shown, in device-independent pixels
   int contentHeight_ = 0;

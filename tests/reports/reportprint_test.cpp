@@ -19,6 +19,7 @@
 #include <QPdfDocument>
 #include <QPageRanges>
 #include <QPdfView>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -530,6 +531,44 @@ TEST_F(ReportPrintTest, ThePreviewKeepsFewPagesAndGoesToAPageByKeyOrNumber) {
   EXPECT_EQ(firstPageByHome, 1);
   EXPECT_EQ(byCtrlEnd, pages);
   EXPECT_EQ(byNumber, 5);
+}
+
+// The preview lays its pages out at the first page's size at once and reads the others' sizes
+// afterwards: a landscape page among portrait ones still takes its own height.
+TEST(ReportPagesViewTest, APageOfAnotherSizeTakesItsOwnPlace) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("mixed.pdf"));
+  {
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    QPainter painter(&writer);
+    for (int page = 1; page < 60; ++page) {
+      writer.setPageOrientation(page == 30 ? QPageLayout::Landscape : QPageLayout::Portrait);
+      writer.newPage();
+    }
+  }
+  QPdfDocument document;
+  ASSERT_EQ(document.load(path), QPdfDocument::Error::None);
+  ASSERT_EQ(document.pageCount(), 60);
+  TReportPagesView view;
+  // Shown and sized before the document comes, its scroll bars fixed: nothing but the reading
+  // of the sizes lays the pages out again.
+  view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view.resize(600, 400);
+  view.show();
+  QTest::qWait(100);
+  view.SetDocument(&document);
+  QScrollBar* bar = view.verticalScrollBar();
+  const auto topOf = [&](int page) {
+    view.GoToPage(page);
+    return bar->value();
+  };
+  // Once the sizes are read, the landscape page (index 30) is shorter than a portrait one.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return topOf(31) - topOf(30) < topOf(30) - topOf(29); }, 10000))
+      << topOf(29) << " " << topOf(30) << " " << topOf(31);
+  EXPECT_EQ(topOf(32) - topOf(31), topOf(30) - topOf(29));
+  view.SetDocument(nullptr);
 }
 
 // A printer that refuses the job and a file that cannot be written are reported, and the

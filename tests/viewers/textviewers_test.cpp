@@ -294,6 +294,24 @@ TEST_F(RtfViewerTest, FixtureShowsInBoldAndSavedTextReadsBack) {
   EXPECT_TRUE(office.contains(QStringLiteral("Опись лист"))) << office.toStdString();
 }
 
+// "Отменить" reads the loaded file again, through the same reading as loading: the text as it
+// was, editable, nothing stored.
+TEST_F(RtfViewerTest, CancelReadsTheLoadedFileAgain) {
+  rtf->LoadRTF(kRtfFixture, false);
+  rtf->cxRichEdit1->selectAll();
+  Type(QStringLiteral("стёрто"));
+  ASSERT_TRUE(rtf->CancelBtn->isEnabled());
+  rtf->CancelBtn->click();
+  EXPECT_EQ(rtf->cxRichEdit1->toPlainText(), QStringLiteral("Дело №5\nОпись"));
+  EXPECT_FALSE(rtf->SaveBtn->isEnabled());
+  EXPECT_FALSE(rtf->CancelBtn->isEnabled());
+  EXPECT_FALSE(rtf->Partial());
+  EXPECT_FALSE(rtf->cxRichEdit1->isReadOnly());
+  Type(QStringLiteral("!"));
+  EXPECT_TRUE(rtf->SaveBtn->isEnabled());
+  EXPECT_TRUE(owner_.saves.empty());
+}
+
 TEST_F(RtfViewerTest, SavingAFileWithAPictureAsksAndNoChangesNothing) {
   TestDialogs().failOnUnscripted = true;
   rtf->LoadRTF("{\\rtf1\\ansi Text{\\pict\\pngblip 89504e470d0a}\\par}", false);

@@ -207,9 +207,16 @@ TEST(SaneDevice, CancelStopsARunningScan) {
   ASSERT_TRUE(device->SetOption("read-delay", true));
   ASSERT_TRUE(device->SetOption("read-delay-duration", 2000));
   device->SetResolution(300);
-  QObject::connect(device.get(), &TSaneDevice::Progress, device.get(), [&](int percent) {
-    if (percent >= 1) device->Cancel();
-  });
+  // The test backend delivers this page in a few tens of milliseconds: a cancel that waited for
+  // the interface thread's turn could come after the last line on a busy machine. Asked on the
+  // scanning thread as the first percent is reported (Cancel only raises a flag), it always
+  // lands before the next read, whatever the load.
+  QObject::connect(
+      device.get(), &TSaneDevice::Progress, device.get(),
+      [&](int percent) {
+        if (percent >= 1) device->Cancel();
+      },
+      Qt::DirectConnection);
   const TScanResult r = device->Acquire();
   EXPECT_EQ(r.status, kScanCancelled);
   EXPECT_EQ(r.Text(), u"Сканирование отменено");
