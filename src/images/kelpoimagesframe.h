@@ -41,6 +41,10 @@ class QPushButton;
 class QToolButton;
 
 namespace kelpo {
+class TMappedFile;
+}
+
+namespace kelpo {
 
 namespace db {
 class Dataset;
@@ -206,6 +210,8 @@ class TKelpoImagesFrame : public TBaseFrame, public TPictureOwner {
   virtual void CreateFileFrame(int FType);
   // Hands a page's file to the viewer by its class.
   virtual void LoadStreamToFrame(const QByteArray& Stream, int FType, bool ReadOnly);
+  // The mapped file the next LoadStreamToFrame's bytes live in, if any (handed to the viewer).
+  std::shared_ptr<const TMappedFile> viewerFile_;
   virtual void SetROFrame();
   QString SelectedGuid() const override;
   bool FileMode() const;
@@ -319,7 +325,9 @@ class TKelpoImagesFrame : public TBaseFrame, public TPictureOwner {
   void FreeFrame();
   // The page's file for the viewer and its SHA-1 (a large one read and hashed on a worker);
   // false when unreadable.
-  bool ReadForViewer(const TSmallImage& im, QByteArray* stream, QByteArray* hash);
+  // A large picture's file is held in a mapped temporary file (*file), not in memory.
+  bool ReadForViewer(const TSmallImage& im, QByteArray* stream, QByteArray* hash,
+                     std::shared_ptr<const TMappedFile>* file = nullptr);
   // The viewer's unsaved typing, if any, is saved or dropped as the user answers.
   void AskViewerToSave();
   // Before pages are deleted: the viewer's unsaved typing is saved or dropped as the user says;

@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "common/filetypes.h"
+#include "common/tempfolder.h"
 #include "controls/appwait.h"
 #include "controls/waitguard.h"
 #include "controls/workerwait.h"
@@ -15,6 +16,7 @@
 #include "images/kelpoimagesframe.h"
 #include "images/picviewframeu.h"
 #include "images/thumbnailview.h"
+#include "platform/system/mappedfile.h"
 #include "viewers/aviviewframeu.h"
 #include "viewers/baseoleframeu.h"
 #include "viewers/htmviewframeu.h"
@@ -73,8 +75,11 @@ void TKelpoImagesFrame::ViewPicFromBase() {
   if (!CurrentFrame) return;
   CurrentFrame->show();
   QByteArray stream;
-  if (ReadForViewer(im, &stream, &shownHash_)) {
+  std::shared_ptr<const TMappedFile> file;
+  if (ReadForViewer(im, &stream, &shownHash_, &file)) {
+    viewerFile_ = std::move(file);
     LoadStreamToFrame(stream, im.FType, ReadOnly);
+    viewerFile_.reset();
   } else {
     // The page is gone or unreadable: nothing of another page may stay on view as if it were this one.
     CurrentFrame->Clear();
@@ -82,10 +87,42 @@ void TKelpoImagesFrame::ViewPicFromBase() {
   }
 }
 
-bool TKelpoImagesFrame::ReadForViewer(const TSmallImage& im, QByteArray* stream, QByteArray* hash) {
+bool TKelpoImagesFrame::ReadForViewer(const TSmallImage& im, QByteArray* stream, QByteArray* hash,
+                                      std::shared_ptr<const TMappedFile>* file) {
   // A large file is read (and its hash taken) over a connection of its own on a worker, while
   // the window goes on answering; a small one costs less than that connection.
   constexpr qint64 kReadOnWorker = qint64(16) << 20;
+  // A picture this large goes into a mapped temporary file a segment at a time: the viewer
+  // reads it from there, and the program's memory never holds it whole.
+  constexpr qint64 kMapAbove = qint64(64) << 20;
+  if (file && IsPictureType(im.FType) && im.FSize >= kMapAbove && KelpoDM) {
+    std::shared_ptr<TMappedFile> mapped;
+    QByteArray sha1;
+    try {
+      const db::Database& source = KelpoDM->ibase;
+      const QString folder = TempFolder();
+      RunWithWait([&] {
+        TPageReader reader(source);
+        QCryptographicHash hashing(QCryptographicHash::Sha1);
+        mapped = TMappedFile::Make(folder, [&](const std::function<bool(const char*, qsizetype)>& write) {
+          return reader.ReadInPieces(im.Guid, [&](const char* data, qsizetype n) {
+            hashing.addData(QByteArrayView(data, n));
+            return write(data, n);
+          });
+        });
+        sha1 = hashing.result();
+      });
+    } catch (const std::exception&) {
+      mapped.reset();
+    }
+    if (mapped) {
+      *stream = mapped->Bytes();
+      *hash = sha1;
+      *file = std::move(mapped);
+      return true;
+    }
+    // No room for the temporary file: read into memory as any other file.
+  }
   if (im.FSize < kReadOnWorker || !KelpoDM) {
     const bool read = GetImage(im, stream);
     *hash = read ? QCryptographicHash::hash(*stream, QCryptographicHash::Sha1) : QByteArray();
@@ -132,7 +169,7 @@ void TKelpoImagesFrame::CreateFileFrame(int FType) {
 void TKelpoImagesFrame::LoadStreamToFrame(const QByteArray& Stream, int FType, bool ReadOnly) {
   const QString ext = FileTypeExt(FType);
   if (auto* pic = qobject_cast<TPicViewFrame*>(CurrentFrame))
-    pic->LoadImage(Stream, FType, ReadOnly);
+    pic->LoadImage(Stream, FType, ReadOnly, viewerFile_);
   else if (auto* pdf = qobject_cast<TPDFViewFrame*>(CurrentFrame))
     pdf->LoadImage(Stream);
   else if (auto* txt = qobject_cast<TTxtViewFrame*>(CurrentFrame))

@@ -41,4 +41,18 @@ bool TPageReader::Read(const QString& guid, QByteArray* bytes) {
   }
 }
 
+bool TPageReader::ReadInPieces(const QString& guid, const std::function<bool(const char*, qsizetype)>& piece) {
+  try {
+    query_->Close();
+    query_->ParamByName(QStringLiteral("GUID")).SetString(guid);
+    query_->ExecQuery();
+    const bool read = !query_->Eof() && query_->ReadBlobInPieces(0, piece);
+    query_->Close();
+    return read;
+  } catch (const std::exception&) {
+    query_->Close();
+    return false;
+  }
+}
+
 }  // namespace kelpo

@@ -4,6 +4,7 @@
 // and used on one thread.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace kelpo {
@@ -23,6 +24,9 @@ class TPageReader {
 
   // The stored file of the page with key guid; false when the page is gone or cannot be read.
   bool Read(const QString& guid, QByteArray* bytes);
+  // As Read, a segment at a time to piece (the file never whole in memory); false also when
+  // piece said stop.
+  bool ReadInPieces(const QString& guid, const std::function<bool(const char*, qsizetype)>& piece);
 
  private:
   std::unique_ptr<db::Database> db_;

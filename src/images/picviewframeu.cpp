@@ -36,6 +36,7 @@
 #include "platform/imaging/picturekind.h"
 #include "platform/imaging/imageview.h"
 #include "platform/imaging/thumbnails.h"
+#include "platform/system/mappedfile.h"
 #include "platform/ui/dialogservice.h"
 
 namespace kelpo {
@@ -59,10 +60,14 @@ enum RotateChoice { kTurn90, kTurn180, kTurn270, kTurnAuto, kTurnOther };
 }  // namespace
 
 TPicViewFrame::TPicViewFrame(TPictureOwner* owner, QWidget* parent)
-    : TViewerFrame(owner, parent), picOwner_(owner), levelTimer_(new QTimer(this)) {
+    : TViewerFrame(owner, parent), picOwner_(owner), levelTimer_(new QTimer(this)), trimTimer_(new QTimer(this)) {
   setObjectName(QStringLiteral("PicViewFrame"));
   levelTimer_->setSingleShot(true);
   levelTimer_->setInterval(0);
+  trimTimer_->setInterval(25);
+  connect(trimTimer_, &QTimer::timeout, this, [this] {
+    if (file_) file_->Trim();
+  });
   BuildPanel();
   Connect();
 }
@@ -200,7 +205,9 @@ void TPicViewFrame::Connect() {
 
 // ---- Loading and states
 
-void TPicViewFrame::LoadImage(const QByteArray& Stream, int ftype, bool ReadOnly) {
+void TPicViewFrame::LoadImage(const QByteArray& Stream, int ftype, bool ReadOnly,
+                              std::shared_ptr<const TMappedFile> file) {
+  HoldFile(std::move(file));
   EnableAll();
   FT = ftype;
   FilePath.clear();
@@ -262,7 +269,19 @@ void TPicViewFrame::LoadImage(const QByteArray& Stream, int ftype, bool ReadOnly
   SetReadOnly(ReadOnly);
 }
 
+void TPicViewFrame::HoldFile(std::shared_ptr<const TMappedFile> file) {
+  // The page left keeps its mapped file until the tasks still reading it are done; the last
+  // holder unmaps it, on a worker when it is this frame.
+  if (file_) QThreadPool::globalInstance()->start([held = std::move(file_)]() mutable { held.reset(); });
+  file_ = std::move(file);
+  if (file_)
+    trimTimer_->start();
+  else
+    trimTimer_->stop();
+}
+
 void TPicViewFrame::LoadImage(const QString& Path, int ftype, bool ReadOnly) {
+  HoldFile({});
   EnableAll();
   FT = ftype;
   FilePath = Path;
@@ -394,11 +413,13 @@ void TPicViewFrame::StartDetail() {
   const auto [region, box] = *std::exchange(wantedDetail_, std::nullopt);
   detailBusy_ = true;
   const QByteArray stream = stream_;
+  const std::shared_ptr<const TMappedFile> file = file_;
   const ImageFormat format = *format_;
   const int frame = frame_, generation = viewGeneration_;
   QPointer<TPicViewFrame> self(this);
-  // The page's bytes are shared with the task, which may outlive this frame.
-  QThreadPool::globalInstance()->start([self, stream, format, frame, region, box, generation] {
+  // The page's bytes (and their mapped file) are shared with the task, which may outlive this
+  // frame.
+  QThreadPool::globalInstance()->start([self, stream, file, format, frame, region, box, generation] {
     QImage detail;
     try {
       detail = DecodeRegionReduced(stream, format, frame, region, box);
@@ -464,8 +485,9 @@ void TPicViewFrame::ApplyStep(const QImage& result, const TUndoStack::Redo& step
   if (undo_.IsEmpty() && format_ && frame_ == 0 && !stream_.isEmpty()) {
     // The picture as loaded can be read again from the page: a large one keeps no copy.
     const QByteArray stream = stream_;
+    const std::shared_ptr<const TMappedFile> file = file_;
     const ImageFormat format = *format_;
-    undo_.SetOrigin([stream, format] { return DecodeFrame(stream, format, 0); });
+    undo_.SetOrigin([stream, file, format] { return DecodeFrame(stream, format, 0); });
   }
   undo_.Push(picture_, kOtherStep, step);
   lastLevelStep_ = kOtherStep;

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include <optional>
 
@@ -28,6 +29,7 @@ class QToolButton;
 namespace kelpo {
 
 class TConvertTab;
+class TMappedFile;
 class TCropTab;
 class TEffectsTab;
 class TFlipTab;
@@ -52,8 +54,9 @@ class TPicViewFrame : public TViewerFrame {
   QString FilePath;
   bool Sizing = false;
 
-  // A page's file of type ftype, as the strip hands it over.
-  void LoadImage(const QByteArray& Stream, int ftype, bool ReadOnly);
+  // A page's file of type ftype, as the strip hands it over; file, when given, holds the bytes
+  // of Stream (a large page's mapped file), and the viewer keeps it while it shows the page.
+  void LoadImage(const QByteArray& Stream, int ftype, bool ReadOnly, std::shared_ptr<const TMappedFile> file = {});
   // A picture file on disk, its format taken from the file.
   void LoadImage(const QString& Path, int ftype, bool ReadOnly);
   void SetReadOnly(bool Value);
@@ -152,6 +155,8 @@ class TPicViewFrame : public TViewerFrame {
   void Show(const QImage& picture);
   // Shows the page's frame from its copy reduced to DecodeBox (full is its own size).
   void ShowReduced(const QImage& reduced, QSize full);
+  // Keeps file (the mapped bytes of the page shown) and lets the one before go.
+  void HoldFile(std::shared_ptr<const TMappedFile> file);
   // The view wants the part region sharper: decoded on a worker, the latest wish only.
   void DetailWanted(const QRect& region, const QSize& box);
   void StartDetail();
@@ -194,6 +199,10 @@ class TPicViewFrame : public TViewerFrame {
   int frame_ = 0;
   bool readOnly_ = false;
   QByteArray stream_;  // the loaded page's file, for its other frames
+  // Where stream_'s bytes live when it is mapped; every task that reads stream_ holds it too.
+  std::shared_ptr<const TMappedFile> file_;
+  // Gives the mapped file's pages back while it is read (the system's file cache keeps them).
+  QTimer* trimTimer_;
   std::optional<ImageFormat> format_;
   TPictureKind kind_;
   QImage previewBase_;  // the level group's starting picture at screen size

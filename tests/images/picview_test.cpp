@@ -2,6 +2,7 @@
 // buttons store is read back from the job file.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <tiffio.h>
 
 #include "common/formatting.h"
+#include "common/tempfolder.h"
 #include "controls/patternlabel.h"
 #include "controls/radiogroup.h"
 #include "images/framebar.h"
@@ -28,6 +30,7 @@
 #include "images/picviewframeu.h"
 #include "images/picviewtabs.h"
 #include "images/stripfixture.h"
+#include "platform/db/query.h"
 #include "platform/imaging/imagedecoder.h"
 #include "platform/imaging/imageencoders.h"
 #include "platform/imaging/imageops.h"
@@ -698,6 +701,42 @@ TEST_F(PicViewTest, ALargePageIsShownReducedAndEditedAtItsFullSize) {
   EXPECT_EQ(DecodeImage(Pages()[0].original, ImageFormat::Png).convertToFormat(QImage::Format_RGB888),
             page.copy(selection));
   EXPECT_EQ(QSize(Pages()[0].width, Pages()[0].height), selection.size());
+}
+
+// Whether the process maps a file of the program's temporary folder.
+bool MapsATemporaryFile() {
+  QFile maps(QStringLiteral("/proc/self/maps"));
+  if (!maps.open(QIODevice::ReadOnly)) return false;
+  const QByteArray folder = QFile::encodeName(QDir(TempFolder()).canonicalPath());
+  return maps.readAll().contains(folder + '/');
+}
+
+// A page's file above 64 MB is read a segment at a time into an unnamed temporary file that
+// the viewer maps, never whole into the program's memory: the page shows, is edited and saved
+// as any other, and the file goes when the viewer does.
+TEST_F(PicViewTest, ALargePagesFileIsReadIntoAMappedTemporaryFile) {
+  const QImage page = Gradient(300, 200).convertToFormat(QImage::Format_RGB888);
+  AddPage(1, 1, 4, EncodePng(page));
+  // The size the strip goes by: a file of 70 MB.
+  db::Query& q = dm_->WQuery;
+  q.Close();
+  q.SetSQL(QStringLiteral("update IMAGES set FILESIZE=73400320"));
+  q.ExecQuery();
+  q.Close();
+  Open();
+  ASSERT_NE(Pic(), nullptr);
+  EXPECT_TRUE(MapsATemporaryFile());
+  EXPECT_TRUE(QDir(TempFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "the file has no name";
+  EXPECT_EQ(Pic()->Picture().convertToFormat(QImage::Format_RGB888), page);
+
+  Pic()->cxPageControl1->setCurrentWidget(Pic()->FlipTab);
+  Click(Pic()->FlipTab->cxButton7);
+  Click(Pic()->cxButton3);
+  EXPECT_EQ(DecodeImage(Pages()[0].original, ImageFormat::Png).convertToFormat(QImage::Format_RGB888),
+            FlipVertical(page));
+  QTest::mouseClick(strip->Button1, Qt::LeftButton);  // icon mode: the viewer goes
+  EXPECT_EQ(Pic(), nullptr);
+  QTRY_VERIFY_WITH_TIMEOUT(!MapsATemporaryFile(), 5000);
 }
 
 TEST_F(PicViewTest, ToolTabsShowTheirCaptionsWhole) {

@@ -1,6 +1,7 @@
 #include "platform/db/blobio.h"
 
 #include <cstring>
+#include <vector>
 
 #include "platform/db/fbclient.h"
 
@@ -38,6 +39,32 @@ QByteArray ReadBlob(IAttachment* att, ITransaction* tra, const BlobId& id) {
     guard.blob->close(st);
     guard.blob = nullptr;
     return data;
+  });
+}
+
+bool ReadBlobPieces(IAttachment* att, ITransaction* tra, const BlobId& id,
+                    const std::function<bool(const char*, qsizetype)>& piece) {
+  return fb::Call([&] {
+    auto* st = fb::Status();
+    ISC_QUAD quad;
+    quad.gds_quad_high = static_cast<ISC_LONG>(id.high);
+    quad.gds_quad_low = id.low;
+    BlobGuard guard;
+    guard.blob = att->openBlob(st, tra, &quad, 0, nullptr);
+    std::vector<char> buf(65535);
+    bool whole = true;
+    for (;;) {
+      unsigned got = 0;
+      const int rc = guard.blob->getSegment(st, unsigned(buf.size()), buf.data(), &got);
+      if (rc != IStatus::RESULT_OK && rc != IStatus::RESULT_SEGMENT) break;
+      if (!piece(buf.data(), got)) {
+        whole = false;
+        break;
+      }
+    }
+    guard.blob->close(st);
+    guard.blob = nullptr;
+    return whole;
   });
 }
 

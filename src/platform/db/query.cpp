@@ -157,6 +157,16 @@ QVariant Query::FieldData(const Field& field) const {
   return DecodeValue(d, row_.data() + d.offset, db_->Codec());
 }
 
+bool Query::ReadBlobInPieces(int i, const std::function<bool(const char*, qsizetype)>& piece) {
+  if (!hasRow_ || i < 0 || i >= int(fields_.size())) return false;
+  const FieldDesc& d = fields_[size_t(i)]->Desc();
+  short nullFlag;
+  std::memcpy(&nullFlag, row_.data() + d.nullOffset, sizeof nullFlag);
+  if (nullFlag || !d.IsBlob()) return false;
+  const QVariant idv = DecodeValue(d, row_.data() + d.offset, db_->Codec());
+  return db_->Guard([&] { return ReadBlobPieces(db_->Attachment(), Tr().Handle(), idv.value<BlobId>(), piece); });
+}
+
 void Query::SetFieldData(Field& field, const QVariant&) {
   throw DbError(QStringLiteral("Поле %1 запроса только для чтения").arg(field.FieldName()));
 }

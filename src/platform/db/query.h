@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // A statement run on its own: the program's general queries (read a count, a key, a version;
 // write a row). Used as close, set the text, set parameters, ExecQuery, read fields, Close.
 // A select stands on its first row after ExecQuery; Next moves on, Eof tells the end.
@@ -52,6 +53,9 @@ class Query : public RecordSource, public DatabaseClient, public TransactionClie
   Field& FieldByName(const QString& name);
 
   QVariant FieldData(const Field& field) const override;
+  // The blob field i of the current row handed to piece a segment at a time, unread into
+  // memory; false when there is no row, the field is NULL or no blob, or piece said stop.
+  bool ReadBlobInPieces(int i, const std::function<bool(const char*, qsizetype)>& piece);
   void SetFieldData(Field& field, const QVariant& value) override;
   void ReleaseHandles() noexcept override;
   void DatabaseDestroyed() noexcept override;
