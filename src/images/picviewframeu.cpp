@@ -67,6 +67,8 @@ TPicViewFrame::TPicViewFrame(TPictureOwner* owner, QWidget* parent)
   trimTimer_->setInterval(25);
   connect(trimTimer_, &QTimer::timeout, this, [this] {
     if (file_) file_->Trim();
+    // Nothing reads the file any more: the pages read last are given back, and the timer rests.
+    if (!detailBusy_ && !WorkerWaitRunning()) trimTimer_->stop();
   });
   BuildPanel();
   Connect();
@@ -280,6 +282,10 @@ void TPicViewFrame::HoldFile(std::shared_ptr<const TMappedFile> file) {
     trimTimer_->stop();
 }
 
+void TPicViewFrame::KeepTrimming() {
+  if (file_) trimTimer_->start();
+}
+
 void TPicViewFrame::LoadImage(const QString& Path, int ftype, bool ReadOnly) {
   HoldFile({});
   EnableAll();
@@ -385,6 +391,7 @@ bool TPicViewFrame::EnsureFullPicture() {
   const QByteArray stream = stream_;
   const ImageFormat format = *format_;
   const int frame = frame_;
+  KeepTrimming();
   const QImage full = RunWorker([stream, format, frame] { return DecodeFrame(stream, format, frame); });
   if (full.isNull()) {
     ShowError(QStringLiteral("Не удалось открыть изображение в полный размер: не хватает памяти."));
@@ -412,6 +419,7 @@ void TPicViewFrame::StartDetail() {
   if (!wantedDetail_ || !format_) return;
   const auto [region, box] = *std::exchange(wantedDetail_, std::nullopt);
   detailBusy_ = true;
+  KeepTrimming();
   const QByteArray stream = stream_;
   const std::shared_ptr<const TMappedFile> file = file_;
   const ImageFormat format = *format_;
@@ -451,6 +459,7 @@ void TPicViewFrame::ShowFrame(int frame) {
   const QByteArray stream = stream_;
   const ImageFormat format = *format_;
   const QSize box = DecodeBox();
+  KeepTrimming();
   QSize shown;
   QImage picture;
   // Each frame has its own size: one larger than the box is shown from its reduced copy.

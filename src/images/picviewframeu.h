@@ -157,6 +157,9 @@ class TPicViewFrame : public TViewerFrame {
   void ShowReduced(const QImage& reduced, QSize full);
   // Keeps file (the mapped bytes of the page shown) and lets the one before go.
   void HoldFile(std::shared_ptr<const TMappedFile> file);
+  // Trims the mapped file while something reads it (a decode on a worker), and a last time
+  // after.
+  void KeepTrimming();
   // The view wants the part region sharper: decoded on a worker, the latest wish only.
   void DetailWanted(const QRect& region, const QSize& box);
   void StartDetail();

@@ -78,6 +78,7 @@ void TPicViewFrame::cxButton4Click() {
   levelTimer_->stop();
   if (!undo_.IsEmpty()) {
     // A step kept without its copy is made again from the copy or the page below it.
+    KeepTrimming();
     const QImage before = undo_.TopIsCopy() ? undo_.Top() : RunWorker([this] { return undo_.Top(); });
     if (before.isNull()) {
       ShowError(QStringLiteral("Не удалось отменить изменение: не хватает памяти."));
