@@ -342,9 +342,6 @@ class TKelpoImagesFrame : public TBaseFrame, public TPictureOwner {
   QString shownGuid_;  // the page the viewer shows; empty when none
   QByteArray shownHash_;  // SHA-1 of that page's file as it was read
   bool followPending_ = false;  // a move of the record waits for a worker wait to end
-  // False when the shown page Guid was written by someone else since it was read and the user
-  // took the stored page; true leaves the write transaction holding the row locked.
-  bool ConfirmPageUnchanged(const QString& Guid);
 
   // Annotations (kelpoimagesframe_anno.cpp).
   void SetupAnnotations();

@@ -26,6 +26,7 @@
 #include "controls/workerwait.h"
 #include "data/kelpodmod.h"
 #include "images/kelpoimagesframe.h"
+#include "images/pagewriter.h"
 #include "images/thumbnailmodel.h"
 #include "images/thumbnailview.h"
 #include "platform/db/dataset.h"
@@ -408,39 +409,6 @@ void TKelpoImagesFrame::SaveStream(const QByteArray& Stream) {
   SaveStream(Stream, ImagesAr[s].Guid);
 }
 
-bool TKelpoImagesFrame::ConfirmPageUnchanged(const QString& Guid) {
-  if (Guid != shownGuid_ || shownHash_.isEmpty()) return true;  // nothing shown to compare with
-  db::Transaction& tr = KelpoDM->WriteTrans;
-  QByteArray stored;
-  bool found = false;
-  try {
-    db::Query check(KelpoDM->ibase, &tr);
-    check.SetSQL(QStringLiteral("select ORIGINAL_IMAGE from IMAGES where GUID=CHAR_TO_UUID(:GUID) with lock"));
-    check.ParamByName(QStringLiteral("GUID")).SetString(Guid);
-    check.ExecQuery();
-    found = !check.Eof();
-    if (found) stored = check.Fields(0).AsBytes();
-    check.Close();
-  } catch (...) {
-    tr.Rollback();
-    throw;
-  }
-  // A page gone is reported by the update itself.
-  QByteArray storedHash;
-  RunWithWait([&] { storedHash = QCryptographicHash::hash(stored, QCryptographicHash::Sha1); });
-  if (!found || storedHash == shownHash_) return true;
-  db::Database::ChangedRowChoice choice;
-  try {
-    choice = KelpoDM->ibase.RowChanged();
-  } catch (...) {
-    tr.Rollback();
-    throw;
-  }
-  if (choice == db::Database::ChangedRowChoice::Overwrite) return true;
-  tr.Rollback();
-  return false;
-}
-
 bool TKelpoImagesFrame::SaveStream(const QByteArray& Stream, const QString& Guid) {
   if (Stream.size() > INT_MAX) throw std::runtime_error("Файл больше 2 ГБ и не может быть сохранён в базе");
   int fType = 0;
@@ -455,29 +423,42 @@ bool TKelpoImagesFrame::SaveStream(const QByteArray& Stream, const QString& Guid
     fType = IQuery.Eof() ? 0 : IQuery.Fields(0).AsIntegerOr(0);
     IQuery.Close();
   }
-  int height = 0, width = 0;
-  QByteArray small;
-  // Decoding a large picture for its thumbnail takes a while: on a worker, the window painted
-  // meanwhile. Before the page is locked for the update, so that no lock waits on it.
-  if (IsPictureType(fType)) RunWithWait([&] { GetSmall(Stream, &small, fType, height, width); });
-  if (!ConfirmPageUnchanged(Guid)) return false;
-  WIQuery.Close();
-  WIQuery.SetSQL(QStringLiteral(
-      "update IMAGES set ID_TYPE=:ID_TYPE,FILESIZE=:FILESIZE,HEIGHT=:HEIGHT,WIDTH=:WIDTH,ORIGINAL_IMAGE=:ORIGINAL_IMAGE,"
-      "SMALL_IMAGE=:SMALL_IMAGE WHERE GUID=CHAR_TO_UUID(:GUID)"));
-  WIQuery.ParamByName(QStringLiteral("ID_TYPE")).SetInteger(fType);
-  WIQuery.ParamByName(QStringLiteral("FILESIZE")).SetInteger(static_cast<int>(Stream.size()));
-  WIQuery.ParamByName(QStringLiteral("HEIGHT")).SetInteger(height);
-  WIQuery.ParamByName(QStringLiteral("WIDTH")).SetInteger(width);
-  WIQuery.ParamByName(QStringLiteral("ORIGINAL_IMAGE")).SetBytes(Stream.isNull() ? QByteArray("") : Stream);
-  WIQuery.ParamByName(QStringLiteral("SMALL_IMAGE")).SetBytes(small.isEmpty() ? QByteArray() : small);
-  WIQuery.ParamByName(QStringLiteral("GUID")).SetString(Guid);
-  WIQuery.ExecQuery();
-  const qint64 written = WIQuery.RowsAffected();
-  WIQuery.Close();
-  // Written into nothing, the bytes would be lost without a word.
-  if (written == 0) throw std::runtime_error("Файл не сохранён: его больше нет в базе");
-  if (Guid == shownGuid_) RunWithWait([&] { shownHash_ = QCryptographicHash::hash(Stream, QCryptographicHash::Sha1); });
+  TPageFile page;
+  page.Guid = Guid;
+  page.FType = fType;
+  page.Bytes = Stream;
+  // The file the user was shown: one stored over it meanwhile is asked about before it goes.
+  const bool shown = Guid == shownGuid_;
+  QByteArray expected = shown ? shownHash_ : QByteArray();
+  QByteArray writtenHash;
+  bool thumbnailMade = false;
+  const db::Database& target = KelpoDM->ibase;
+  for (;;) {
+    TPageWriter::TResult result = TPageWriter::TResult::Gone;
+    QByteArray stored;
+    // Over a connection of its own on a worker, the window painted meanwhile: a large page
+    // takes seconds to compare and write.
+    RunWithWait([&] {
+      // The thumbnail of a large picture takes a while: made before the page is locked, so
+      // that no lock waits on it.
+      if (!thumbnailMade && IsPictureType(fType)) GetSmall(Stream, &page.Small, fType, page.Height, page.Width);
+      thumbnailMade = true;
+      TPageWriter writer(target);
+      result = writer.Write(page, expected, &stored);
+      if (result == TPageWriter::TResult::Written && shown)
+        writtenHash = QCryptographicHash::hash(Stream, QCryptographicHash::Sha1);
+    });
+    // Written into nothing, the bytes would be lost without a word.
+    if (result == TPageWriter::TResult::Gone) throw std::runtime_error("Файл не сохранён: его больше нет в базе");
+    if (result == TPageWriter::TResult::Written) break;
+    // Asked with no lock held: the writer's transaction has ended. "Write over" stores the
+    // edit if the page still holds what the user was asked about; else the user is asked again.
+    if (KelpoDM->ibase.RowChanged() == db::Database::ChangedRowChoice::TakeStored) return false;
+    expected = stored;
+  }
+  if (shown && Guid == shownGuid_) shownHash_ = writtenHash;  // what the user is shown now
+  const int height = page.Height, width = page.Width;
+  const QByteArray& small = page.Small;
   if (const int row = RowOfPage(Guid); row >= 0) {
     TSmallImage& im = ImagesAr[row];
     im.FSize = static_cast<int>(Stream.size());

@@ -444,5 +444,24 @@ TEST_F(FullDiskTest, AddingPagesNamesTheFullDiskAndKeepsWhatWasStored) {
   EXPECT_EQ(Pages(1).size(), 1u);
 }
 
+// An edited page written back on a full disk: the cause in Russian, the stored file whole.
+TEST_F(FullDiskTest, WritingAnEditedPageBackNamesTheFullDiskAndKeepsTheStoredFile) {
+  AddPage(1, 1, 7, QByteArray("%PDF-1.4 stored"));
+  strip->RefreshBtnClick();
+  LeaveFree(2 << 20);
+  try {
+    strip->SaveStream(QByteArray(8 << 20, 'e'), Key(101));
+    ADD_FAILURE() << "written on a full disk";
+  } catch (const std::exception& e) {
+    const QString text = QString::fromUtf8(e.what());
+    EXPECT_TRUE(text.contains(QStringLiteral("недостаточно места на диске"))) << text.toStdString();
+    EXPECT_FALSE(text.contains("No space")) << text.toStdString();
+  }
+  const std::vector<PageRow> rows = Pages();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].original, QByteArray("%PDF-1.4 stored"));
+  EXPECT_EQ(strip->ImagesAr[0].FSize, QByteArray("%PDF-1.4 stored").size());
+}
+
 }  // namespace
 }  // namespace kelpo::test

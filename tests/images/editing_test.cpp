@@ -276,6 +276,22 @@ TEST_F(EditingTest, ALargePageSavedFromTheEditorGetsItsThumbnailWhileTheWindowGo
   EXPECT_EQ(strip->Selected(), 0);
 }
 
+TEST_F(EditingTest, ALargePageIsWrittenWhileTheWindowGoesOn) {
+  AddPage(1, 1, 7, QByteArray("%PDF-1.4 old"));
+  strip->RefreshBtnClick();
+  const QByteArray large(32 << 20, 'p');
+  bool oldStillStored = false;
+  // The first tick comes while the file is being written: the page still holds the old one.
+  const TTicks ticks = TicksDuring([&] { EXPECT_TRUE(strip->SaveStream(large, Key(101))); },
+                                   [&] { oldStillStored = Pages()[0].original == QByteArray("%PDF-1.4 old"); });
+  EXPECT_GT(ticks.count, 0) << ticks.total << " ms";
+  EXPECT_TRUE(oldStillStored);
+  const PageRow row = Pages()[0];
+  EXPECT_EQ(row.size, large.size());
+  EXPECT_TRUE(row.original == large);
+  EXPECT_EQ(strip->ImagesAr[0].FSize, large.size());
+}
+
 TEST_F(EditingTest, DraggingAPageOutGivesItsFileNamedByNumberAndType) {
   AddPage(1, 7, 7, QByteArray("%PDF-1.4 page"));
   AddPage(2, 8, 1, JpegOf(10, 10));

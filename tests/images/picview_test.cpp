@@ -23,6 +23,7 @@
 
 #include "common/formatting.h"
 #include "common/tempfolder.h"
+#include "data/changedrecord.h"
 #include "controls/patternlabel.h"
 #include "controls/radiogroup.h"
 #include "images/framebar.h"
@@ -30,7 +31,10 @@
 #include "images/picviewframeu.h"
 #include "images/picviewtabs.h"
 #include "images/stripfixture.h"
+#include "platform/db/dberror.h"
+#include "platform/db/params.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "platform/imaging/imagedecoder.h"
 #include "platform/imaging/imageencoders.h"
 #include "platform/imaging/imageops.h"
@@ -92,6 +96,59 @@ class PicViewTest : public StripTest {
   }
   void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
   void ChooseRotation(int item) { Click(Pic()->RotateTab->cxRadioGroup1->Item(item)); }
+
+  // Another user stores bytes as page Key(100 + key) over a connection of their own, without
+  // waiting for a lock: false when the row was locked (or the write failed otherwise).
+  bool StoreAsAnotherUser(int key, const QByteArray& bytes) {
+    db::Database other;
+    other.SetDatabaseName(JobPath());
+    other.SetUserName(QStringLiteral("SYSDBA"));
+    other.SetPassword(QStringLiteral("masterkey"));
+    other.SetCharSet(QStringLiteral("UTF8"));
+    other.Open();
+    bool stored = false;
+    {
+      db::Transaction tr(other, db::Transaction::WriteOptions());
+      db::Query q(other, &tr);
+      q.SetSQL(QStringLiteral("update IMAGES set ORIGINAL_IMAGE=:B, FILESIZE=:S where GUID=CHAR_TO_UUID(:G)"));
+      q.ParamByName(QStringLiteral("B")).SetBytes(bytes);
+      q.ParamByName(QStringLiteral("S")).SetInteger(int(bytes.size()));
+      q.ParamByName(QStringLiteral("G")).SetString(Key(100 + key));
+      try {
+        q.ExecQuery();
+        q.Close();
+        tr.Commit();
+        stored = true;
+      } catch (const db::DbError& e) {
+        ADD_FAILURE() << e.what();
+      }
+    }
+    other.Close();
+    return stored;
+  }
+
+  // A turned picture is saved while another user stores page 1 twice: once as the save begins,
+  // once while the question about it waits for its answer. Gives how often the question came.
+  int SaveWhileAnotherUserStores(const QByteArray& first, const QByteArray& second) {
+    int asked = 0;
+    bool storedWhileAsked = false;
+    dm_->ibase.SetOnRowChanged([&](db::Database&) {
+      if (++asked == 1) storedWhileAsked = StoreAsAnotherUser(1, second);
+      return AskChangedRecord();
+    });
+    ChooseRotation(0);
+    Click(Pic()->RotateTab->cxButton1);
+    bool storedDuringSave = false;
+    const TTicks ticks = TicksDuring([&] { Click(Pic()->cxButton3); },
+                                     [&] { storedDuringSave = StoreAsAnotherUser(1, first); });
+    EXPECT_GT(ticks.count, 0);
+    EXPECT_TRUE(storedDuringSave);
+    // No lock held while the question waited: the other user's second save went through.
+    EXPECT_TRUE(storedWhileAsked);
+    for (const QString& text : TestDialogs().texts()) EXPECT_TRUE(text.contains(QString::fromUtf8(kRecordChangedText))) << text.toStdString();
+    EXPECT_EQ(int(TestDialogs().shown.size()), asked);
+    return asked;
+  }
 };
 
 TEST_F(PicViewTest, PicturePagesGetTheEditingViewWithItsStartingState) {
@@ -275,6 +332,39 @@ TEST_F(PicViewTest, TheRecordMovingWhileAnEditIsSavedIsFollowedAfterTheSave) {
   // Then the strip follows the record.
   QTRY_COMPARE(strip->ParentGuid, Key(2));
   EXPECT_TRUE(strip->ImagesAr.empty());
+}
+
+TEST_F(PicViewTest, AnotherUsersSaveDuringOursIsAskedAboutAndWrittenOverOnYes) {
+  AddPage(1, 1, 4, PngOf(3000, 2000, Qt::red));
+  Open();
+  ASSERT_NE(Pic(), nullptr);
+  TestDialogs().failOnUnscripted = true;
+  TestDialogs().answer(mbYes);
+  TestDialogs().answer(mbYes);
+  // "Да" was given about a page that had changed once more: asked again, about what it holds now.
+  EXPECT_EQ(SaveWhileAnotherUserStores(PngOf(30, 20, Qt::green), PngOf(30, 20, Qt::blue)), 2);
+  const PageRow row = Pages()[0];
+  EXPECT_EQ(QSize(row.width, row.height), QSize(2000, 3000));
+  EXPECT_EQ(DecodeImage(row.original, ImageFormat::Png).size(), QSize(2000, 3000));
+  ASSERT_NE(Pic(), nullptr);
+  EXPECT_FALSE(Pic()->cxButton3->isEnabled());
+  EXPECT_EQ(Pic()->PictureSize(), QSize(2000, 3000));
+}
+
+TEST_F(PicViewTest, AnotherUsersSaveDuringOursIsKeptOnNo) {
+  AddPage(1, 1, 4, PngOf(3000, 2000, Qt::red));
+  Open();
+  ASSERT_NE(Pic(), nullptr);
+  TestDialogs().failOnUnscripted = true;
+  TestDialogs().answer(mbNo);
+  const QByteArray second = PngOf(30, 20, Qt::blue);
+  EXPECT_EQ(SaveWhileAnotherUserStores(PngOf(30, 20, Qt::green), second), 1);
+  // The other user's page stays, and the viewer shows it.
+  const PageRow row = Pages()[0];
+  EXPECT_EQ(row.original, second);
+  ASSERT_NE(Pic(), nullptr);
+  EXPECT_EQ(Pic()->PictureSize(), QSize(30, 20));
+  EXPECT_FALSE(Pic()->cxButton3->isEnabled());
 }
 
 TEST_F(PicViewTest, ConversionToJpegChangesAPngPageAndLeavesAJpegPage) {
