@@ -13,6 +13,7 @@
 #include "controls/patternlabel.h"
 #include "images/stripfixture.h"
 #include "images/thumbnailmodel.h"
+#include "platform/db/database.h"
 #include "platform/db/params.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -290,6 +291,38 @@ TEST_F(EditingTest, ALargePageIsWrittenWhileTheWindowGoesOn) {
   EXPECT_EQ(row.size, large.size());
   EXPECT_TRUE(row.original == large);
   EXPECT_EQ(strip->ImagesAr[0].FSize, large.size());
+}
+
+TEST_F(EditingTest, APageAnotherUserIsSavingIsNotWrittenAndTheSaveIsToldInRussian) {
+  AddPage(1, 1, 7, QByteArray("%PDF-1.4 old"));
+  strip->RefreshBtnClick();
+  db::Database other;
+  other.SetDatabaseName(JobPath());
+  other.SetUserName(QStringLiteral("SYSDBA"));
+  other.SetPassword(QStringLiteral("masterkey"));
+  other.SetCharSet(QStringLiteral("UTF8"));
+  other.Open();
+  {
+    // The other user's save is under way: their transaction holds the row.
+    db::Transaction tr(other, db::Transaction::WriteOptions());
+    db::Query q(other, &tr);
+    q.SetSQL(QStringLiteral("update IMAGES set ORIGINAL_IMAGE='theirs' where GUID=CHAR_TO_UUID(:G)"));
+    q.ParamByName(QStringLiteral("G")).SetString(Key(101));
+    q.ExecQuery();
+    q.Close();
+    try {
+      strip->SaveStream(QByteArray("mine"), Key(101));
+      ADD_FAILURE() << "written over a row being saved";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Запись сейчас сохраняет другой пользователь; попробуйте ещё раз"));
+    }
+    tr.Rollback();
+  }
+  other.Close();
+  EXPECT_EQ(Pages()[0].original, QByteArray("%PDF-1.4 old"));
+  // Once their save has ended, ours goes through.
+  EXPECT_TRUE(strip->SaveStream(QByteArray("mine"), Key(101)));
+  EXPECT_EQ(Pages()[0].original, QByteArray("mine"));
 }
 
 TEST_F(EditingTest, DraggingAPageOutGivesItsFileNamedByNumberAndType) {
