@@ -9,11 +9,7 @@
 namespace kelpo {
 
 TPageReader::TPageReader(const db::Database& like) : db_(std::make_unique<db::Database>()) {
-  db_->SetDatabaseName(like.DatabaseName());
-  db_->SetUserName(like.UserName());
-  db_->SetPassword(like.Password());
-  db_->SetCharSet(like.CharSet());
-  db_->SetNoDbTriggers(like.NoDbTriggers());  // as the job file's own connection
+  db_->SetUpLike(like);  // as the job file's own connection
   db_->Open();
   tr_ = std::make_unique<db::Transaction>(*db_, db::Transaction::ReadOptions());
   query_ = std::make_unique<db::Query>(*db_, tr_.get());

@@ -23,11 +23,7 @@ const QString kUpdatePage = QStringLiteral(
 }  // namespace
 
 TPageWriter::TPageWriter(const db::Database& like) : db_(std::make_unique<db::Database>()) {
-  db_->SetDatabaseName(like.DatabaseName());
-  db_->SetUserName(like.UserName());
-  db_->SetPassword(like.Password());
-  db_->SetCharSet(like.CharSet());
-  db_->SetNoDbTriggers(like.NoDbTriggers());  // as the job file's own connection
+  db_->SetUpLike(like);  // as the job file's own connection
   db_->Open();
   tr_ = std::make_unique<db::Transaction>(*db_, db::Transaction::WriteOptions());
 }

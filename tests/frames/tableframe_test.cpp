@@ -70,6 +70,14 @@ class TableFrameTest : public FrameDbTest {
       flags += b->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
     return flags;
   }
+  // The card list over a thousand cards of one fond, card i numbered i.
+  void ShowThousandCards() {
+    Exec(QStringLiteral("insert into KATALOG (GUID, KTYPE, FNOM, DNOM, PRIM) "
+                        "with recursive n as (select 1 i from rdb$database union all select i + 1 from n where i < 1000) "
+                        "select gen_uuid(), 0, 1, i, 'к' || i from n"));
+    dm_->Docs.Reopen();
+    ShowList();
+  }
   QString Cards() { return ReadBack(QStringLiteral("select count(*) from KATALOG where KTYPE = 0")); }
 
   TBaseTableFrame* list = nullptr;
@@ -186,11 +194,7 @@ TEST_F(TableFrameTest, ARowChangedWhileTheListIsHiddenIsFittedWhenItShows) {
 // A list longer than the rows fetched so far can be walked to its end: the scroll bar covers
 // every record, and dragging it, paging and Ctrl+End fetch what they reach.
 TEST_F(TableFrameTest, EveryRecordCanBeReachedPastTheRowsFetched) {
-  Exec(QStringLiteral("insert into KATALOG (GUID, KTYPE, FNOM, DNOM, PRIM) "
-                      "with recursive n as (select 1 i from rdb$database union all select i + 1 from n where i < 1000) "
-                      "select gen_uuid(), 0, 1, i, 'к' || i from n"));
-  dm_->Docs.Reopen();
-  ShowList();
+  ShowThousandCards();
   TGridView* grid = list->Table;
   QScrollBar* bar = grid->verticalScrollBar();
   ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->model()->rowCount() > 1; }, 5000));
@@ -237,16 +241,12 @@ TEST_F(TableFrameTest, EveryRecordCanBeReachedPastTheRowsFetched) {
 // it with its number in the list, the rows it shows are the list's own in turn, and scrolling up
 // from there, or going to the end, keeps to the list's order.
 TEST_F(TableFrameTest, ARecordSavedAtTheEndShowsThereWithTheListsNumbers) {
-  Exec(QStringLiteral("insert into KATALOG (GUID, KTYPE, FNOM, DNOM, PRIM) "
-                      "with recursive n as (select 1 i from rdb$database union all select i + 1 from n where i < 1000) "
-                      "select gen_uuid(), 0, 1, i, 'к' || i from n"));
-  dm_->Docs.Reopen();
-  ShowList();
+  ShowThousandCards();
   TGridView* grid = list->Table;
-  QHeaderView* numbers = grid->verticalHeader();
   db::Dataset& cards = dm_->Docs;
   ASSERT_TRUE(QTest::qWaitFor([&] { return cards.KnownRecordCount() == 1000; }, 10000));
-  // Each row shown: its number in the list and its card (card i has number i here, the cards saved at the end aside).
+  // Each row shown: its number in the list and its card (card i has number i, the cards saved
+  // at the end aside).
   auto shownInOrder = [&] {
     QCoreApplication::processEvents();
     const int first = grid->rowAt(0);

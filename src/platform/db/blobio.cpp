@@ -18,28 +18,12 @@ struct BlobGuard {
 }  // namespace
 
 QByteArray ReadBlob(IAttachment* att, ITransaction* tra, const BlobId& id) {
-  return fb::Call([&] {
-    auto* st = fb::Status();
-    ISC_QUAD quad;
-    quad.gds_quad_high = static_cast<ISC_LONG>(id.high);
-    quad.gds_quad_low = id.low;
-    BlobGuard guard;
-    guard.blob = att->openBlob(st, tra, &quad, 0, nullptr);
-    QByteArray data;
-    char buf[16384];
-    for (;;) {
-      unsigned got = 0;
-      int rc = guard.blob->getSegment(st, sizeof buf, buf, &got);
-      if (rc == IStatus::RESULT_OK || rc == IStatus::RESULT_SEGMENT) {
-        data.append(buf, got);
-        continue;
-      }
-      break;
-    }
-    guard.blob->close(st);
-    guard.blob = nullptr;
-    return data;
+  QByteArray data;
+  ReadBlobPieces(att, tra, id, [&data](const char* piece, qsizetype size) {
+    data.append(piece, size);
+    return true;
   });
+  return data;
 }
 
 bool ReadBlobPieces(IAttachment* att, ITransaction* tra, const BlobId& id,

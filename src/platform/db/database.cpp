@@ -192,4 +192,12 @@ Database::ChangedRowChoice Database::RowChanged() {
   return onRowChanged_(*this);
 }
 
+void Database::SetUpLike(const Database& like) {
+  SetDatabaseName(like.DatabaseName());
+  SetUserName(like.UserName());
+  SetPassword(like.Password());
+  SetCharSet(like.CharSet());
+  SetNoDbTriggers(like.NoDbTriggers());
+}
+
 }  // namespace kelpo::db

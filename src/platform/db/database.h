@@ -76,6 +76,9 @@ class Database {
   // Database-level triggers (on connect, on transaction, on DDL) do not fire on this
   // attachment from the next Open. The engine allows it to SYSDBA and the file's owner only.
   void SetNoDbTriggers(bool on) { noDbTriggers_ = on; }
+  // Attaches as `like` does: the same file, login, character set and database-trigger setting
+  // (a worker's own connection to the job file).
+  void SetUpLike(const Database& like);
   bool NoDbTriggers() const { return noDbTriggers_; }
 
   // Attaches; throws DbError with the engine's reason (no database, older on-disk format,
