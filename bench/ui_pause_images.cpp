@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <chrono>
 #include <memory>
 #include <tiffio.h>
 
@@ -237,17 +238,21 @@ void ViewHugePage(benchmark::State& state) {
   report.Put(state);
 }
 
+// Not an action of the window (adding makes the thumbnail on its worker): only its time, the
+// measure for the view of a compressed page.
 void ThumbnailOfHugePage(benchmark::State& state) {
   const QByteArray bytes = ReadAll(HugePage(int(state.range(0))).first);
   const int type = HugePage(int(state.range(0))).second;
-  PauseReport report;
+  double totalMs = 0;
+  int rounds = 0;
   for (auto _ : state) {
     QSize size;
-    report.Add(MeasurePause([&] {
-      if (MakeThumbnail(bytes, type, &size).isEmpty()) state.SkipWithError("no thumbnail");
-    }));
+    const auto start = std::chrono::steady_clock::now();
+    if (MakeThumbnail(bytes, type, &size).isEmpty()) state.SkipWithError("no thumbnail");
+    totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    ++rounds;
   }
-  report.Put(state);
+  state.counters["total_ms"] = rounds > 0 ? totalMs / rounds : 0;
 }
 
 void ZoomHugePage(benchmark::State& state) {
