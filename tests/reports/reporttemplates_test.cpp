@@ -17,12 +17,12 @@ namespace {
 const QString kName1 = QStringLiteral("Приказ <№ 1> & \"о найме\" 'срочно'\nвторая строка");
 
 // The files of the fixture: key, kind, number, letter. Numbers 3, 4, 9 and 25 are missing.
-struct FileSpec {
+struct FixtureFile {
   int key, kind, dnom;
   const char* liter;
 };
-std::vector<FileSpec> FixtureFiles() {
-  std::vector<FileSpec> files = {{1, -1, 1, ""}, {2, -1, 2, ""}, {3, -1, 5, ""}, {4, -1, 5, "а"},
+std::vector<FixtureFile> FixtureFiles() {
+  std::vector<FixtureFile> files = {{1, -1, 1, ""}, {2, -1, 2, ""}, {3, -1, 5, ""}, {4, -1, 5, "а"},
                                  {5, -1, 6, ""}, {6, -1, 7, ""}, {7, -1, 8, ""}};
   for (int n = 10; n <= 20; ++n) files.push_back({n - 2, -1, n, ""});
   files.push_back({19, -3, 21, ""});
@@ -38,7 +38,7 @@ std::vector<FileSpec> FixtureFiles() {
 // Fills a job file: files of kinds -1, -3 and -4 with reference entries, documents and pages;
 // complete and incomplete catalogue cards with pages.
 void FillFixture(ReportJob& job) {
-  const std::vector<FileSpec> files = FixtureFiles();
+  const std::vector<FixtureFile> files = FixtureFiles();
   for (auto it = files.rbegin(); it != files.rend(); ++it)  // stored out of their order
     job.AddFile(it->key, it->kind, it->dnom, QString::fromUtf8(it->liter),
                 QStringLiteral("Дело %1%2").arg(it->dnom).arg(QString::fromUtf8(it->liter)), it->dnom + 10);

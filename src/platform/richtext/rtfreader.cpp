@@ -379,8 +379,8 @@ class RtfParser {
     if (++pieces_ >= maxPieces_) cut_ = true;
   }
 
-  RtfCharSpec CharSpec() {
-    RtfCharSpec f;
+  RtfCharStyle CharStyle() {
+    RtfCharStyle f;
     f.bold = st_.bold;
     f.italic = st_.italic;
     f.underline = st_.underline;
@@ -435,7 +435,7 @@ class RtfParser {
     text_.clear();
     RtfPiece p;
     p.kind = RtfPiece::Text;
-    p.spec = CharSpec();
+    p.style = CharStyle();
     Add(p);
   }
 

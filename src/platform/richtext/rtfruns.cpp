@@ -25,7 +25,7 @@ QTextBlockFormat BlockFormat(RtfAlign a) {
   return f;
 }
 
-QTextCharFormat CharFormat(const RtfCharSpec& s, const QStringList& fonts) {
+QTextCharFormat CharFormat(const RtfCharStyle& s, const QStringList& fonts) {
   QTextCharFormat f;
   f.setFontWeight(s.bold ? QFont::Bold : QFont::Normal);
   f.setFontItalic(s.italic);
@@ -65,7 +65,7 @@ bool RtfDocumentWriter::Write(int budgetMs) {
 void RtfDocumentWriter::WritePiece(const RtfPiece& piece) {
   switch (piece.kind) {
     case RtfPiece::Text:
-      cursor_.insertText(runs_.text.mid(textStart_, piece.textEnd - textStart_), CharFormat(piece.spec, runs_.fonts));
+      cursor_.insertText(runs_.text.mid(textStart_, piece.textEnd - textStart_), CharFormat(piece.style, runs_.fonts));
       textStart_ = piece.textEnd;
       break;
     case RtfPiece::NewParagraph: cursor_.insertBlock(blockFormats_[static_cast<int>(piece.align)]); break;

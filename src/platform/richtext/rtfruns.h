@@ -14,7 +14,7 @@ class QTextDocument;
 
 namespace kelpo {
 
-struct RtfCharSpec {
+struct RtfCharStyle {
   qint32 font = -1;  // index into RtfRuns::fonts; -1: the document's default font
   qint32 halfPoints = 24;
   QRgb color = 0;
@@ -32,7 +32,7 @@ struct RtfPiece {
   RtfAlign align = RtfAlign::Left;  // NewParagraph, ParagraphFormat
   qint32 textEnd = 0;  // Text: its characters run from the previous Text piece's end to here
   qsizetype sourceEnd = 0;  // the bytes of the RTF read when the piece was complete
-  RtfCharSpec spec;         // Text
+  RtfCharStyle style;  // Text
 };
 
 // At most kRtfMaxPieces runs and as many paragraph formats, each about 40 bytes, and the text
