@@ -41,6 +41,7 @@
 #include "platform/imaging/imageencoders.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/kelpoapplication.h"
+#include "benchenvironment.h"
 #include "sidebyside.h"
 
 using namespace kelpo;
@@ -353,8 +354,7 @@ BENCHMARK(BM_BatchLoad)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTi
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (!qEnvironmentVariableIsSet("FIREBIRD")) qputenv("FIREBIRD", KELPO_PROGRAM_DIR "/firebird");
+  kelpo::bench::UseBenchEnvironment();
   // The strip asks SANE for scanners: no backend here, so no search of the network.
   QTemporaryDir saneConfig;
   QFile(saneConfig.filePath(QStringLiteral("dll.conf"))).open(QIODevice::WriteOnly);

@@ -26,6 +26,7 @@
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/ui/kelpoapplication.h"
+#include "benchenvironment.h"
 #include "nodialogs.h"
 #include "sidebyside.h"
 
@@ -158,8 +159,7 @@ BENCHMARK(BM_NumberSearchBesideALoop)->Iterations(1)->Unit(benchmark::kMilliseco
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (!qEnvironmentVariableIsSet("FIREBIRD")) qputenv("FIREBIRD", KELPO_PROGRAM_DIR "/firebird");
+  kelpo::bench::UseBenchEnvironment();
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   KelpoApplication app(argc, argv);
   kelpo::bench::RefuseDialogs();

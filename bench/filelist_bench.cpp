@@ -39,6 +39,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/ui/kelpoapplication.h"
+#include "benchenvironment.h"
 #include "jobfiles.h"
 #include "nodialogs.h"
 #include "sidebyside.h"
@@ -334,8 +335,7 @@ BENCHMARK(Last)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(NumberSearch)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (!qEnvironmentVariableIsSet("FIREBIRD")) qputenv("FIREBIRD", KELPO_PROGRAM_DIR "/firebird");
+  kelpo::bench::UseBenchEnvironment();
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   KelpoApplication app(argc, argv);
   kelpo::bench::RefuseDialogs();

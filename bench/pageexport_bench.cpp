@@ -35,6 +35,7 @@
 #include "platform/imaging/imageencoders.h"
 #include "platform/imaging/jpegcodec.h"
 #include "platform/ui/filedialogs.h"
+#include "benchenvironment.h"
 #include "nodialogs.h"
 #include "sidebyside.h"
 
@@ -356,8 +357,7 @@ BENCHMARK(MixedRecordToPdf)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(SectionExport)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (!qEnvironmentVariableIsSet("FIREBIRD")) qputenv("FIREBIRD", KELPO_PROGRAM_DIR "/firebird");
+  kelpo::bench::UseBenchEnvironment();
   QApplication app(argc, argv);
   kelpo::bench::RefuseDialogs();
   benchmark::Initialize(&argc, argv);

@@ -34,6 +34,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/ui/kelpoapplication.h"
+#include "benchenvironment.h"
 #include "jobfiles.h"
 #include "nodialogs.h"
 #include "uipause.h"
@@ -218,8 +219,7 @@ LIST_CASE(SortCardList, 2);
 LIST_CASE(LastFile, 2);
 
 int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (!qEnvironmentVariableIsSet("FIREBIRD")) qputenv("FIREBIRD", KELPO_PROGRAM_DIR "/firebird");
+  kelpo::bench::UseBenchEnvironment();
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   KelpoApplication app(argc, argv);
   kelpo::bench::RefuseDialogs();

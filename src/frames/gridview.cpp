@@ -1,6 +1,5 @@
 #include "frames/gridview.h"
 
-
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QPainter>
@@ -333,10 +332,7 @@ void TGridView::showEvent(QShowEvent* event) {
   QTableView::showEvent(event);
   // The record may have moved while the list stood hidden behind its form (a new record placed
   // at the list's end): the list shows it, once laid out at its size.
-  QTimer::singleShot(0, this, [this] {
-    executeDelayedItemsLayout();
-    FollowDataSet(model_->CurrentRow());
-  });
+  QTimer::singleShot(0, this, [this] { FollowDataSet(model_->CurrentRow()); });
 }
 
 void TGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
